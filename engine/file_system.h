@@ -1,0 +1,32 @@
+#pragma once
+
+// The few file system calls that the output file makes, behind one seam so that a test can
+// make any of them fail. Calls return the system's error number, 0 on success.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+class TFileSystem {
+public:
+    virtual ~TFileSystem() = default;
+
+    // Creates the file, or empties it when it exists, for writing only. While it is open other
+    // writers that honour the same lock are refused (EWOULDBLOCK); readers never are.
+    virtual int OpenForWriting(const std::string& name, int& handle) = 0;
+    // Writes the pieces in order; `written` tells how many bytes reached the file.
+    virtual int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) = 0;
+    // Releases the file (and its lock).
+    virtual int Close(int handle) = 0;
+};
+
+// The real file system of this machine.
+TFileSystem& SystemFileSystem();
+
+// The output file's code for a system error number: 3 for a path that does not lead to a
+// folder, 4 for too many open files, 5 for refused access, 32 for a file that another writer
+// holds, 112 for a full disk or quota; any other error number n keeps a code of its own,
+// 1000 + n.
+std::int32_t IoErrorCodeFromErrno(int error);

@@ -1,0 +1,78 @@
+#include "engine/generation_run.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/record_writer.h"
+#include "engine/sequence_generator.h"
+#include "fields/integer_text.h"
+
+namespace {
+
+constexpr std::array<TParamField, 4> kPercentFields{pfPercentA, pfPercentC, pfPercentG, pfPercentT};
+
+std::int32_t Sum(const std::array<std::int32_t, 4>& values) { return values[0] + values[1] + values[2] + values[3]; }
+
+TComposition ReadRecordComposition(TRunHost& host) {
+    std::array<std::uint8_t, 4> v{};
+    for (std::size_t i = 0; i < 4; ++i)
+        v[i] = static_cast<std::uint8_t>(IntegerTextValue(host.FieldText(kPercentFields[i])));
+    return TComposition{v[0], v[1], v[2], v[3]};
+}
+
+} // namespace
+
+void CorrectComposition(TRunHost& host) {
+    // Each value is the low 16 bits of its field, signed; sums of four such values cannot
+    // overflow 32 bits.
+    std::array<std::int32_t, 4> values{};
+    for (std::size_t i = 0; i < 4; ++i)
+        values[i] = static_cast<std::int16_t>(IntegerTextValue(host.FieldText(kPercentFields[i])));
+
+    if (Sum(values) > 100) {
+        host.PlainMessage("Sum of per cent values is higher than 100%");
+        // Each step brings the sum to 100 or sets a positive value to 0, and the new value is
+        // below the old one, so this ends within four steps whatever the values are.
+        while (Sum(values) > 100) {
+            const auto largest = static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
+            const std::int32_t others = Sum(values) - values[largest];
+            values[largest] = std::max(100 - others, 0);
+            host.SetFieldText(kPercentFields[largest], IntegerToText(values[largest]));
+        }
+    }
+    if (Sum(values) < 100) {
+        host.PlainMessage("Sum of percent values is lower than 100%");
+        // Read again at full width; the difference wraps in 32 bits, done unsigned.
+        std::uint32_t sum = 0;
+        for (std::size_t i = 0; i < 3; ++i)
+            sum += static_cast<std::uint32_t>(IntegerTextValue(host.FieldText(kPercentFields[i])));
+        host.SetFieldText(pfPercentT, IntegerToText(static_cast<std::int32_t>(100u - sum)));
+    }
+}
+
+void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
+    CorrectComposition(host);
+    if (host.OutputFileName().empty()) {
+        host.InformationBox("Writing file not selected!");
+        return;
+    }
+    host.SetStatus("Computing... Please wait");
+    host.ServiceEvents();
+
+    const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(host.FieldText(pfLength), 0));
+    if (length != 0) {
+        const auto count = static_cast<std::uint16_t>(IntegerTextValue(host.FieldText(pfCount)));
+        output.Open();
+        const auto serviceEvents = [&host] { host.ServiceEvents(); };
+        for (std::uint32_t number = 1; number <= count; ++number) {
+            const TComposition composition = ReadRecordComposition(host);
+            const TPool pool = BuildPool(composition, host.RnaChecked(), source);
+            WriteGeneratedRecord(output, static_cast<std::uint16_t>(number), pool, length, source, serviceEvents);
+            host.ServiceEvents();
+        }
+        output.Close();
+    }
+    host.SetStatus("Ready");
+    host.PlainMessage("End.");
+    host.ServiceEvents();
+}

@@ -1,0 +1,143 @@
+#include "engine/output_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "fields/errors.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::int32_t kNotBound = 102;
+constexpr std::int32_t kNotOpen = 103;
+
+} // namespace
+
+TOutputFile::TOutputFile(TFileSystem& fileSystem, std::size_t blocks)
+    : fileSystem_(fileSystem), capacity_(blocks * kBlockSize), buffer_(new char[capacity_]) {}
+
+// Like the system at the end of a program: an open file is released without its pending bytes.
+TOutputFile::~TOutputFile() {
+    if (state_ == EState::Open)
+        fileSystem_.Close(handle_);
+}
+
+void TOutputFile::Bind(const std::string& name) {
+    ++epoch_;
+    // Only a failed run leaves the file open. Forgetting it would hold it (and its lock) for
+    // the rest of the program and lose its last bytes, so it is finished as far as it goes.
+    if (state_ == EState::Open) {
+        HandOver();
+        Release();
+    }
+    name_ = name;
+    state_ = EState::Closed;
+    pending_ = 0;
+}
+
+void TOutputFile::Open() {
+    ++epoch_;
+    if (state_ == EState::Unbound)
+        Check(kNotBound);
+    std::int32_t code = 0;
+    if (state_ == EState::Open) {
+        // The file is released even when its last bytes cannot be handed over.
+        code = HandOver();
+        if (const std::int32_t released = Release())
+            code = released;
+    }
+    state_ = EState::Closed;
+    pending_ = 0;
+    int handle = -1;
+    if (const int error = fileSystem_.OpenForWriting(name_, handle)) {
+        code = IoErrorCodeFromErrno(error);
+    } else {
+        handle_ = handle;
+        state_ = EState::Open;
+    }
+    Check(code);
+}
+
+void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
+    Check(PutHeader(number));
+    Check(PutText(sequence));
+    Check(PutText(kLineEnd));
+    Check(PutText(kLineEnd));
+}
+
+void TOutputFile::Close() {
+    ++epoch_;
+    if (state_ != EState::Open)
+        Check(kNotOpen);
+    // A failed final hand-over leaves the file open with nothing pending; a later Close or
+    // Open then releases it.
+    Check(HandOver());
+    state_ = EState::Closed;
+    Check(Release());
+}
+
+std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
+    if (state_ != EState::Open)
+        return kNotOpen;
+    std::array<char, 8> header{'>'};
+    const std::string digits = std::to_string(number);
+    std::memcpy(header.data() + 1, digits.data(), digits.size());
+    const std::int32_t first = CopyText(std::string_view(header.data(), digits.size() + 1));
+    const std::int32_t second = CopyText(kLineEnd);
+    return second != 0 ? second : first;
+}
+
+std::int32_t TOutputFile::PutText(std::string_view text) {
+    if (state_ != EState::Open)
+        return kNotOpen;
+    return CopyText(text);
+}
+
+std::span<char> TOutputFile::Room() {
+    if (state_ != EState::Open)
+        return {};
+    return {buffer_.get() + pending_, capacity_ - pending_};
+}
+
+std::int32_t TOutputFile::Advance(std::size_t count) {
+    pending_ += count;
+    return pending_ == capacity_ ? HandOver() : 0;
+}
+
+void TOutputFile::Check(std::int32_t code) {
+    if (code != 0)
+        throw EInOutError(code);
+}
+
+// When the text fills the buffer, the full buffer goes out in one call together with all the
+// whole blocks of the text that follow it, straight from the caller's memory; only the last
+// part block is copied. A failed hand-over drops what it carried and the rest of the text.
+std::int32_t TOutputFile::CopyText(std::string_view text) {
+    while (text.size() >= capacity_ - pending_) {
+        const std::size_t room = capacity_ - pending_;
+        const std::size_t wholeBlocks = (text.size() - room) / kBlockSize * kBlockSize;
+        const std::string_view direct = text.substr(0, room + wholeBlocks);
+        text.remove_prefix(direct.size());
+        if (const std::int32_t code = HandOver(direct))
+            return code;
+    }
+    std::memcpy(buffer_.get() + pending_, text.data(), text.size());
+    pending_ += text.size();
+    return 0;
+}
+
+std::int32_t TOutputFile::HandOver(std::string_view direct) {
+    const std::array<std::string_view, 2> pieces{std::string_view(buffer_.get(), pending_), direct};
+    pending_ = 0;
+    if (pieces[0].empty() && pieces[1].empty())
+        return 0;
+    std::size_t written = 0;
+    const int error = fileSystem_.Write(handle_, pieces, written);
+    return error != 0 ? IoErrorCodeFromErrno(error) : 0;
+}
+
+std::int32_t TOutputFile::Release() {
+    const int error = fileSystem_.Close(handle_);
+    handle_ = -1;
+    return error != 0 ? IoErrorCodeFromErrno(error) : 0;
+}

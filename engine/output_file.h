@@ -1,0 +1,72 @@
+#pragma once
+
+// The program's one output text file: records of ">" and a number, the sequence on one line,
+// and an empty line, each line ending in CR LF. Bytes are collected in whole 128-byte blocks
+// and handed to the system only when the buffer fills (several blocks in one call, with large
+// texts going straight from the caller's memory) or at Close.
+//
+// Every operation records a failure and goes on to the end of its step; the check after the
+// step throws EInOutError. The object is not guarded against re-entry: a run that services
+// events may find it re-bound, re-opened or closed under it, and each operation then does what
+// the state it finds calls for. For use from a single thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/file_system.h"
+
+class TOutputFile {
+public:
+    static constexpr std::size_t kBlockSize = 128;
+    static constexpr std::size_t kDefaultBlocks = 512; // 64 KiB a hand-over
+
+    explicit TOutputFile(TFileSystem& fileSystem = SystemFileSystem(), std::size_t blocks = kDefaultBlocks);
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    // Stores the name and makes the state closed; touches no file and never fails. A file that
+    // is still open (after a run that failed) gets its pending bytes and is released.
+    void Bind(const std::string& name);
+    // Creates the bound file, or empties it, for writing. 102 when never bound.
+    void Open();
+    // Appends one record: four write steps, each followed by the check. 103 when not open.
+    void WriteRecord(std::uint16_t number, std::string_view sequence);
+    // Hands over the pending bytes and releases the file. 103 when not open.
+    void Close();
+    bool IsOpen() const { return state_ == EState::Open; }
+    const std::string& Name() const { return name_; }
+
+    // For writing a record whose sequence is made piece by piece (see record_writer.h).
+    // Each function returns the code that its step recorded, 0 for none; Check throws it.
+    // Changes with every Bind, Open and Close, so a writer can tell that the file was taken
+    // away or opened anew while it serviced events.
+    std::uint64_t Epoch() const { return epoch_; }
+    std::int32_t PutHeader(std::uint16_t number);
+    std::int32_t PutText(std::string_view text);
+    // The free part of the buffer, to write into; empty when the file is not open.
+    std::span<char> Room();
+    // Counts `count` bytes written into Room(); hands the buffer over when it is full.
+    std::int32_t Advance(std::size_t count);
+    static void Check(std::int32_t code);
+
+private:
+    enum class EState { Unbound, Closed, Open };
+
+    std::int32_t CopyText(std::string_view text);
+    std::int32_t HandOver(std::string_view direct = {});
+    std::int32_t Release();
+
+    TFileSystem& fileSystem_;
+    const std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t pending_ = 0;
+    std::string name_;
+    EState state_ = EState::Unbound;
+    int handle_ = -1;
+    std::uint64_t epoch_ = 0;
+};

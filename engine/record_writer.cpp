@@ -1,0 +1,63 @@
+#include "engine/record_writer.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The letters of one record's sequence step, going to the file while its steps succeed and
+// being drawn and dropped once one has failed.
+class TSequenceStep {
+public:
+    TSequenceStep(TOutputFile& output, const TPool& pool) : output_(output), pool_(pool) {}
+
+    void Restart(std::uint16_t number) { code_ = output_.PutHeader(number); }
+
+    void Emit(TRandomSource& source, std::uint64_t count) {
+        while (count > 0) {
+            std::span<char> room = code_ == 0 ? output_.Room() : std::span<char>();
+            if (room.empty())
+                room = scratch_;
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, room.size()));
+            DrawLetters(pool_, source, room.data(), piece);
+            if (room.data() != scratch_.data())
+                code_ = output_.Advance(piece);
+            count -= piece;
+        }
+    }
+
+    std::int32_t Code() const { return code_; }
+
+private:
+    TOutputFile& output_;
+    const TPool& pool_;
+    std::int32_t code_ = 0;
+    std::array<char, 4096> scratch_;
+};
+
+} // namespace
+
+void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool& pool, std::uint32_t length,
+                          TRandomSource& source, const std::function<void()>& notify) {
+    const TRandomSource start = source;
+    std::uint64_t epoch = output.Epoch();
+    TSequenceStep step(output, pool);
+    step.Restart(number);
+    for (std::uint32_t done = 0; done < length;) {
+        const std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
+        step.Emit(source, piece);
+        done += piece;
+        if (done % kNotifyEvery != 0)
+            continue;
+        notify();
+        if (output.Epoch() != epoch) {
+            epoch = output.Epoch();
+            step.Restart(number);
+            TRandomSource replay = start;
+            step.Emit(replay, done);
+        }
+    }
+    TOutputFile::Check(step.Code());
+    TOutputFile::Check(output.PutText("\r\n"));
+    TOutputFile::Check(output.PutText("\r\n"));
+}

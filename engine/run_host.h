@@ -1,0 +1,29 @@
+#pragma once
+
+// What a generation run needs from its front end. The run borrows the host for one call and
+// keeps nothing of it. Every operation acts at once, on the caller's thread.
+
+#include <string>
+
+#include "engine/param_field.h"
+
+class TRunHost {
+public:
+    virtual ~TRunHost() = default;
+
+    // The field's current text, as the user left it.
+    virtual std::string FieldText(TParamField field) = 0;
+    // Replaces the field's text at once; the run uses it on the four percent fields only.
+    virtual void SetFieldText(TParamField field, const std::string& text) = 0;
+    // Whether u is written in place of t.
+    virtual bool RnaChecked() = 0;
+    // The chosen output file's name; empty when none has been chosen.
+    virtual std::string OutputFileName() = 0;
+    // Modal messages: each returns when the user has dismissed it.
+    virtual void PlainMessage(const std::string& text) = 0;
+    virtual void InformationBox(const std::string& text) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    // Handles the pending events and returns; other handlers, another run included, may run
+    // nested inside it.
+    virtual void ServiceEvents() = 0;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+// The program's failures. Each is thrown where it arises and shown by the one place that
+// reports errors (the desktop program's error box, the command line's stderr line).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// Common base: a failure is its message; the class says what kind it is.
+class EError : public std::runtime_error {
+public:
+    explicit EError(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A field text that must be an integer and is not.
+class EConvertError : public EError {
+public:
+    using EError::EError;
+};
+
+// The message of an output file failure depends on its code alone.
+inline std::string IoErrorMessage(std::int32_t code) {
+    switch (code) {
+    case 2: return "File not found";
+    case 3: return "Invalid filename";
+    case 4: return "Too many open files";
+    case 5: return "File access denied";
+    case 100: return "Read beyond end of file";
+    case 101: return "Disk full";
+    case 106: return "Invalid numeric input";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+// A failure of the output file, with the code that names it.
+class EInOutError : public EError {
+public:
+    explicit EInOutError(std::int32_t code) : EError(IoErrorMessage(code)), IoErrorCode(code) {}
+    std::int32_t IoErrorCode;
+};
+
+// Memory for a sequence could not be had.
+class EOutOfMemory : public EError {
+public:
+    EOutOfMemory() : EError("Out of memory") {}
+};

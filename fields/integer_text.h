@@ -1,0 +1,22 @@
+#pragma once
+
+// The one integer syntax of the parameter fields: optional leading blanks, then a decimal
+// number with an optional sign, or a hexadecimal one after "$", "x", "X", "0x" or "0X".
+// Nothing else is skipped or tolerated, and a text is never read in part.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The value of the text, or nothing when the text is not a number.
+std::optional<std::int32_t> ParseIntegerText(std::string_view text);
+
+// The value of the text, or `fallback` when it is not a number. Never fails.
+std::int32_t IntegerTextOrDefault(std::string_view text, std::int32_t fallback);
+
+// The value of the text; throws EConvertError "'<text>' is not a valid integer value" otherwise.
+std::int32_t IntegerTextValue(std::string_view text);
+
+// Plain decimal: no plus sign, no blanks, no leading zeros.
+std::string IntegerToText(std::int32_t value);
