@@ -1,0 +1,132 @@
+#include "shell/about_box.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+// Resources of a static library are linked only when something names them.
+static void LoadAboutResources() {
+    Q_INIT_RESOURCE(about);
+}
+
+namespace {
+
+const QString kDialogFont = QStringLiteral("MS Sans Serif");
+constexpr int kDialogFontPixels = 11;
+constexpr int kLogoSide = 72;
+
+// The box is laid out for the old Windows dialog font; a sans serif of nearly the same widths
+// keeps its labels inside the panel. Inserting is harmless when the window did it first.
+void SubstituteDialogFont() {
+    for (const QString& family : {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")}) {
+        if (!QFont::substitutes(kDialogFont).contains(family))
+            QFont::insertSubstitution(kDialogFont, family);
+    }
+}
+
+QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QLatin1String(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    LoadAboutResources();
+    SubstituteDialogFont();
+    QFont font(kDialogFont);
+    font.setPixelSize(kDialogFontPixels);
+    setFont(font);
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(298, 216);
+    setBackgroundRole(QPalette::Button);
+    // The program ends with its main window, whether the box is open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Button1 = new QPushButton(QStringLiteral("OK"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(118, 180, 75, 25);
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TAboutBox::Button1Click);
+
+    // A lowered outer and a raised inner edge, one pixel each: an etched frame.
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
+    Panel1->setGeometry(8, 8, 281, 161);
+
+    Image2 = new QLabel(Panel1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(7, 7, kLogoSide, kLogoSide);
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setPixmap(QPixmap(QStringLiteral(":/logo.jpg"))
+                          .scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("The QUILEM Project"), 98, 20);
+    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Random Sequence Tools"), 98, 39);
+    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Free software"), 98, 59);
+    Label4 = new QLabel(QStringLiteral("QUILEM: a random sequence generator       ver 1.1     Jan 2006"), Panel1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setWordWrap(true);
+    Label4->setGeometry(32, 88, 209, Label4->heightForWidth(209));
+    Label5 = MakeLabel(Panel1, "Label5", QStringLiteral("The QUILEM authors"), 98, 132);
+
+    Button1->setFocus();
+}
+
+void TAboutBox::ShowOnce() {
+    if (isVisible())
+        return;
+    if (!placed_) {
+        CentreOnScreen();
+        placed_ = true;
+    }
+    show();
+    activateWindow();
+    Button1->setFocus();
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* event) {
+    // The box has no cancel button, so Escape must not close it as it would close a dialog.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TAboutBox::Button1Click() {
+    hide();
+}
+
+// On the screen of the active window, with the box's outer size; never off the top or left.
+void TAboutBox::CentreOnScreen() {
+    const QWidget* active = QApplication::activeWindow();
+    const QScreen* screen = active != nullptr ? active->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    // The desktop draws the frame only once the box is shown; the active window's frame, drawn
+    // by the same desktop, stands in for it.
+    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull() && active != nullptr && active->windowHandle() != nullptr)
+        frame = active->windowHandle()->frameMargins();
+    const QSize outer = size().grownBy(frame);
+    const QRect area = screen->geometry();
+    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+}

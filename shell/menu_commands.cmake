@@ -1,0 +1,9 @@
+# The About box.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+
+add_library(menu_commands STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/resources/about.qrc)
+set_target_properties(menu_commands PROPERTIES AUTOMOC ON AUTORCC ON)
+target_include_directories(menu_commands PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(menu_commands PUBLIC Qt6::Widgets)
