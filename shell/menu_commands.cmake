@@ -1,8 +1,9 @@
-# The About box.
+# The save dialog and the About box.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 add_library(menu_commands STATIC
     ${CMAKE_CURRENT_LIST_DIR}/about_box.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_dialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/resources/about.qrc)
 set_target_properties(menu_commands PROPERTIES AUTOMOC ON AUTORCC ON)
 target_include_directories(menu_commands PUBLIC ${PROJECT_SOURCE_DIR})
