@@ -1,0 +1,40 @@
+#include "shell/menu_commands.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QWidget>
+
+#include "engine/output_file.h"
+#include "shell/output_name.h"
+#include "shell/save_dialog.h"
+
+void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TCommandHost& host) {
+    // Cancel too goes on with the name that the dialog still holds.
+    dialog.Execute();
+    const std::string outputName = WithTextExtension(QFile::encodeName(dialog.FileName()).toStdString());
+    if (IsExistingFile(outputName)) {
+        const TConfirmAnswer answer =
+            host.ConfirmationBox("The file " + LastPathComponent(outputName) + " already exists. Overwrite?");
+        if (answer == caNo)
+            dialog.SetFileName(QString());
+    }
+    output.Bind(outputName);
+}
+
+void ExitCommand(QWidget& window, TCommandHost& host) {
+    if (host.ConfirmationBox("You are closing the program. Are you sure?") != caYes)
+        return;
+    host.InformationBox("Closing application");
+    host.ServiceEvents();
+    window.close();
+}
+
+void HelpCommand() {
+    const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kHelpFileName));
+    // A viewer started for a missing file would report it; the program itself says nothing.
+    if (!IsExistingFile(QFile::encodeName(path).toStdString()))
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
