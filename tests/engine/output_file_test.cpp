@@ -292,3 +292,12 @@ TEST(OutputFile, SecondWriterIsRefusedWhileReadersStillRead) {
     first.Close();
     EXPECT_NO_THROW(second.Open()) << "the lock outlived the file";
 }
+
+TEST(OutputFile, DevicesAreSharedByEveryWriter) {
+    TOutputFile first;
+    TOutputFile second;
+    first.Bind("/dev/null");
+    second.Bind("/dev/null");
+    first.Open();
+    EXPECT_NO_THROW(second.Open());
+}
