@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +78,18 @@ TForm1::TForm1(TApplicationShell& shell, TOutputFile& output, TRandomSource& sou
     CreateMenu();
     CreateControls();
     CreateStatusBar();
+
+    // The components go by their names, for whoever looks at the window from outside.
+    const std::pair<QObject*, const char*> names[] = {
+        {Button1, "Button1"}, {Edit1, "Edit1"},   {Label1, "Label1"},         {Label2, "Label2"},
+        {Label3, "Label3"},   {Label4, "Label4"}, {Label5, "Label5"},         {Label6, "Label6"},
+        {Edit_a, "Edit_a"},   {Edit_c, "Edit_c"}, {Edit_g, "Edit_g"},         {Edit_t, "Edit_t"},
+        {StatusBar1, "StatusBar1"}, {MainMenu1, "MainMenu1"}, {File1, "File1"}, {Save1, "Save1"},
+        {Exit1, "Exit1"},     {Help1, "Help1"},   {Help2, "Help2"},           {Info1, "Info1"},
+        {Image2, "Image2"},   {Label7, "Label7"}, {Label8, "Label8"},         {Label9, "Label9"},
+        {Label10, "Label10"}, {Edit2, "Edit2"},   {rna, "rna"},               {Bevel1, "Bevel1"}};
+    for (const auto& [component, name] : names)
+        component->setObjectName(QLatin1String(name));
 
     QWidget::setTabOrder(Button1, Edit1);
     QWidget::setTabOrder(Edit1, Edit_a);
@@ -244,25 +257,28 @@ void TForm1::Button1Click() {
 
 void TForm1::EditChange(Qt::FocusReason reason) {
     shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
         bool corrected = false;
         for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
             corrected = ApplyRule(*edit, CheckPercentText) || corrected;
         if (corrected)
-            CancelPress(reason);
+            CancelPress(reason, next);
     });
 }
 
 void TForm1::Edit1Exit(Qt::FocusReason reason) {
     shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
         if (ApplyRule(*Edit1, CheckLengthText))
-            CancelPress(reason);
+            CancelPress(reason, next);
     });
 }
 
 void TForm1::Edit2Exit(Qt::FocusReason reason) {
     shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
         if (ApplyRule(*Edit2, CheckCountText))
-            CancelPress(reason);
+            CancelPress(reason, next);
     });
 }
 
@@ -298,12 +314,12 @@ bool TForm1::ApplyRule(TEditBox& edit, TRule rule) {
     return true;
 }
 
-void TForm1::CancelPress(Qt::FocusReason reason) {
+void TForm1::CancelPress(Qt::FocusReason reason, QWidget* pressed) {
     if (reason != Qt::MouseFocusReason)
         return;
     // The press that moved the focus reaches its control right after this handler; nothing else
     // runs in between, so the next turn of the event loop may forget it.
-    pressToCancel_ = QApplication::focusWidget();
+    pressToCancel_ = pressed;
     QTimer::singleShot(0, this, &TForm1::ForgetPressToCancel);
 }
 

@@ -112,7 +112,8 @@ private:
     void CreateMenu();
     void CreateStatusBar();
     bool ApplyRule(TEditBox& edit, TRule rule);
-    void CancelPress(Qt::FocusReason reason);
+    // `pressed` is the control that the focus was moving to when the exit handler began.
+    void CancelPress(Qt::FocusReason reason, QWidget* pressed);
     void ForgetPressToCancel();
 
     TApplicationShell& shell_;
