@@ -38,9 +38,7 @@ public:
             QWidget* target = QApplication::focusWidget();
             if (target == nullptr || target->window() != &box)
                 target = &box;
-            if (qEnvironmentVariableIsSet("DRIVER_DEBUG")) qDebug() << "key to" << target << (box.defaultButton() ? box.defaultButton()->text() : QString()) << QApplication::mouseButtons();
             QTest::keyClick(target, key);
-            if (qEnvironmentVariableIsSet("DRIVER_DEBUG")) qDebug() << "after key visible" << box.isVisible();
             return true;
         };
     }
@@ -65,7 +63,6 @@ public:
 private:
     void Poll() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (qEnvironmentVariableIsSet("DRIVER_DEBUG") && box) qDebug() << "poll" << box->text() << box->isVisible() << box->isActiveWindow() << acted_ << Script.size() << QApplication::activeWindow();
         if (box == nullptr || !box->isVisible() || !box->isActiveWindow())
             return;
         if (box != current_) {
