@@ -46,12 +46,16 @@ QString WithFullStop(const QString& message) {
 
 void ShowAsRequested(QWidget& window, TShowRequest request) {
     switch (request) {
-    case srMaximised: window.showMaximized(); break;
+    case srMaximised:
+        window.showMaximized();
+        break;
     case srMinimised:
         window.setAttribute(Qt::WA_ShowWithoutActivating);
         window.showMinimized();
         break;
-    case srNormal: window.show(); break;
+    case srNormal:
+        window.show();
+        break;
     }
 }
 
@@ -63,9 +67,13 @@ TApplicationShell::TApplicationShell(QString title)
 
 TApplicationShell::~TApplicationShell() = default;
 
-void TApplicationShell::SetMessageBoxes(TMessageBoxes* boxes) { boxes_ = boxes != nullptr ? boxes : realBoxes_.get(); }
+void TApplicationShell::SetMessageBoxes(TMessageBoxes* boxes) {
+    boxes_ = boxes != nullptr ? boxes : realBoxes_.get();
+}
 
-void TApplicationShell::PlainMessage(const QString& text) { boxes_->Show(bkPlain, title_, text); }
+void TApplicationShell::PlainMessage(const QString& text) {
+    boxes_->Show(bkPlain, title_, text);
+}
 
 void TApplicationShell::InformationBox(const QString& text) {
     boxes_->Show(bkInformation, QStringLiteral("Information"), text);
@@ -75,11 +83,17 @@ TConfirmAnswer TApplicationShell::ConfirmationBox(const QString& text) {
     return boxes_->Show(bkConfirmation, QStringLiteral("Confirm"), text);
 }
 
-void TApplicationShell::ErrorBox(const QString& text) { boxes_->Show(bkError, title_, text); }
+void TApplicationShell::ErrorBox(const QString& text) {
+    boxes_->Show(bkError, title_, text);
+}
 
-void TApplicationShell::ServiceEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplicationShell::ServiceEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void TApplicationShell::RequestEnd() { QCoreApplication::postEvent(this, new QEvent(kEndRequest)); }
+void TApplicationShell::RequestEnd() {
+    QCoreApplication::postEvent(this, new QEvent(kEndRequest));
+}
 
 int TApplicationShell::Run(QWidget& mainWindow, TShowRequest request) {
     ShowAsRequested(mainWindow, request);

@@ -11,8 +11,10 @@ bool MovesToAnotherControl(Qt::FocusReason reason) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
     case Qt::ShortcutFocusReason:
-    case Qt::OtherFocusReason: return true;
-    default: return false; // another window, a popup menu, the menu bar by keyboard
+    case Qt::OtherFocusReason:
+        return true;
+    default:
+        return false; // another window, a popup menu, the menu bar by keyboard
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 
 #include <QAction>
@@ -28,7 +29,8 @@
 
 namespace {
 
-const QString kWindowTitle = QStringLiteral("QUILEM: a random generator") + QString(117, u' ') + QStringLiteral("ver 1.1");
+const QString kWindowTitle =
+    QStringLiteral("QUILEM: a random generator") + QString(117, u' ') + QStringLiteral("ver 1.1");
 constexpr QPoint kDesignedPosition{427, 391};
 constexpr int kStatusBarHeight = 33;
 constexpr int kDesignedClientHeight = 539; // the client area below the menu bar, status bar included
@@ -42,6 +44,8 @@ QLabel* NewLabel(const QString& text, int pixelSize) {
 TEditBox* NewEdit(const QString& text) {
     auto* edit = new TEditBox(text);
     edit->setFont(DesignFont(kSansFamily, 16));
+    // Any text of any length: nothing filters what is typed; the rules judge it on leaving.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
@@ -84,10 +88,10 @@ TForm1::TForm1(TApplicationShell& shell, TOutputFile& output, TRandomSource& sou
         {Button1, "Button1"}, {Edit1, "Edit1"},   {Label1, "Label1"},         {Label2, "Label2"},
         {Label3, "Label3"},   {Label4, "Label4"}, {Label5, "Label5"},         {Label6, "Label6"},
         {Edit_a, "Edit_a"},   {Edit_c, "Edit_c"}, {Edit_g, "Edit_g"},         {Edit_t, "Edit_t"},
-        {StatusBar1, "StatusBar1"}, {MainMenu1, "MainMenu1"}, {File1, "File1"}, {Save1, "Save1"},
-        {Exit1, "Exit1"},     {Help1, "Help1"},   {Help2, "Help2"},           {Info1, "Info1"},
-        {Image2, "Image2"},   {Label7, "Label7"}, {Label8, "Label8"},         {Label9, "Label9"},
-        {Label10, "Label10"}, {Edit2, "Edit2"},   {rna, "rna"},               {Bevel1, "Bevel1"}};
+        {File1, "File1"},     {Save1, "Save1"},   {Exit1, "Exit1"},           {Help1, "Help1"},
+        {Help2, "Help2"},     {Info1, "Info1"},   {Image2, "Image2"},         {Label7, "Label7"},
+        {Label8, "Label8"},   {Label9, "Label9"}, {Label10, "Label10"},       {Edit2, "Edit2"},
+        {rna, "rna"},         {Bevel1, "Bevel1"}, {StatusBar1, "StatusBar1"}, {MainMenu1, "MainMenu1"}};
     for (const auto& [component, name] : names)
         component->setObjectName(QLatin1String(name));
 
@@ -225,19 +229,29 @@ QSize TForm1::DesignedSize() const {
 
 TEditBox* TForm1::FieldEdit(TParamField field) const {
     switch (field) {
-    case pfPercentA: return Edit_a;
-    case pfPercentC: return Edit_c;
-    case pfPercentG: return Edit_g;
-    case pfPercentT: return Edit_t;
-    case pfLength: return Edit1;
-    case pfCount: break;
+    case pfPercentA:
+        return Edit_a;
+    case pfPercentC:
+        return Edit_c;
+    case pfPercentG:
+        return Edit_g;
+    case pfPercentT:
+        return Edit_t;
+    case pfLength:
+        return Edit1;
+    case pfCount:
+        break;
     }
     return Edit2;
 }
 
-QString TForm1::StatusText() const { return statusPanel_->text(); }
+QString TForm1::StatusText() const {
+    return statusPanel_->text();
+}
 
-void TForm1::SetStatus(const QString& text) { statusPanel_->setText(text); }
+void TForm1::SetStatus(const QString& text) {
+    statusPanel_->setText(text);
+}
 
 void TForm1::ChooseOutputFile(const QString& fileName, const std::optional<QString>& outputName) {
     fileName_ = fileName;
@@ -323,7 +337,9 @@ void TForm1::CancelPress(Qt::FocusReason reason, QWidget* pressed) {
     QTimer::singleShot(0, this, &TForm1::ForgetPressToCancel);
 }
 
-void TForm1::ForgetPressToCancel() { pressToCancel_ = nullptr; }
+void TForm1::ForgetPressToCancel() {
+    pressToCancel_ = nullptr;
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;

@@ -8,8 +8,8 @@
 // The window owns its components; the shell, the output file and the random source are the
 // program's and outlive it.
 
-#include <chrono>
 #include <optional>
+#include <string_view>
 
 #include <QMainWindow>
 #include <QPointer>

@@ -14,10 +14,14 @@ namespace {
 
 QMessageBox::Icon IconOf(TBoxKind kind) {
     switch (kind) {
-    case bkInformation: return QMessageBox::Information;
-    case bkConfirmation: return QMessageBox::Question;
-    case bkError: return QMessageBox::Critical;
-    case bkPlain: break;
+    case bkInformation:
+        return QMessageBox::Information;
+    case bkConfirmation:
+        return QMessageBox::Question;
+    case bkError:
+        return QMessageBox::Critical;
+    case bkPlain:
+        break;
     }
     return QMessageBox::NoIcon;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-QIcon MainIcon() { return QIcon(kMainIconResource); }
+QIcon MainIcon() {
+    return QIcon(kMainIconResource);
+}
 
 QSize FittedSize(QSize picture, QSize box) {
     if (picture.width() <= box.width() && picture.height() <= box.height())
@@ -12,7 +14,8 @@ QSize FittedSize(QSize picture, QSize box) {
 
 QPixmap LogoPicture(QSize box) {
     const QImage logo(kLogoResource);
-    return QPixmap::fromImage(logo.scaled(FittedSize(logo.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    return QPixmap::fromImage(
+        logo.scaled(FittedSize(logo.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QImage WithKeyColourTransparent(const QImage& picture) {

@@ -28,8 +28,21 @@ constexpr QRgb kKeyGrey = 0xffc0c0c0;
 constexpr std::array<QRgb, 16> kVga = {0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
                                        0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
                                        0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
-enum { vgaBlack = 0, vgaMaroon = 1, vgaGreen = 2, vgaNavy = 4, vgaTeal = 6, vgaSilver = 7, vgaGrey = 8, vgaRed = 9,
-       vgaLime = 10, vgaYellow = 11, vgaBlue = 12, vgaAqua = 14, vgaWhite = 15 };
+enum {
+    vgaBlack = 0,
+    vgaMaroon = 1,
+    vgaGreen = 2,
+    vgaNavy = 4,
+    vgaTeal = 6,
+    vgaSilver = 7,
+    vgaGrey = 8,
+    vgaRed = 9,
+    vgaLime = 10,
+    vgaYellow = 11,
+    vgaBlue = 12,
+    vgaAqua = 14,
+    vgaWhite = 15
+};
 
 // The nucleotide colours: a, c, g, t.
 constexpr std::array<int, 4> kBaseColours = {vgaLime, vgaBlue, vgaYellow, vgaRed};
@@ -43,9 +56,7 @@ void DrawHelix(QPainter& painter, const QRectF& area, double turns, double stran
         const double phase = (y - area.top()) / area.height() * 2 * std::numbers::pi * turns;
         return cx + sign * amplitude * std::sin(phase);
     };
-    auto depth = [&](double y) {
-        return std::cos((y - area.top()) / area.height() * 2 * std::numbers::pi * turns);
-    };
+    auto depth = [&](double y) { return std::cos((y - area.top()) / area.height() * 2 * std::numbers::pi * turns); };
     // Back halves of both strands, then the rungs, then the front halves.
     for (int pass = 0; pass < 3; ++pass) {
         if (pass == 1) {
@@ -74,15 +85,32 @@ bool WriteIcon16(const QImage& argb, const QString& path) {
     const int size = 32;
     QByteArray data;
     auto put16 = [&](std::uint16_t v) { data.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](std::uint32_t v) { put16(std::uint16_t(v & 0xffff)); put16(std::uint16_t(v >> 16)); };
+    auto put32 = [&](std::uint32_t v) {
+        put16(std::uint16_t(v & 0xffff));
+        put16(std::uint16_t(v >> 16));
+    };
     const std::uint32_t xorBytes = size * size / 2;
     const std::uint32_t andBytes = size * 4; // 32 bits a row, already a multiple of 4 bytes
     const std::uint32_t imageBytes = 40 + 16 * 4 + xorBytes + andBytes;
-    put16(0); put16(1); put16(1);                          // ICONDIR: icon, one image
+    put16(0);
+    put16(1);
+    put16(1); // ICONDIR: icon, one image
     data.append(char(size)).append(char(size)).append(char(16)).append(char(0));
-    put16(1); put16(4); put32(imageBytes); put32(6 + 16); // ICONDIRENTRY
-    put32(40); put32(size); put32(size * 2); put16(1); put16(4); // BITMAPINFOHEADER
-    put32(0); put32(xorBytes + andBytes); put32(0); put32(0); put32(16); put32(0);
+    put16(1);
+    put16(4);
+    put32(imageBytes);
+    put32(6 + 16); // ICONDIRENTRY
+    put32(40);
+    put32(size);
+    put32(size * 2);
+    put16(1);
+    put16(4); // BITMAPINFOHEADER
+    put32(0);
+    put32(xorBytes + andBytes);
+    put32(0);
+    put32(0);
+    put32(16);
+    put32(0);
     for (QRgb c : kVga) {
         data.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(0));
     }
@@ -158,9 +186,22 @@ QImage MenuPicture(int width, int height, void (*draw)(QPainter&)) {
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     draw(painter);
     painter.end();
-    QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    // A full table of 256 entries, so that the file is a 256-colour bitmap however few it uses.
-    QList<QRgb> table = indexed.colorTable();
+    // The colours in the order they are first met, row by row, so that the table keeps one order
+    // from one drawing to the next; then a full table of 256 entries, so that it is a 256-colour
+    // bitmap however few it uses.
+    QList<QRgb> table;
+    QImage indexed(image.size(), QImage::Format_Indexed8);
+    indexed.fill(0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb colour = image.pixel(x, y);
+            qsizetype index = table.indexOf(colour);
+            if (index < 0) {
+                table.append(colour);
+                index = table.size() - 1;
+            }
+            indexed.scanLine(y)[x] = static_cast<uchar>(index);
+        }
     for (int level = 0; table.size() < 256; ++level)
         table.append(qRgb(level, level, level));
     indexed.setColorTable(table);

@@ -32,14 +32,22 @@ private slots:
 void TestApplicationShell::titleRule_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
-    QTest::newRow("our_own_executable") << "/usr/local/bin/quilem" << "quilem";
-    QTest::newRow("cut_before_the_first_dot") << "RivIze.Setup.exe" << "Rivize";
-    QTest::newRow("all_capitals_keep_only_the_first") << "ABC.EXE" << "Abc";
-    QTest::newRow("first_character_keeps_its_case") << "abc.exe" << "abc";
-    QTest::newRow("dots_in_folders_do_not_count") << "/opt/run.1/QUILEM" << "Quilem";
-    QTest::newRow("relative_folder") << "build/shell/Quilem.bin" << "Quilem";
-    QTest::newRow("leading_dot_leaves_nothing") << "/tmp/.hidden" << "";
-    QTest::newRow("empty_name") << "" << "";
+    QTest::newRow("our_own_executable") << "/usr/local/bin/quilem"
+                                        << "quilem";
+    QTest::newRow("cut_before_the_first_dot") << "RivIze.Setup.exe"
+                                              << "Rivize";
+    QTest::newRow("all_capitals_keep_only_the_first") << "ABC.EXE"
+                                                      << "Abc";
+    QTest::newRow("first_character_keeps_its_case") << "abc.exe"
+                                                    << "abc";
+    QTest::newRow("dots_in_folders_do_not_count") << "/opt/run.1/QUILEM"
+                                                  << "Quilem";
+    QTest::newRow("relative_folder") << "build/shell/Quilem.bin"
+                                     << "Quilem";
+    QTest::newRow("leading_dot_leaves_nothing") << "/tmp/.hidden"
+                                                << "";
+    QTest::newRow("empty_name") << ""
+                                << "";
     QTest::newRow("letters_beyond_ascii") << QStringLiteral("/x/ÄRGER.exe") << QStringLiteral("Ärger");
 }
 
@@ -52,21 +60,35 @@ void TestApplicationShell::titleRule() {
 void TestApplicationShell::fullStopRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends_in_a_letter") << "File access denied" << "File access denied.";
-    QTest::newRow("ends_in_a_digit") << "I/O error 103" << "I/O error 103.";
-    QTest::newRow("ends_in_a_full_stop") << "Done." << "Done.";
-    QTest::newRow("ends_in_a_closing_parenthesis") << "failed (code 5)" << "failed (code 5)";
-    QTest::newRow("ends_in_a_blank") << "gap " << "gap ";
-    QTest::newRow("ends_in_a_line_break") << "line\n" << "line\n";
-    QTest::newRow("ends_in_an_exclamation_mark") << "Stop!" << "Stop!";
-    QTest::newRow("ends_in_a_quotation_mark") << "said \"no\"" << "said \"no\"";
-    QTest::newRow("ends_in_an_apostrophe") << "'abc'" << "'abc'";
-    QTest::newRow("ends_in_a_comma") << "a," << "a,";
-    QTest::newRow("ends_in_a_hyphen") << "a-" << "a-";
-    QTest::newRow("ends_in_a_slash_code_47") << "C:/" << "C:/.";
-    QTest::newRow("ends_in_a_colon") << "reason:" << "reason:.";
+    QTest::newRow("ends_in_a_letter") << "File access denied"
+                                      << "File access denied.";
+    QTest::newRow("ends_in_a_digit") << "I/O error 103"
+                                     << "I/O error 103.";
+    QTest::newRow("ends_in_a_full_stop") << "Done."
+                                         << "Done.";
+    QTest::newRow("ends_in_a_closing_parenthesis") << "failed (code 5)"
+                                                   << "failed (code 5)";
+    QTest::newRow("ends_in_a_blank") << "gap "
+                                     << "gap ";
+    QTest::newRow("ends_in_a_line_break") << "line\n"
+                                          << "line\n";
+    QTest::newRow("ends_in_an_exclamation_mark") << "Stop!"
+                                                 << "Stop!";
+    QTest::newRow("ends_in_a_quotation_mark") << "said \"no\""
+                                              << "said \"no\"";
+    QTest::newRow("ends_in_an_apostrophe") << "'abc'"
+                                           << "'abc'";
+    QTest::newRow("ends_in_a_comma") << "a,"
+                                     << "a,";
+    QTest::newRow("ends_in_a_hyphen") << "a-"
+                                      << "a-";
+    QTest::newRow("ends_in_a_slash_code_47") << "C:/"
+                                             << "C:/.";
+    QTest::newRow("ends_in_a_colon") << "reason:"
+                                     << "reason:.";
     QTest::newRow("ends_beyond_ascii") << QStringLiteral("Fehler ä") << QStringLiteral("Fehler ä.");
-    QTest::newRow("empty_message") << "" << "";
+    QTest::newRow("empty_message") << ""
+                                   << "";
 }
 
 void TestApplicationShell::fullStopRule() {
@@ -109,8 +131,10 @@ void TestApplicationShell::serviceEventsWithAnEmptyQueueReturnsAtOnce() {
 void TestApplicationShell::serviceEventsHandlesTheWaitingEvents() {
     TApplicationShell shell(QStringLiteral("quilem"));
     int handled = 0;
-    QMetaObject::invokeMethod(&shell, [&handled] { ++handled; }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(&shell, [&handled] { ++handled; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &shell, [&handled] { ++handled; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &shell, [&handled] { ++handled; }, Qt::QueuedConnection);
     QCOMPARE(handled, 0);
     shell.ServiceEvents();
     QCOMPARE(handled, 2);
@@ -121,7 +145,8 @@ void TestApplicationShell::endRequestIsTakenFromTheQueueLater() {
     int signalled = 0;
     connect(&shell, &TApplicationShell::EndFlagSet, [&signalled] { ++signalled; });
     bool flagWhenEarlierEventRan = true;
-    QMetaObject::invokeMethod(&shell, [&] { flagWhenEarlierEventRan = shell.EndRequested(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &shell, [&] { flagWhenEarlierEventRan = shell.EndRequested(); }, Qt::QueuedConnection);
     shell.RequestEnd();
     QVERIFY(!shell.EndRequested());
     shell.ServiceEvents();
@@ -151,10 +176,14 @@ void TestApplicationShell::failureInAHandlerShowsTheErrorBox() {
     bool resumed = false;
     shell.Handle([&] {
         switch (kind) {
-        case 0: throw EConvertError("'x' is not a valid integer value");
-        case 1: throw EInOutError(103);
-        case 2: throw std::bad_alloc();
-        default: throw EError("failed (again)");
+        case 0:
+            throw EConvertError("'x' is not a valid integer value");
+        case 1:
+            throw EInOutError(103);
+        case 2:
+            throw std::bad_alloc();
+        default:
+            throw EError("failed (again)");
         }
         resumed = true;
     });

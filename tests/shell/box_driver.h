@@ -81,7 +81,7 @@ private:
     }
 
     static TSeenBox Describe(QMessageBox& box) {
-        TSeenBox seen{box.windowTitle(), box.text(), box.icon(), {}, {}, {}, box.windowModality(),
+        TSeenBox seen{box.windowTitle(),           box.text(), box.icon(), {}, {}, {}, box.windowModality(),
                       box.frameGeometry().center()};
         // Left to right as the box lays them out.
         const QList<QAbstractButton*> buttons = box.buttons();

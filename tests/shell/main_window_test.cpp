@@ -27,7 +27,9 @@ namespace {
 
 const QString kNotAllowed = QStringLiteral("You have inserted not allowed chars");
 
-QWidget* Control(TForm1& window, const QString& name) { return window.findChild<QWidget*>(name); }
+QWidget* Control(TForm1& window, const QString& name) {
+    return window.findChild<QWidget*>(name);
+}
 
 // Gives the edit box the focus with the mouse and types the text over its own.
 void TypeInto(TEditBox* edit, const QString& text) {
@@ -58,6 +60,7 @@ private slots:
     void fonts();
     void menu();
     void logoIsDrawnAt78();
+    void editBoxesTakeAnyTextOfAnyLength();
     void focusAtStartIsOnStart();
     void enterOrSpaceOnStartRuns_data();
     void enterOrSpaceOnStartRuns();
@@ -254,6 +257,16 @@ void TestMainWindow::logoIsDrawnAt78() {
     QCOMPARE(f.window.Image2->alignment(), Qt::AlignLeft | Qt::AlignTop);
 }
 
+void TestMainWindow::editBoxesTakeAnyTextOfAnyLength() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    TypeInto(f.window.Edit1, QStringLiteral("1e5 x,y"));
+    QCOMPARE(f.window.Edit1->text(), QStringLiteral("1e5 x,y"));
+    const QString longText(100000, u'7');
+    f.window.Edit2->setText(longText);
+    QCOMPARE(f.window.Edit2->text(), longText);
+}
+
 void TestMainWindow::focusAtStartIsOnStart() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
@@ -316,10 +329,10 @@ void TestMainWindow::backtabOrder() {
 void TestMainWindow::tallerWindowMovesTheBottomAnchoredControlsOnly() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    const QStringList bottom = {"Label2", "Label3", "Label4", "Label5", "Label6", "Edit1",
-                                "Edit_a", "Edit_c", "Edit_g", "Edit_t"};
-    const QStringList top = {"Bevel1", "Label1", "Image2", "Label7", "Label8", "Label9",
-                             "Label10", "Button1", "Edit2", "rna"};
+    const QStringList bottom = {"Label2", "Label3", "Label4", "Label5", "Label6",
+                                "Edit1",  "Edit_a", "Edit_c", "Edit_g", "Edit_t"};
+    const QStringList top = {"Bevel1", "Label1",  "Image2",  "Label7", "Label8",
+                             "Label9", "Label10", "Button1", "Edit2",  "rna"};
     QMap<QString, QRect> before;
     for (const QString& name : bottom + top)
         before[name] = Control(f.window, name)->geometry();
@@ -385,7 +398,8 @@ void TestMainWindow::leavingAPercentFieldJudgesAllFourInOrder() {
     f.boxes.OnShow = [&](const TShownBox&) { aWhileShown << f.window.Edit_a->text(); };
     TypeInto(f.window.Edit_c, QStringLiteral("-5"));
     QTest::mouseClick(f.window.Edit1, Qt::LeftButton);
-    QCOMPARE(f.boxes.Texts(), QStringList({kNotAllowed, "Minimum permitted value is 0", "Maximum permitted value is 100"}));
+    QCOMPARE(f.boxes.Texts(),
+             QStringList({kNotAllowed, "Minimum permitted value is 0", "Maximum permitted value is 100"}));
     // Each field is read only after the one before it has its replacement.
     QCOMPARE(aWhileShown, QStringList({"abc", "25", "25"}));
     const QStringList fields = {f.window.Edit_a->text(), f.window.Edit_c->text(), f.window.Edit_g->text(),

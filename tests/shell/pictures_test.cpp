@@ -57,7 +57,9 @@ void TestPictures::fittedSize() {
     QCOMPARE(FittedSize(picture, box), drawn);
 }
 
-void TestPictures::logoDrawnAt78In79By78() { QCOMPARE(LogoPicture(QSize(79, 78)).size(), QSize(78, 78)); }
+void TestPictures::logoDrawnAt78In79By78() {
+    QCOMPARE(LogoPicture(QSize(79, 78)).size(), QSize(78, 78));
+}
 
 void TestPictures::menuPicturesAre256ColourBitmapsOnLightGrey_data() {
     QTest::addColumn<QString>("resource");

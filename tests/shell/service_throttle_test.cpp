@@ -5,7 +5,9 @@
 namespace {
 
 TServiceThrottle::TClock::time_point fakeNow;
-TServiceThrottle::TClock::time_point FakeClock() { return fakeNow; }
+TServiceThrottle::TClock::time_point FakeClock() {
+    return fakeNow;
+}
 
 } // namespace
 

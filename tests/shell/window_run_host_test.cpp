@@ -227,14 +227,17 @@ void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
     QVERIFY(edited);
     const QList<QByteArray> lines = f.FileBytes(QStringLiteral("seq.txt")).split('\n');
     QCOMPARE(lines.size(), 7);
-    QVERIFY(lines[1].count('a') > 0);                      // the first record, read at 25 each
-    QCOMPARE(lines[4], QByteArray(2000, 't') + "\r");      // the second, read after the edit
+    QVERIFY(lines[1].count('a') > 0);                 // the first record, read at 25 each
+    QCOMPARE(lines[4], QByteArray(2000, 't') + "\r"); // the second, read after the edit
 }
 
 void TestWindowRunHost::serviceEventsIsThrottled() {
     TWindowFixture f;
     int handled = 0;
-    auto post = [&] { QMetaObject::invokeMethod(&f.window, [&handled] { ++handled; }, Qt::QueuedConnection); };
+    auto post = [&] {
+        QMetaObject::invokeMethod(
+            &f.window, [&handled] { ++handled; }, Qt::QueuedConnection);
+    };
     f.window.Host().SetServiceInterval(std::chrono::hours(1));
     post();
     f.window.Host().ServiceEvents(); // the first call hands over
