@@ -3,34 +3,19 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
-// Resources of a static library are linked only when something names them.
-static void LoadAboutResources() {
-    Q_INIT_RESOURCE(about);
-}
+#include "shell/fonts.h"
+#include "shell/pictures.h"
 
 namespace {
 
-const QString kDialogFont = QStringLiteral("MS Sans Serif");
-constexpr int kDialogFontPixels = 11;
 constexpr int kLogoSide = 72;
-
-// The box is laid out for the old Windows dialog font; a sans serif of nearly the same widths
-// keeps its labels inside the panel. Inserting is harmless when the window did it first.
-void SubstituteDialogFont() {
-    for (const QString& family : {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")}) {
-        if (!QFont::substitutes(kDialogFont).contains(family))
-            QFont::insertSubstitution(kDialogFont, family);
-    }
-}
 
 QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, panel);
@@ -45,11 +30,7 @@ QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, int lef
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    LoadAboutResources();
-    SubstituteDialogFont();
-    QFont font(kDialogFont);
-    font.setPixelSize(kDialogFontPixels);
-    setFont(font);
+    setFont(DesignFont(kSansFamily, 11));
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(298, 216);
     setBackgroundRole(QPalette::Button);
@@ -74,12 +55,12 @@ TAboutBox::TAboutBox(QWidget* parent)
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(7, 7, kLogoSide, kLogoSide);
     Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image2->setPixmap(QPixmap(QStringLiteral(":/logo.jpg"))
-                          .scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Image2->setPixmap(LogoPicture(QSize(kLogoSide, kLogoSide)));
 
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("The QUILEM Project"), 98, 20);
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Random Sequence Tools"), 98, 39);
-    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Free software"), 98, 59);
+    // The maker as the main window names it.
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Institute of Example Sciences"), 98, 20);
+    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("Sequence Laboratory"), 98, 39);
+    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Sampleton, Utopia"), 98, 59);
     Label4 = new QLabel(QStringLiteral("QUILEM: a random sequence generator       ver 1.1     Jan 2006"), Panel1);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);

@@ -7,27 +7,29 @@
 #include <QWidget>
 
 #include "engine/output_file.h"
+#include "shell/application_shell.h"
 #include "shell/output_name.h"
 #include "shell/save_dialog.h"
 
-void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TCommandHost& host) {
+void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& shell) {
     // Cancel too goes on with the name that the dialog still holds.
     dialog.Execute();
     const std::string outputName = WithTextExtension(QFile::encodeName(dialog.FileName()).toStdString());
     if (IsExistingFile(outputName)) {
+        const QString name = QFile::decodeName(LastPathComponent(outputName).c_str());
         const TConfirmAnswer answer =
-            host.ConfirmationBox("The file " + LastPathComponent(outputName) + " already exists. Overwrite?");
+            shell.ConfirmationBox(QStringLiteral("The file ") + name + QStringLiteral(" already exists. Overwrite?"));
         if (answer == caNo)
             dialog.SetFileName(QString());
     }
     output.Bind(outputName);
 }
 
-void ExitCommand(QWidget& window, TCommandHost& host) {
-    if (host.ConfirmationBox("You are closing the program. Are you sure?") != caYes)
+void ExitCommand(QWidget& window, TApplicationShell& shell) {
+    if (shell.ConfirmationBox(QStringLiteral("You are closing the program. Are you sure?")) != caYes)
         return;
-    host.InformationBox("Closing application");
-    host.ServiceEvents();
+    shell.InformationBox(QStringLiteral("Closing application"));
+    shell.ServiceEvents();
     window.close();
 }
 

@@ -1,4 +1,8 @@
+// The About box as Help > Info of the real main window shows it.
+
 #include "shell/about_box.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QFontInfo>
@@ -6,6 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+
+#include "shell/fonts.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -19,9 +26,9 @@ class TAboutBoxTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+    void initTestCase();
     void init();
-    void cleanup();
+    void cleanup() { f_.reset(); }
 
     void isAFixedDialogInItsOwnFont();
     void showsTheLogoAndKeepsEveryLabelInsideThePanel();
@@ -31,22 +38,24 @@ private slots:
     void endingAShowing();
 
 private:
-    QWidget* main_ = nullptr;
+    void Info() { f_->window.Info1->trigger(); }
+
+    std::unique_ptr<TWindowFixture> f_;
+    TForm1* main_ = nullptr;
     TAboutBox* box_ = nullptr;
 };
 
-// The box is made once beside a window that stands for the main window, as the program does.
-void TAboutBoxTest::init() {
-    main_ = new QWidget;
-    main_->resize(400, 300);
-    main_->show();
-    QVERIFY(QTest::qWaitForWindowActive(main_));
-    box_ = new TAboutBox;
+void TAboutBoxTest::initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
 }
 
-void TAboutBoxTest::cleanup() {
-    delete box_;
-    delete main_;
+// The box is made once beside the main window, as the program does.
+void TAboutBoxTest::init() {
+    f_ = std::make_unique<TWindowFixture>();
+    QVERIFY(f_->ShowActive());
+    main_ = &f_->window;
+    box_ = &f_->aboutBox;
 }
 
 void TAboutBoxTest::isAFixedDialogInItsOwnFont() {
@@ -87,7 +96,7 @@ void TAboutBoxTest::showsTheLogoAndKeepsEveryLabelInsideThePanel() {
 }
 
 void TAboutBoxTest::firstShowingIsCentredActiveAndNotModal() {
-    box_->ShowOnce();
+    Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     QTRY_COMPARE(QApplication::focusWidget(), box_->Button1);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -100,13 +109,13 @@ void TAboutBoxTest::firstShowingIsCentredActiveAndNotModal() {
 }
 
 void TAboutBoxTest::secondInfoChangesNothingEvenBehindTheMainWindow() {
-    box_->ShowOnce();
+    Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     box_->move(30, 40);
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_));
 
-    box_->ShowOnce();
+    Info();
     QApplication::processEvents();
     QVERIFY(box_->isVisible());
     QCOMPARE(QApplication::activeWindow(), main_);
@@ -131,7 +140,7 @@ void TAboutBoxTest::endingAShowing() {
     QFETCH(int, key);
     QFETCH(bool, hides);
 
-    box_->ShowOnce();
+    Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     const QPoint moved(40, 50);
     box_->move(moved);
@@ -155,7 +164,7 @@ void TAboutBoxTest::endingAShowing() {
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_));
 
-    box_->ShowOnce();
+    Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     QCOMPARE(box_->pos(), moved);
     QTRY_COMPARE(QApplication::focusWidget(), box_->Button1);

@@ -1,42 +1,26 @@
+// File > Save, File > Exit and Help > Help through the real window's menu items, with the save
+// dialog and the message boxes answered by the test; a few cases drive the real QMessageBox.
+
 #include "shell/menu_commands.h"
 
 #include <iterator>
-#include <memory>
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QTest>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
-#include "engine/output_file.h"
-#include "shell/save_dialog.h"
+#include "box_driver.h"
+#include "every_service.h"
+#include "shell/edit_box.h"
+#include "window_fixture.h"
 
 Q_DECLARE_METATYPE(TConfirmAnswer)
 
 namespace {
 
-// Answers every question with the same answer and notes what the command asked and did.
-class TRecordingHost : public TCommandHost {
-public:
-    TConfirmAnswer answer = caYes;
-    QWidget* window = nullptr;
-    QStringList calls;
-
-    TConfirmAnswer ConfirmationBox(const std::string& text) override {
-        calls << QStringLiteral("confirm: ") + QString::fromStdString(text);
-        return answer;
-    }
-    void InformationBox(const std::string& text) override {
-        calls << QStringLiteral("information: ") + QString::fromStdString(text);
-    }
-    void ServiceEvents() override {
-        calls << (window != nullptr && window->isVisible() ? QStringLiteral("events, window open")
-                                                           : QStringLiteral("events, window closed"));
-    }
-};
+const QByteArray kEarlierContent = "earlier content";
 
 // Stands in for the desktop's viewer: notes each file it is asked to open.
 class TViewer : public QObject {
@@ -49,7 +33,8 @@ public slots:
     void Open(const QUrl& url) { opened << url; }
 };
 
-// Makes the entries under `root`; a name ending in "/" is a folder.
+// Makes the entries under `root`; a name ending in "/" is a folder, any other a file that holds
+// kEarlierContent.
 void MakeEntries(const QString& root, const QStringList& entries) {
     for (const QString& entry : entries) {
         if (entry.endsWith('/')) {
@@ -57,65 +42,41 @@ void MakeEntries(const QString& root, const QStringList& entries) {
         } else {
             QFile file(QDir(root).filePath(entry));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("earlier content");
+            file.write(kEarlierContent);
         }
     }
 }
 
-QStringList Entries(const QString& root) {
+// Every entry below `root`, as its path from there: a folder marked by "/", a file followed by
+// a blank and its size.
+QStringList Entries(const QString& root, const QString& prefix = QString()) {
     QStringList all;
-    for (const QFileInfo& info : QDir(root).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        all << info.fileName() + (info.isDir() ? "/" : "") + QString::number(info.size());
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo& info : QDir(root + "/" + prefix).entryInfoList(filter, QDir::Name)) {
+        const QString name = prefix + info.fileName();
+        if (info.isDir())
+            all << name + "/" << Entries(root, name + "/");
+        else
+            all << name + " " + QString::number(info.size());
+    }
     return all;
 }
 
-} // namespace
-
-class TMenuCommandsTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase();
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    void init();
-    void cleanup() { QDir::setCurrent(startFolder_); }
-
-    void save_data();
-    void save();
-    void exit_data();
-    void exit();
-    void help_data();
-    void help();
-    void helpIsLookedForInTheFolderChosenBySave();
-
-private:
-    QString InFolder(const QString& name) const { return name.startsWith('/') ? folder_->path() + name : name; }
-
-    QString startFolder_;
-    std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<QWidget> window_;
-    TViewer viewer_;
-};
-
-void TMenuCommandsTest::initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
-    startFolder_ = QDir::currentPath();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer_, "Open");
+// One record of `length` letters: ">1", the letters, an empty line.
+bool IsOneRecord(const QByteArray& file, int length) {
+    static const QRegularExpression record(QStringLiteral("^>1\r\n[acgt]+\r\n\r\n$"));
+    return file.size() == 4 + length + 4 && record.match(QString::fromLatin1(file)).hasMatch();
 }
 
-void TMenuCommandsTest::init() {
-    folder_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(folder_->isValid());
-    QDir::setCurrent(folder_->path());
-    window_ = std::make_unique<QWidget>();
-    window_->show();
-    viewer_.opened.clear();
-}
+const QString kAskSeq = QStringLiteral("The file seq.txt already exists. Overwrite?");
+const QString kAskFallback = QStringLiteral("The file .txt already exists. Overwrite?");
+const QString kEnd = QStringLiteral("End.");
+const QString kNotSelected = QStringLiteral("Writing file not selected!");
+const QString kAccessDenied = QStringLiteral("File access denied.");
 
-namespace {
-
-// A name beginning with "/" is taken inside the test's folder, which is also the current folder;
-// an entry ending in "/" is a folder; an empty chosen name answers the dialog with Cancel.
+// File > Save, then Start. Names are relative to the test's folder, which is also the current
+// folder; an entry ending in "/" is a folder; an empty chosen name answers the dialog with
+// Cancel. `written` is the file that Start fills, if any; every other entry keeps its content.
 struct TSaveCase {
     const char* about;
     QStringList entries;
@@ -125,92 +86,315 @@ struct TSaveCase {
     QString question;
     QString after;
     QString bound;
+    QString startSays;
+    QString written;
 };
 
-const QString kAskSeq = QStringLiteral("The file seq.txt already exists. Overwrite?");
-const QString kAskFallback = QStringLiteral("The file .txt already exists. Overwrite?");
-
 const TSaveCase kSaveCases[] = {
-    {"new_name_gets_txt_without_a_question", {}, "", "/seq", caYes, "", "/seq", "/seq.txt"},
-    {"existing_output_yes_keeps_the_choice", {"seq.txt"}, "", "/seq", caYes, kAskSeq, "/seq", "/seq.txt"},
-    {"existing_output_box_closed_keeps_the_choice", {"seq.txt"}, "", "/seq", caClosed, kAskSeq, "/seq", "/seq.txt"},
-    {"existing_output_no_withdraws_the_choice", {"seq.txt"}, "", "/seq", caNo, kAskSeq, "", "/seq.txt"},
-    {"picking_the_existing_txt_asks_once", {"seq.txt"}, "", "/seq.txt", caYes, kAskSeq, "/seq.txt", "/seq.txt"},
-    {"existing_file_of_other_extension_is_left_alone", {"seq.fa"}, "", "/seq.fa", caNo, "", "/seq.fa", "/seq.txt"},
-    {"upper_case_name_is_another_file_here", {"seq.TXT"}, "", "/seq.TXT", caNo, "", "/seq.TXT", "/seq.txt"},
-    {"existing_folder_as_output_asks_nothing", {"seq.txt/"}, "", "/seq", caNo, "", "/seq", "/seq.txt"},
-    {"dot_in_a_folder_name_is_no_extension", {"run.1/"}, "", "/run.1/seq", caNo, "", "/run.1/seq", "/run.1/seq.txt"},
-    {"new_choice_replaces_the_earlier_one", {}, "/old", "/new.fa", caNo, "", "/new.fa", "/new.txt"},
-    {"cancel_on_first_use_binds_the_fallback_name", {}, "", "", caYes, "", "", ".txt"},
-    {"cancel_on_first_use_asks_about_existing_fallback", {".txt"}, "", "", caYes, kAskFallback, "", ".txt"},
-    {"cancel_on_first_use_ignores_a_fallback_folder", {".txt/"}, "", "", caYes, "", "", ".txt"},
-    {"cancel_after_a_run_asks_again_and_yes_keeps", {"seq.txt"}, "/seq", "", caYes, kAskSeq, "/seq", "/seq.txt"},
-    {"cancel_after_a_run_asks_again_and_no_withdraws", {"seq.txt"}, "/seq", "", caNo, kAskSeq, "", "/seq.txt"},
-    {"cancel_before_any_run_asks_nothing", {}, "/seq", "", caNo, "", "/seq", "/seq.txt"},
+    {"new_name_gets_txt_without_a_question", {}, "", "seq", caYes, "", "seq", "seq.txt", kEnd, "seq.txt"},
+    {"existing_output_yes_keeps_the_choice", {"seq.txt"}, "", "seq", caYes, kAskSeq, "seq", "seq.txt", kEnd, "seq.txt"},
+    {"existing_output_box_closed_keeps_the_choice",
+     {"seq.txt"},
+     "",
+     "seq",
+     caClosed,
+     kAskSeq,
+     "seq",
+     "seq.txt",
+     kEnd,
+     "seq.txt"},
+    {"existing_output_no_withdraws_the_choice", {"seq.txt"}, "", "seq", caNo, kAskSeq, "", "seq.txt", kNotSelected, ""},
+    {"picking_the_existing_txt_asks_once",
+     {"seq.txt"},
+     "",
+     "seq.txt",
+     caYes,
+     kAskSeq,
+     "seq.txt",
+     "seq.txt",
+     kEnd,
+     "seq.txt"},
+    {"existing_file_of_other_extension_is_left_alone",
+     {"seq.fa"},
+     "",
+     "seq.fa",
+     caNo,
+     "",
+     "seq.fa",
+     "seq.txt",
+     kEnd,
+     "seq.txt"},
+    {"upper_case_name_is_another_file_here",
+     {"seq.TXT"},
+     "",
+     "seq.TXT",
+     caNo,
+     "",
+     "seq.TXT",
+     "seq.txt",
+     kEnd,
+     "seq.txt"},
+    {"existing_folder_as_output_asks_nothing_and_start_fails",
+     {"seq.txt/"},
+     "",
+     "seq",
+     caNo,
+     "",
+     "seq",
+     "seq.txt",
+     kAccessDenied,
+     ""},
+    {"dot_in_a_folder_name_is_no_extension",
+     {"run.1/"},
+     "",
+     "run.1/seq",
+     caNo,
+     "",
+     "run.1/seq",
+     "run.1/seq.txt",
+     kEnd,
+     "run.1/seq.txt"},
+    {"new_choice_replaces_the_earlier_one", {}, "old", "new.fa", caNo, "", "new.fa", "new.txt", kEnd, "new.txt"},
+    {"cancel_on_first_use_binds_the_fallback_name", {}, "", "", caYes, "", "", ".txt", kNotSelected, ""},
+    {"cancel_on_first_use_asks_about_an_existing_fallback",
+     {".txt"},
+     "",
+     "",
+     caYes,
+     kAskFallback,
+     "",
+     ".txt",
+     kNotSelected,
+     ""},
+    {"cancel_on_first_use_ignores_a_fallback_folder", {".txt/"}, "", "", caYes, "", "", ".txt", kNotSelected, ""},
+    {"cancel_keeps_the_earlier_choice", {}, "seq", "", caNo, "", "seq", "seq.txt", kEnd, "seq.txt"},
 };
 
 } // namespace
 
-void TMenuCommandsTest::save_data() {
+class TestMenuCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    void init() { viewer_.opened.clear(); }
+
+    void saveThenStart_data();
+    void saveThenStart();
+    void overwriteQuestionWithTheRealBox_data();
+    void overwriteQuestionWithTheRealBox();
+    void cancelAfterARunAsksAgain_data();
+    void cancelAfterARunAsksAgain();
+    void saveDuringARun();
+    void exit_data();
+    void exit();
+    void exitWithTheRealBoxes();
+    void help_data();
+    void help();
+    void helpIsLookedForInTheFolderChosenBySave();
+
+private:
+    TViewer viewer_;
+};
+
+void TestMenuCommands::initTestCase() {
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer_, "Open");
+}
+
+void TestMenuCommands::saveThenStart_data() {
     QTest::addColumn<int>("row");
     for (int row = 0; row < int(std::size(kSaveCases)); ++row)
         QTest::newRow(kSaveCases[row].about) << row;
 }
 
-void TMenuCommandsTest::save() {
+void TestMenuCommands::saveThenStart() {
     QFETCH(int, row);
     const TSaveCase& c = kSaveCases[row];
-
-    MakeEntries(folder_->path(), c.entries);
-    const QStringList entriesBefore = Entries(folder_->path());
-    TSaveDialog dialog(window_.get());
-    dialog.SetFileName(InFolder(c.before));
+    TWindowFixture f;
+    QVERIFY(QDir::setCurrent(f.dir.path()));
+    const auto inFolder = [&f](const QString& name) { return name.isEmpty() ? name : f.PathOf(name); };
+    MakeEntries(f.dir.path(), c.entries);
+    const QStringList entriesBefore = Entries(f.dir.path());
+    f.window.ApriFileScrittura->SetFileName(inFolder(c.before));
     if (c.chosen.isEmpty())
-        dialog.SetNextCancel();
+        f.window.ApriFileScrittura->SetNextCancel();
     else
-        dialog.SetNextFileName(InFolder(c.chosen));
-    TOutputFile output;
-    TRecordingHost host;
-    host.answer = c.answer;
+        f.window.ApriFileScrittura->SetNextFileName(inFolder(c.chosen));
+    f.boxes.Answers = {c.answer};
 
-    SaveCommand(dialog, output, host);
+    f.window.Save1->trigger();
 
-    QCOMPARE(host.calls, c.question.isEmpty() ? QStringList() : QStringList{"confirm: " + c.question});
-    QCOMPARE(dialog.FileName(), InFolder(c.after));
-    QCOMPARE(QString::fromStdString(output.Name()), InFolder(c.bound));
-    QVERIFY(!output.IsOpen());
+    QCOMPARE(f.boxes.Texts(), c.question.isEmpty() ? QStringList() : QStringList{c.question});
+    if (!c.question.isEmpty()) {
+        QCOMPARE(f.boxes.Shown[0].Kind, bkConfirmation);
+        QCOMPARE(f.boxes.Shown[0].Title, QStringLiteral("Confirm"));
+    }
+    QCOMPARE(f.window.OutputFileName(), inFolder(c.after));
+    // The fallback name stays relative: it is looked up in whatever folder is current.
+    QCOMPARE(QFile::decodeName(f.output.Name().c_str()), c.bound == ".txt" ? c.bound : inFolder(c.bound));
+    QVERIFY(!f.output.IsOpen());
     // Choosing a file never creates, empties or changes one.
-    QCOMPARE(Entries(folder_->path()), entriesBefore);
+    QCOMPARE(Entries(f.dir.path()), entriesBefore);
+
+    f.boxes.Shown.clear();
+    f.window.Edit1->setText(QStringLiteral("10"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList{c.startSays});
+    for (const QString& entry : entriesBefore) {
+        const QString name = entry.left(entry.lastIndexOf(u' '));
+        if (!entry.endsWith('/') && name != c.written)
+            QCOMPARE(f.FileBytes(name), kEarlierContent);
+    }
+    if (!c.written.isEmpty())
+        QVERIFY(IsOneRecord(f.FileBytes(c.written), 10));
 }
 
-void TMenuCommandsTest::exit_data() {
-    QTest::addColumn<TConfirmAnswer>("answer");
-    QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<bool>("closes");
+void TestMenuCommands::overwriteQuestionWithTheRealBox_data() {
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("enter_is_yes_and_keeps_the_choice") << 0 << QStringLiteral("seq");
+    QTest::newRow("escape_is_no_and_withdraws_it") << 1 << QString();
+    QTest::newRow("title_bar_close_keeps_the_choice") << 2 << QStringLiteral("seq");
+}
 
-    const QString question = QStringLiteral("confirm: You are closing the program. Are you sure?");
-    QTest::newRow("yes_says_goodbye_lets_events_run_then_closes")
-        << caYes << QStringList{question, "information: Closing application", "events, window open"} << true;
+void TestMenuCommands::overwriteQuestionWithTheRealBox() {
+    QFETCH(int, how);
+    QFETCH(QString, after);
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    MakeEntries(f.dir.path(), {"seq.txt"});
+    TBoxDriver driver;
+    const TBoxDriver::TAction actions[] = {TBoxDriver::Key(Qt::Key_Return), TBoxDriver::Key(Qt::Key_Escape),
+                                           TBoxDriver::CloseByTitleBar()};
+    driver.Script = {actions[how]};
+
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq")));
+
+    QCOMPARE(driver.Seen.size(), 1u);
+    QCOMPARE(driver.Seen[0].Title, QStringLiteral("Confirm"));
+    QCOMPARE(driver.Seen[0].Text, kAskSeq);
+    QCOMPARE(driver.Seen[0].Icon, QMessageBox::Question);
+    QCOMPARE(driver.Seen[0].Buttons, QStringList({"&Yes", "&No"}));
+    QCOMPARE(f.window.OutputFileName(), after.isEmpty() ? after : f.PathOf(after));
+    QCOMPARE(f.output.Name(), f.PathOf(QStringLiteral("seq.txt")).toStdString());
+}
+
+void TestMenuCommands::cancelAfterARunAsksAgain_data() {
+    QTest::addColumn<TConfirmAnswer>("answer");
+    QTest::addColumn<QString>("nextStartSays");
+    QTest::newRow("yes_keeps_the_choice") << caYes << kEnd;
+    QTest::newRow("no_withdraws_it") << caNo << kNotSelected;
+}
+
+void TestMenuCommands::cancelAfterARunAsksAgain() {
+    QFETCH(TConfirmAnswer, answer);
+    QFETCH(QString, nextStartSays);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq")));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
+
+    f.window.ApriFileScrittura->SetNextCancel();
+    f.boxes.Answers = {answer};
+    f.window.Save1->trigger();
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+
+    QCOMPARE(f.boxes.Texts(), QStringList({kEnd, kAskSeq, nextStartSays}));
+}
+
+// The run has the file open when Save binds another name: the first file is finished as far as
+// the run got, the run fails at its next write, and the next Start writes the new name.
+void TestMenuCommands::saveDuringARun() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("first")));
+    f.window.Edit1->setText(QStringLiteral("3000"));
+    f.window.Edit2->setText(QStringLiteral("3"));
+    bool saved = false;
+    {
+        TEveryService user([&] {
+            if (!saved && f.output.IsOpen()) {
+                saved = true;
+                f.ChooseOutputFile(f.PathOf(QStringLiteral("second")));
+            }
+        });
+        QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    }
+
+    QVERIFY(saved);
+    QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
+    QCOMPARE(f.window.OutputFileName(), f.PathOf(QStringLiteral("second")));
+    QVERIFY(!f.output.IsOpen());
+    const QByteArray first = f.FileBytes(QStringLiteral("first.txt"));
+    QVERIFY(first.startsWith(">1\r\n"));
+    QVERIFY(first.size() < 3 * (4 + 3000 + 4));
+    QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
+
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts().back(), kEnd);
+    QCOMPARE(f.FileBytes(QStringLiteral("second.txt")).size(), qsizetype(3 * (4 + 3000 + 4)));
+}
+
+void TestMenuCommands::exit_data() {
+    QTest::addColumn<TConfirmAnswer>("answer");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("ends");
+
+    const QString question = QStringLiteral("You are closing the program. Are you sure?");
+    QTest::newRow("yes_says_goodbye_then_ends") << caYes << QStringList{question, "Closing application"} << true;
     QTest::newRow("no_changes_nothing") << caNo << QStringList{question} << false;
     QTest::newRow("box_closed_changes_nothing") << caClosed << QStringList{question} << false;
 }
 
-void TMenuCommandsTest::exit() {
+void TestMenuCommands::exit() {
     QFETCH(TConfirmAnswer, answer);
-    QFETCH(QStringList, calls);
-    QFETCH(bool, closes);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, ends);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.boxes.Answers = {answer};
+    // An event that is waiting when the goodbye is dismissed: Exit lets it run before it closes.
+    bool exiting = false;
+    bool handledWhileExiting = false;
+    f.boxes.OnShow = [&](const TShownBox& box) {
+        if (box.Kind == bkInformation)
+            QTimer::singleShot(0, &f.window, [&] { handledWhileExiting = exiting; });
+    };
 
-    TRecordingHost host;
-    host.answer = answer;
-    host.window = window_.get();
+    exiting = true;
+    f.window.Exit1->trigger();
+    exiting = false;
 
-    ExitCommand(*window_, host);
-
-    QCOMPARE(host.calls, calls);
-    QCOMPARE(window_->isVisible(), !closes);
+    QCOMPARE(f.boxes.Texts(), texts);
+    QCOMPARE(f.boxes.Shown.front().Kind, bkConfirmation);
+    QCOMPARE(f.boxes.Shown.back().Kind, ends ? bkInformation : bkConfirmation);
+    QCOMPARE(handledWhileExiting, ends);
+    // Closing only asks for the end, which the next turn of the loop takes.
+    QVERIFY(!f.shell.EndRequested());
+    f.shell.ServiceEvents();
+    QCOMPARE(f.shell.EndRequested(), ends);
 }
 
-void TMenuCommandsTest::help_data() {
+void TestMenuCommands::exitWithTheRealBoxes() {
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return), TBoxDriver::Key(Qt::Key_Return)};
+    f.window.Exit1->trigger();
+    QCOMPARE(driver.Seen.size(), 2u);
+    QCOMPARE(driver.Seen[0].Icon, QMessageBox::Question);
+    QCOMPARE(driver.Seen[1].Title, QStringLiteral("Information"));
+    QCOMPARE(driver.Seen[1].Text, QStringLiteral("Closing application"));
+    QCOMPARE(driver.Seen[1].Icon, QMessageBox::Information);
+    f.shell.ServiceEvents();
+    QVERIFY(f.shell.EndRequested());
+}
+
+void TestMenuCommands::help_data() {
     QTest::addColumn<QStringList>("entries");
     QTest::addColumn<bool>("opens");
 
@@ -220,32 +404,35 @@ void TMenuCommandsTest::help_data() {
     QTest::newRow("name_differing_in_case_does_nothing") << QStringList{"vodidi_ravu.chm"} << false;
 }
 
-void TMenuCommandsTest::help() {
+void TestMenuCommands::help() {
     QFETCH(QStringList, entries);
     QFETCH(bool, opens);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QVERIFY(QDir::setCurrent(f.dir.path()));
+    MakeEntries(f.dir.path(), entries);
 
-    MakeEntries(folder_->path(), entries);
-    HelpCommand();
+    f.window.Help2->trigger();
 
-    const QList<QUrl> expected{QUrl::fromLocalFile(folder_->filePath("VODIDI_ravu.chm"))};
+    const QList<QUrl> expected{QUrl::fromLocalFile(f.PathOf(QStringLiteral("VODIDI_ravu.chm")))};
     QCOMPARE(viewer_.opened, opens ? expected : QList<QUrl>());
-    QVERIFY(window_->isVisible());
+    QVERIFY(f.boxes.Shown.empty());
+    QVERIFY(f.window.isVisible());
+    QCOMPARE(QApplication::activeWindow(), &f.window);
 }
 
-void TMenuCommandsTest::helpIsLookedForInTheFolderChosenBySave() {
-    MakeEntries(folder_->path(), {"my docs/caf\u00e9/", "my docs/caf\u00e9/VODIDI_ravu.chm", "VODIDI_ravu.chm"});
-    const QString chosenFolder = folder_->filePath(QStringLiteral("my docs/caf\u00e9"));
-    TSaveDialog dialog(window_.get());
-    dialog.SetNextFileName(chosenFolder + "/seq");
-    TOutputFile output;
-    TRecordingHost host;
-    SaveCommand(dialog, output, host);
+void TestMenuCommands::helpIsLookedForInTheFolderChosenBySave() {
+    TWindowFixture f;
+    QVERIFY(QDir::setCurrent(f.dir.path()));
+    MakeEntries(f.dir.path(), {"my docs/caf\u00e9/", "my docs/caf\u00e9/VODIDI_ravu.chm", "VODIDI_ravu.chm"});
+    const QString chosenFolder = f.PathOf(QStringLiteral("my docs/caf\u00e9"));
+    f.ChooseOutputFile(chosenFolder + "/seq");
 
-    HelpCommand();
+    f.window.Help2->trigger();
 
     QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(chosenFolder + "/VODIDI_ravu.chm")});
     QCOMPARE(viewer_.opened.constFirst().toLocalFile(), chosenFolder + "/VODIDI_ravu.chm");
 }
 
-QTEST_MAIN(TMenuCommandsTest)
+QTEST_MAIN(TestMenuCommands)
 #include "menu_commands_test.moc"

@@ -1,3 +1,0 @@
-add_executable(output_name_tests ${CMAKE_CURRENT_LIST_DIR}/output_name_test.cpp)
-target_link_libraries(output_name_tests PRIVATE output_name GTest::gtest_main)
-gtest_discover_tests(output_name_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
