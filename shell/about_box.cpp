@@ -1,17 +1,13 @@
 #include "shell/about_box.h"
 
-#include <algorithm>
-
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QWindow>
 
 #include "shell/fonts.h"
 #include "shell/pictures.h"
+#include "shell/screen_centre.h"
 
 namespace {
 
@@ -74,7 +70,7 @@ void TAboutBox::ShowOnce() {
     if (isVisible())
         return;
     if (!placed_) {
-        CentreOnScreen();
+        CentreOnScreen(*this);
         placed_ = true;
     }
     show();
@@ -93,21 +89,4 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
 
 void TAboutBox::Button1Click() {
     hide();
-}
-
-// On the screen of the active window, with the box's outer size; never off the top or left.
-void TAboutBox::CentreOnScreen() {
-    const QWidget* active = QApplication::activeWindow();
-    const QScreen* screen = active != nullptr ? active->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    // The desktop draws the frame only once the box is shown; the active window's frame, drawn
-    // by the same desktop, stands in for it.
-    QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull() && active != nullptr && active->windowHandle() != nullptr)
-        frame = active->windowHandle()->frameMargins();
-    const QSize outer = size().grownBy(frame);
-    const QRect area = screen->geometry();
-    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-         area.top() + std::max(0, (area.height() - outer.height()) / 2));
 }

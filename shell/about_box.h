@@ -36,7 +36,6 @@ protected:
 
 private:
     void Button1Click();
-    void CentreOnScreen();
 
     bool placed_ = false;
 };

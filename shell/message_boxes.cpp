@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 
 #include "shell/application_shell.h"
+#include "shell/screen_centre.h"
 
 namespace {
 
@@ -64,10 +63,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // lays the box out
-        const QWidget* active = QApplication::activeWindow();
-        QScreen* screen = active != nullptr ? active->screen() : QGuiApplication::primaryScreen();
-        if (screen != nullptr)
-            move(screen->availableGeometry().center() - rect().center());
+        CentreOnScreen(*this);
     }
 
     // The title bar's close button and Alt+F4: no button, so neither Yes nor No.
