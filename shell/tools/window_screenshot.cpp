@@ -1,23 +1,77 @@
-// Pictures the real main window at its designed size, as the program creates it, and writes
-// it as a PNG file: window_screenshot FILE.png. Meant for the offscreen platform
-// (QT_QPA_PLATFORM=offscreen), which needs no display.
+// Pictures one of the program's real windows, as the program creates it, and writes it as a PNG
+// file: window_screenshot [WHAT] FILE.png, where WHAT is
+//
+//   main-window     the main window at its designed size (the default)
+//   about-box       the About box, as Help > Info shows it
+//   save-question   the question that File > Save asks about an existing seq.txt
+//
+// Meant for the offscreen platform (QT_QPA_PLATFORM=offscreen), which needs no display.
 
 #include <cstdio>
+#include <cstring>
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "engine/output_file.h"
 #include "engine/random_source.h"
+#include "shell/about_box.h"
 #include "shell/application_shell.h"
 #include "shell/fonts.h"
 #include "shell/main_window.h"
 #include "shell/pictures.h"
+#include "shell/save_dialog.h"
+
+namespace {
+
+void Settle() {
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+// Runs File > Save with seq chosen in a folder that already holds seq.txt, and pictures the
+// question box while it is open; the box is then answered with No.
+QPixmap SaveQuestion(TForm1& window) {
+    QTemporaryDir folder;
+    QFile existing(folder.filePath(QStringLiteral("seq.txt")));
+    if (!existing.open(QIODevice::WriteOnly))
+        return {};
+    existing.close();
+    QPixmap picture;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&picture, &poll] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        Settle();
+        picture = box->grab();
+        box->reject();
+    });
+    poll.start();
+    window.ApriFileScrittura->SetNextFileName(folder.filePath(QStringLiteral("seq")));
+    window.Save1->trigger();
+    return picture;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_screenshot FILE.png\n");
+    const char* what = argc == 3 ? argv[1] : "main-window";
+    // Taken now: File > Save makes another folder current.
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
+    const bool known = std::strcmp(what, "main-window") == 0 || std::strcmp(what, "about-box") == 0 ||
+                       std::strcmp(what, "save-question") == 0;
+    if ((argc != 2 && argc != 3) || !known) {
+        std::fprintf(stderr, "usage: window_screenshot [main-window|about-box|save-question] FILE.png\n");
         return 2;
     }
     TApplicationShell shell(QStringLiteral("quilem"));
@@ -26,13 +80,25 @@ int main(int argc, char* argv[]) {
     TOutputFile output;
     TRandomSource source;
     TForm1 window(shell, output, source);
+    TAboutBox aboutBox;
+    window.SetAboutBox(aboutBox);
     window.show();
     window.activateWindow();
     window.resize(window.DesignedSize());
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-    if (!window.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    Settle();
+
+    QPixmap picture;
+    if (std::strcmp(what, "about-box") == 0) {
+        window.Info1->trigger();
+        Settle();
+        picture = aboutBox.grab();
+    } else if (std::strcmp(what, "save-question") == 0) {
+        picture = SaveQuestion(window);
+    } else {
+        picture = window.grab();
+    }
+    if (picture.isNull() || !picture.save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return 1;
     }
     return 0;
