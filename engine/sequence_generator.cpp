@@ -4,6 +4,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/letter_draw.h"
 #include "fields/errors.h"
 
 // The draw area is never stored: slot r holds the remaining a's first, then the c's, the g's
@@ -39,8 +40,7 @@ TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source
 }
 
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = pool[source.Draw(kPoolSize)];
+    DrawLettersWith(FastestDrawPath(), pool, source, out, count);
 }
 
 std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,
