@@ -17,22 +17,25 @@ public:
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
             return errno;
-        // The lock comes before the file is emptied, so that a refused writer leaves the
-        // other writer's file as it was. Open-file-description locks belong to this open
-        // file, so a second open in the same process is refused like another program.
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &lock) < 0) {
-            const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
-            ::close(fd);
-            return error;
-        }
+        // Devices (a terminal, /dev/null) are shared by nature: only regular files are locked
+        // and emptied. The lock comes before the file is emptied, so that a refused writer
+        // leaves the other writer's file as it was. Open-file-description locks belong to this
+        // open file, so a second open in the same process is refused like another program.
         struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) < 0) {
-            const int error = errno;
-            ::close(fd);
-            return error;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_SETLK, &lock) < 0) {
+                const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
+                ::close(fd);
+                return error;
+            }
+            if (::ftruncate(fd, 0) < 0) {
+                const int error = errno;
+                ::close(fd);
+                return error;
+            }
         }
         handle = fd;
         return 0;

@@ -1,1 +1,264 @@
+#include "engine/generation_run.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fields/errors.h"
+#include "recording_host.h"
+#include "temp_folder.h"
+
+using Log = std::vector<std::string>;
+
+namespace {
+
+const Log kCompletedLog{"status: Computing... Please wait", "status: Ready", "message: End."};
+
+// The state after `draws` draws from `seed`, whatever their bounds.
+std::uint32_t StateAfter(std::uint32_t seed, std::uint64_t draws) {
+    TRandomSource source;
+    source.Seed(seed);
+    for (std::uint64_t i = 0; i < draws; ++i)
+        source.Draw(1);
+    return source.State();
+}
+
+class GenerationRun : public testing::Test {
+protected:
+    TTempFolder folder;
+    TRecordingHost host;
+    TOutputFile output;
+    TRandomSource source;
+
+    void ChooseFile(const std::string& name = "out.txt") {
+        host.FileName = folder / name;
+        output.Bind(host.FileName);
+    }
+    std::string FileContent() const { return ReadWholeFile(host.FileName); }
+    void Run() { RunGeneration(host, output, source); }
+};
+
+} // namespace
+
+TEST_F(GenerationRun, FromStateZeroWritesTheKnownRecords) {
+    for (bool rna : {false, true}) {
+        ChooseFile();
+        host.Rna = rna;
+        host.Fields[pfLength] = "5";
+        host.Fields[pfCount] = "2";
+        source.Seed(0);
+        Run();
+        EXPECT_EQ(FileContent(), rna ? ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n" : ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n");
+        EXPECT_EQ(source.State(), StateAfter(0, 2 * (100 + 5)));
+        EXPECT_FALSE(output.IsOpen());
+    }
+}
+
+TEST_F(GenerationRun, CompletedRunSetsItsStatusesAndSaysEnd) {
+    ChooseFile();
+    Run();
+    EXPECT_EQ(host.Log, kCompletedLog);
+    const std::string content = FileContent();
+    EXPECT_EQ(content.size(), 4u + 100 + 4);
+    EXPECT_EQ(content.find_first_not_of("acgt", 4), 104u);
+}
+
+struct TCorrectionCase {
+    const char* name;
+    std::array<const char*, 4> percents;
+    Log log;
+};
+
+class CompositionCorrection : public testing::TestWithParam<TCorrectionCase> {};
+
+// Without a chosen file the run ends after the correction, so its log is the correction alone.
+TEST_P(CompositionCorrection, MessagesAndRewrittenFields) {
+    TRecordingHost host;
+    const auto& p = GetParam().percents;
+    host.SetPercents(p[0], p[1], p[2], p[3]);
+    TOutputFile output;
+    TRandomSource source;
+    RunGeneration(host, output, source);
+    Log expected = GetParam().log;
+    expected.push_back("information: Writing file not selected!");
+    EXPECT_EQ(host.Log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Percents, CompositionCorrection,
+    testing::Values(
+        TCorrectionCase{"exact_hundred_says_nothing", {"25", "25", "25", "25"}, {}},
+        TCorrectionCase{"largest_is_cut", {"40", "30", "20", "20"},
+                        {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
+        TCorrectionCase{"tie_takes_the_first_a", {"50", "50", "10", "10"},
+                        {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
+        TCorrectionCase{"tie_takes_the_first_c", {"10", "60", "60", "0"},
+                        {"message: Sum of per cent values is higher than 100%", "field c: 30"}},
+        TCorrectionCase{"all_hundred_zeroes_three", {"100", "100", "100", "100"},
+                        {"message: Sum of per cent values is higher than 100%", "field a: 0", "field c: 0",
+                         "field g: 0"}},
+        TCorrectionCase{"short_sum_fills_t", {"25", "25", "25", "15"},
+                        {"message: Sum of percent values is lower than 100%", "field t: 25"}},
+        TCorrectionCase{"all_zero_gives_t_everything", {"0", "0", "0", "0"},
+                        {"message: Sum of percent values is lower than 100%", "field t: 100"}},
+        // Only a host that bypasses the field rules hands these over; the run must still end.
+        TCorrectionCase{"sixteen_bit_views", {"65536", "$10064", "0", "0"}, {}},
+        TCorrectionCase{"full_width_sum_wraps", {"2147483647", "2147483647", "0", "0"},
+                        {"message: Sum of percent values is lower than 100%", "field t: 102"}},
+        TCorrectionCase{"extreme_values_end", {"32767", "32767", "-32768", "32767"},
+                        {"message: Sum of per cent values is higher than 100%", "field a: 0", "field c: 101"}},
+        TCorrectionCase{"negatives_end", {"-32768", "-32768", "-32768", "-32768"},
+                        {"message: Sum of percent values is lower than 100%", "field t: 98404"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GenerationRun, PercentTextThatIsNotANumberFailsBeforeAnythingChanges) {
+    ChooseFile();
+    host.SetPercents("25", "x", "12a", "25");
+    try {
+        Run();
+        FAIL() << "the run took a percent that is not a number";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
+    }
+    EXPECT_EQ(host.Log, Log{});
+    EXPECT_FALSE(std::filesystem::exists(host.FileName));
+}
+
+TEST_F(GenerationRun, LengthZeroOrNotANumberLeavesTheFileAndNeverReadsTheCount) {
+    for (const char* length : {"0", "", "abc"}) {
+        ChooseFile();
+        WriteWholeFile(host.FileName, "kept");
+        host.Log.clear();
+        host.Fields[pfLength] = length;
+        host.Fields[pfCount] = "not a number";
+        Run();
+        EXPECT_EQ(host.Log, kCompletedLog) << "length '" << length << "'";
+        EXPECT_EQ(FileContent(), "kept") << "length '" << length << "'";
+    }
+}
+
+TEST_F(GenerationRun, CountZeroEmptiesTheFile) {
+    ChooseFile();
+    WriteWholeFile(host.FileName, "old");
+    host.Fields[pfCount] = "0";
+    Run();
+    EXPECT_EQ(host.Log, kCompletedLog);
+    EXPECT_EQ(FileContent(), "");
+}
+
+TEST_F(GenerationRun, CountIsTakenInItsLowSixteenBits) {
+    ChooseFile();
+    host.Fields[pfLength] = "3";
+    host.Fields[pfCount] = "65537";
+    Run();
+    EXPECT_EQ(FileContent().size(), 4u + 3 + 4);
+}
+
+TEST_F(GenerationRun, CountThatIsNotANumberFailsAfterTheStatusAndLeavesTheFile) {
+    ChooseFile();
+    WriteWholeFile(host.FileName, "kept");
+    host.Fields[pfCount] = "many";
+    try {
+        Run();
+        FAIL() << "the run took a count that is not a number";
+    } catch (const EConvertError& error) {
+        EXPECT_EQ(error.Message(), "'many' is not a valid integer value");
+    }
+    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+    EXPECT_EQ(FileContent(), "kept");
+}
+
+TEST_F(GenerationRun, FileThatCannotBeOpenedFailsWithItsError) {
+    host.FileName = folder / "missing/out.txt";
+    output.Bind(host.FileName);
+    try {
+        Run();
+        FAIL() << "opened a file in a missing folder";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "Invalid filename");
+    }
+    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+}
+
+TEST_F(GenerationRun, PercentChangedDuringTheRunFailsAndKeepsTheRecordsSoFar) {
+    ChooseFile();
+    host.Fields[pfLength] = "10";
+    host.Fields[pfCount] = "3";
+    // The service after record 1 is where the user edits a field.
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 2)
+            host.Fields[pfPercentG] = "oops";
+    };
+    source.Seed(0);
+    EXPECT_THROW(Run(), EConvertError);
+    EXPECT_TRUE(output.IsOpen());
+    output.Close();
+    const std::string content = FileContent();
+    EXPECT_EQ(content.size(), 4u + 10 + 4);
+    EXPECT_EQ(content.substr(0, 4), ">1\r\n");
+}
+
+TEST_F(GenerationRun, PercentsEditedDuringTheRunApplyFromTheNextRecord) {
+    ChooseFile();
+    host.Fields[pfLength] = "50";
+    host.Fields[pfCount] = "2";
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 2) {
+            host.SetPercents("0", "0", "100", "0");
+            host.Rna = true;
+        }
+    };
+    Run();
+    EXPECT_EQ(FileContent().substr(58, 4 + 50), ">2\r\n" + std::string(50, 'g'));
+}
+
+TEST_F(GenerationRun, SecondRunInsideTheFirstTakesTheFileAway) {
+    ChooseFile();
+    host.Fields[pfLength] = "2000";
+    host.Fields[pfCount] = "2";
+    source.Seed(5);
+    bool nested = false;
+    // The first notification inside record 1 starts a second, whole run of one short record.
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 2 && !nested) {
+            nested = true;
+            TRecordingHost second;
+            second.FileName = host.FileName;
+            second.Fields[pfLength] = "10";
+            RunGeneration(second, output, source);
+            EXPECT_EQ(second.Log, kCompletedLog);
+        }
+    };
+    try {
+        Run();
+        FAIL() << "the first run went on writing after the second closed the file";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "I/O error 103");
+    }
+    EXPECT_EQ(FileContent().size(), 4u + 10 + 4);
+    EXPECT_EQ(FileContent().substr(0, 4), ">1\r\n");
+    // Record 1 of the first run made all its draws, around the second run's.
+    EXPECT_EQ(source.State(), StateAfter(5, 100 + 2000 + 100 + 10));
+    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+}
+
+TEST_F(GenerationRun, SecondRunBeforeTheFileIsOpenedIsWrittenOver) {
+    ChooseFile();
+    host.Fields[pfLength] = "7";
+    bool nested = false;
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 1 && !nested) {
+            nested = true;
+            TRecordingHost second;
+            second.FileName = host.FileName;
+            second.Fields[pfLength] = "30";
+            second.Fields[pfCount] = "3";
+            RunGeneration(second, output, source);
+        }
+    };
+    Run();
+    EXPECT_EQ(FileContent().size(), 4u + 7 + 4);
+    EXPECT_EQ(host.Log, kCompletedLog);
+}

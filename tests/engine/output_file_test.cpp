@@ -1,1 +1,303 @@
+#include "engine/output_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_file_system.h"
+#include "fields/errors.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Runs `step` and gives the code of the EInOutError it threw, 0 when it threw none.
+std::int32_t CodeOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EInOutError& error) {
+        return error.IoErrorCode;
+    }
+    return 0;
+}
+
+struct TRecord {
+    std::uint16_t number;
+    std::string sequence;
+};
+
+struct TBytesCase {
+    const char* name;
+    std::vector<TRecord> records;
+    std::string bytes;
+};
+
+class OutputFileBytes : public testing::TestWithParam<TBytesCase> {};
+
+} // namespace
+
+TEST_P(OutputFileBytes, RecordsAreHeaderSequenceAndEmptyLine) {
+    TTempFolder folder;
+    TOutputFile output;
+    output.Bind(folder / "out.txt");
+    output.Open();
+    for (const TRecord& record : GetParam().records)
+        output.WriteRecord(record.number, record.sequence);
+    output.Close();
+    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, OutputFileBytes,
+    testing::Values(TBytesCase{"no_record_gives_an_empty_file", {}, ""},
+                    TBytesCase{"record_one", {{1, "acgt"}}, "\x3E\x31\x0D\x0A\x61\x63\x67\x74\x0D\x0A\x0D\x0A"},
+                    TBytesCase{"two_records", {{1, "acgt"}, {2, "ttga"}}, ">1\r\nacgt\r\n\r\n>2\r\nttga\r\n\r\n"},
+                    TBytesCase{"five_digit_number", {{65000, "a"}}, ">65000\r\na\r\n\r\n"},
+                    TBytesCase{"empty_sequence", {{7, ""}}, ">7\r\n\r\n\r\n"},
+                    TBytesCase{"long_line_is_never_wrapped", {{1, std::string(1000, 'g')}},
+                               ">1\r\n" + std::string(1000, 'g') + "\r\n\r\n"},
+                    // Larger than the buffer: whole blocks go straight from the text.
+                    TBytesCase{"sequence_larger_than_the_buffer", {{3, std::string(200000, 'u')}, {4, "ac"}},
+                               ">3\r\n" + std::string(200000, 'u') + "\r\n\r\n>4\r\nac\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputFile, OpenEmptiesAnExistingFile) {
+    TTempFolder folder;
+    WriteWholeFile(folder / "out.txt", "old content");
+    TOutputFile output;
+    output.Bind(folder / "out.txt");
+    output.Open();
+    EXPECT_TRUE(output.IsOpen());
+    output.Close();
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "");
+}
+
+TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
+    TTempFolder folder;
+    const std::string name = folder / "out.txt";
+    TOutputFile output;
+    EXPECT_EQ(CodeOf([&] { output.Open(); }), 102);
+    EXPECT_EQ(CodeOf([&] { output.WriteRecord(1, "acgt"); }), 103);
+
+    output.Bind(name);
+    EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
+    EXPECT_FALSE(std::filesystem::exists(name)) << "Close without Open touches no file";
+
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    output.Close();
+    EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
+    EXPECT_EQ(CodeOf([&] { output.WriteRecord(2, "acgt"); }), 103);
+    EXPECT_EQ(ReadWholeFile(name), ">1\r\nacgt\r\n\r\n");
+}
+
+TEST(OutputFile, MessagesComeFromTheCodeTable) {
+    EXPECT_EQ(EInOutError(3).Message(), "Invalid filename");
+    EXPECT_EQ(EInOutError(5).Message(), "File access denied");
+    EXPECT_EQ(EInOutError(103).Message(), "I/O error 103");
+    EXPECT_EQ(EInOutError(112).Message(), "I/O error 112");
+}
+
+struct TOpenFailureCase {
+    const char* name;
+    std::function<std::string(const TTempFolder&)> prepare;
+    std::int32_t code;
+    const char* message;
+};
+
+class OutputFileOpenFailure : public testing::TestWithParam<TOpenFailureCase> {};
+
+TEST_P(OutputFileOpenFailure, LeavesTheFileClosed) {
+    TTempFolder folder;
+    TOutputFile output;
+    output.Bind(GetParam().prepare(folder));
+    try {
+        output.Open();
+        FAIL() << "Open succeeded";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, GetParam().code);
+        EXPECT_EQ(error.Message(), GetParam().message);
+    }
+    EXPECT_FALSE(output.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealFiles, OutputFileOpenFailure,
+    testing::Values(
+        TOpenFailureCase{"missing_folder", [](const TTempFolder& f) { return f / "missing/out.txt"; }, 3,
+                         "Invalid filename"},
+        TOpenFailureCase{"folder_of_that_name",
+                         [](const TTempFolder& f) {
+                             std::filesystem::create_directory(f / "out.txt");
+                             return f / "out.txt";
+                         },
+                         5, "File access denied"},
+        TOpenFailureCase{"file_as_folder_on_the_path",
+                         [](const TTempFolder& f) {
+                             WriteWholeFile(f / "plain", "x");
+                             return f / "plain/out.txt";
+                         },
+                         3, "Invalid filename"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TErrnoCase {
+    const char* name;
+    int error;
+    std::int32_t code;
+};
+
+class IoErrorCodes : public testing::TestWithParam<TErrnoCase> {};
+
+TEST_P(IoErrorCodes, SystemErrorsMapToTheProgramsCodes) {
+    EXPECT_EQ(IoErrorCodeFromErrno(GetParam().error), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, IoErrorCodes,
+                         testing::Values(TErrnoCase{"missing_folder", ENOENT, 3}, TErrnoCase{"not_a_folder", ENOTDIR, 3},
+                                         TErrnoCase{"too_many_files", EMFILE, 4},
+                                         TErrnoCase{"too_many_in_system", ENFILE, 4},
+                                         TErrnoCase{"access_refused", EACCES, 5}, TErrnoCase{"not_permitted", EPERM, 5},
+                                         TErrnoCase{"is_a_folder", EISDIR, 5},
+                                         TErrnoCase{"read_only_file_system", EROFS, 5},
+                                         TErrnoCase{"held_by_another_writer", EWOULDBLOCK, 32},
+                                         TErrnoCase{"disk_full", ENOSPC, 112}, TErrnoCase{"quota", EDQUOT, 112},
+                                         TErrnoCase{"other_errors_keep_their_own", EIO, 1005}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As root a read-only file takes writes, so the refusal comes through the seam.
+TEST(OutputFile, RefusedAccessKeepsTheFileAndReportsAccessDenied) {
+    TFakeFileSystem fileSystem;
+    fileSystem.Files["ro.txt"] = "kept";
+    fileSystem.OpenError = EACCES;
+    TOutputFile output(fileSystem);
+    output.Bind("ro.txt");
+    EXPECT_EQ(CodeOf([&] { output.Open(); }), 5);
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(fileSystem.Files["ro.txt"], "kept");
+}
+
+TEST(OutputFile, FullDeviceFailsAtTheFirstHandOverAndStaysOpen) {
+    TOutputFile output;
+    output.Bind("/dev/full");
+    output.Open();
+    output.WriteRecord(1, "acgt"); // still in the buffer
+    try {
+        output.WriteRecord(2, std::string(100000, 'a'));
+        FAIL() << "the hand-over succeeded";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "I/O error 112");
+    }
+    EXPECT_TRUE(output.IsOpen());
+    output.Close(); // nothing is pending after the failed hand-over
+    EXPECT_FALSE(output.IsOpen());
+}
+
+TEST(OutputFile, FailedFinalHandOverLeavesItOpenUntilTheNextClose) {
+    TOutputFile output;
+    output.Bind("/dev/full");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    EXPECT_EQ(CodeOf([&] { output.Close(); }), 112);
+    EXPECT_TRUE(output.IsOpen());
+    EXPECT_EQ(CodeOf([&] { output.Close(); }), 0);
+    EXPECT_FALSE(output.IsOpen());
+}
+
+TEST(OutputFile, DiskThatFillsKeepsWhatWasHandedOverBefore) {
+    TFakeFileSystem fileSystem;
+    fileSystem.FreeBytes = 200;
+    TOutputFile output(fileSystem, 1);
+    output.Bind("out.txt");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    const std::string sequence(300, 'c');
+    EXPECT_EQ(CodeOf([&] { output.WriteRecord(2, sequence); }), 112);
+    const std::string expected = ">1\r\nacgt\r\n\r\n>2\r\n" + sequence;
+    EXPECT_EQ(fileSystem.Files["out.txt"], expected.substr(0, 200));
+    EXPECT_TRUE(output.IsOpen());
+}
+
+TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem, 1);
+    output.Bind("out.txt");
+    output.Open();
+    output.WriteRecord(1, std::string(100, 'a')); // 108 bytes: below one block
+    EXPECT_EQ(fileSystem.Files["out.txt"].size(), 0u);
+    output.WriteRecord(2, std::string(400, 'a')); // now 516 bytes: four whole blocks
+    EXPECT_EQ(fileSystem.Files["out.txt"].size(), 512u);
+    output.Close();
+    EXPECT_EQ(fileSystem.Files["out.txt"].size(), 516u);
+    EXPECT_EQ(fileSystem.Calls, (std::vector<std::string>{"open out.txt", "write 512", "write 4", "close out.txt"}));
+}
+
+TEST(OutputFile, OpenOnAnOpenFileFinishesItFirst) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("out.txt");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    output.Open();
+    EXPECT_TRUE(output.IsOpen());
+    EXPECT_EQ(fileSystem.Calls,
+              (std::vector<std::string>{"open out.txt", "write 12", "close out.txt", "open out.txt"}));
+    EXPECT_EQ(fileSystem.Files["out.txt"], "");
+}
+
+TEST(OutputFile, BindOnAnOpenFileFinishesAndReleasesIt) {
+    TTempFolder folder;
+    TOutputFile output;
+    output.Bind(folder / "first.txt");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    output.Bind(folder / "second.txt");
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(ReadWholeFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
+    // Released: another writer may have it now.
+    TOutputFile other;
+    other.Bind(folder / "first.txt");
+    EXPECT_NO_THROW(other.Open());
+}
+
+TEST(OutputFile, SecondWriterIsRefusedWhileReadersStillRead) {
+    TTempFolder folder;
+    const std::string name = folder / "shared.txt";
+    TOutputFile first;
+    first.Bind(name);
+    first.Open();
+    first.WriteRecord(1, std::string(70000, 'a')); // past the buffer: on disk now
+
+    TOutputFile second;
+    second.Bind(name);
+    try {
+        second.Open();
+        FAIL() << "a second writer got the file";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, 32);
+        EXPECT_EQ(error.Message(), "I/O error 32");
+    }
+    EXPECT_FALSE(second.IsOpen());
+
+    std::ifstream reader(name, std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    std::string start(6, '\0');
+    reader.read(start.data(), 6);
+    EXPECT_EQ(start, ">1\r\naa") << "the refused writer emptied the file";
+
+    first.Close();
+    EXPECT_NO_THROW(second.Open()) << "the lock outlived the file";
+}
+
+TEST(OutputFile, DevicesAreSharedByEveryWriter) {
+    TOutputFile first;
+    TOutputFile second;
+    first.Bind("/dev/null");
+    second.Bind("/dev/null");
+    first.Open();
+    EXPECT_NO_THROW(second.Open());
+}

@@ -1,1 +1,137 @@
+#include "engine/record_writer.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_file_system.h"
+#include "fields/errors.h"
+
+namespace {
+
+struct TWriterCase {
+    const char* name;
+    std::uint32_t length;
+    std::size_t blocks;
+};
+
+// What the record must hold and leave: the whole sequence built first, then written.
+struct TReference {
+    std::string bytes;
+    std::uint32_t state;
+    int notifications = 0;
+};
+
+TReference BuildThenWrite(const TPool& pool, std::uint16_t number, std::uint32_t length, std::uint32_t seed) {
+    TRandomSource source;
+    source.Seed(seed);
+    TReference reference;
+    const std::string sequence = BuildSequence(pool, length, source, [&] { ++reference.notifications; });
+    reference.bytes = ">" + std::to_string(number) + "\r\n" + sequence + "\r\n\r\n";
+    reference.state = source.State();
+    return reference;
+}
+
+TPool SomePool() {
+    TRandomSource source;
+    source.Seed(42);
+    return BuildPool({40, 30, 20, 10}, false, source);
+}
+
+class RecordWriterMatchesBuildThenWrite : public testing::TestWithParam<TWriterCase> {};
+
+} // namespace
+
+TEST_P(RecordWriterMatchesBuildThenWrite, SameBytesDrawsAndNotifications) {
+    const TPool pool = SomePool();
+    for (std::uint32_t seed : {0u, 0x9E3779B9u}) {
+        const TReference reference = BuildThenWrite(pool, 12, GetParam().length, seed);
+        TFakeFileSystem fileSystem;
+        TOutputFile output(fileSystem, GetParam().blocks);
+        output.Bind("out.txt");
+        output.Open();
+        TRandomSource source;
+        source.Seed(seed);
+        int notifications = 0;
+        WriteGeneratedRecord(output, 12, pool, GetParam().length, source, [&] { ++notifications; });
+        output.Close();
+        EXPECT_EQ(fileSystem.Files["out.txt"], reference.bytes) << "seed " << seed;
+        EXPECT_EQ(source.State(), reference.state) << "seed " << seed;
+        EXPECT_EQ(notifications, reference.notifications) << "seed " << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RecordWriterMatchesBuildThenWrite,
+                         testing::Values(TWriterCase{"empty", 0, 512}, TWriterCase{"one_letter", 1, 512},
+                                         TWriterCase{"below_a_notification", 999, 512},
+                                         TWriterCase{"at_a_notification", 1000, 512},
+                                         TWriterCase{"past_a_notification", 1001, 512},
+                                         TWriterCase{"many_buffers", 200001, 512},
+                                         TWriterCase{"one_block_buffer", 4097, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordWriter, FailedWriteStillMakesEveryDrawBeforeItsError) {
+    const TPool pool = SomePool();
+    const TReference reference = BuildThenWrite(pool, 1, 150000, 3);
+    TOutputFile output;
+    output.Bind("/dev/full");
+    output.Open();
+    TRandomSource source;
+    source.Seed(3);
+    int notifications = 0;
+    try {
+        WriteGeneratedRecord(output, 1, pool, 150000, source, [&] { ++notifications; });
+        FAIL() << "writing to a full device succeeded";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.Message(), "I/O error 112");
+    }
+    EXPECT_EQ(source.State(), reference.state);
+    EXPECT_EQ(notifications, reference.notifications);
+    EXPECT_TRUE(output.IsOpen());
+}
+
+TEST(RecordWriter, FileTakenAwayDuringTheRecordFailsAsNotOpen) {
+    const TPool pool = SomePool();
+    const TReference reference = BuildThenWrite(pool, 1, 3000, 8);
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("first.txt");
+    output.Open();
+    TRandomSource source;
+    source.Seed(8);
+    int notifications = 0;
+    try {
+        WriteGeneratedRecord(output, 1, pool, 3000, source, [&] {
+            if (++notifications == 1)
+                output.Bind("second.txt");
+        });
+        FAIL() << "the record was written to a file that was taken away";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, 103);
+    }
+    EXPECT_EQ(source.State(), reference.state);
+    EXPECT_EQ(notifications, 3);
+}
+
+// Only a nested run that failed leaves the file open again; the record then goes into that
+// file whole, as if it had been built before any of it was written.
+TEST(RecordWriter, FileOpenedAnewDuringTheRecordGetsTheWholeRecord) {
+    const TPool pool = SomePool();
+    const TReference reference = BuildThenWrite(pool, 1, 2500, 11);
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem, 1);
+    output.Bind("out.txt");
+    output.Open();
+    TRandomSource source;
+    source.Seed(11);
+    int notifications = 0;
+    WriteGeneratedRecord(output, 1, pool, 2500, source, [&] {
+        if (++notifications == 2) {
+            output.Open();
+            output.WriteRecord(9, "x");
+        }
+    });
+    output.Close();
+    EXPECT_EQ(fileSystem.Files["out.txt"], ">9\r\nx\r\n\r\n" + reference.bytes);
+    EXPECT_EQ(source.State(), reference.state);
+}

@@ -1,1 +1,179 @@
+#include "engine/sequence_generator.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+
+#include "fields/errors.h"
+
+namespace {
+
+constexpr std::uint32_t kStateAfterPool = 3176944188u;
+const std::string kPoolFromZero = "aatacgcacc" "agatactctc" "gtgcacgctc" "gatcttgtta" "aagagatgtg"
+                                  "gaggtgtcgc" "atctcgtgca" "gtggaattct" "gaacctacct" "aaccggcatg";
+
+std::string Text(const TPool& pool) { return std::string(pool.begin(), pool.end()); }
+
+std::string WithU(std::string text) {
+    std::replace(text.begin(), text.end(), 't', 'u');
+    return text;
+}
+
+// The state 100 draws after `state`, whatever their bounds.
+std::uint32_t HundredDrawsAfter(std::uint32_t state) {
+    TRandomSource source;
+    source.Seed(state);
+    for (int i = 0; i < 100; ++i)
+        source.Draw(1);
+    return source.State();
+}
+
+} // namespace
+
+TEST(BuildPool, FromStateZeroGivesTheKnownPoolAndState) {
+    TRandomSource source;
+    source.Seed(0);
+    EXPECT_EQ(Text(BuildPool({25, 25, 25, 25}, false, source)), kPoolFromZero);
+    EXPECT_EQ(source.State(), kStateAfterPool);
+
+    source.Seed(0);
+    EXPECT_EQ(Text(BuildPool({25, 25, 25, 25}, true, source)), WithU(kPoolFromZero));
+    EXPECT_EQ(source.State(), kStateAfterPool);
+}
+
+TEST(BuildSequence, FollowsThePoolFromStateZero) {
+    TRandomSource source;
+    source.Seed(0);
+    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
+    EXPECT_EQ(BuildSequence(pool, 20, source, [] {}), "acagatgttaagtaaacccc");
+}
+
+struct TPoolCase {
+    const char* name;
+    TComposition composition;
+    bool rna;
+    // How many of a, c, g and t (or u) the pool must hold; -1 where chance decides.
+    int a, c, g, t;
+};
+
+class BuildPoolCounts : public testing::TestWithParam<TPoolCase> {};
+
+TEST_P(BuildPoolCounts, TakesHundredDrawsAndKeepsWithinThePool) {
+    const TPoolCase& row = GetParam();
+    for (std::uint32_t seed : {0u, 1u, 0xDEADBEEFu, 0xFFFFFFFFu}) {
+        TRandomSource source;
+        source.Seed(seed);
+        const std::string pool = Text(BuildPool(row.composition, row.rna, source));
+        EXPECT_EQ(source.State(), HundredDrawsAfter(seed)) << "seed " << seed;
+        const char t = row.rna ? 'u' : 't';
+        EXPECT_EQ(std::count(pool.begin(), pool.end(), 'a') + std::count(pool.begin(), pool.end(), 'c') +
+                      std::count(pool.begin(), pool.end(), 'g') + std::count(pool.begin(), pool.end(), t),
+                  100)
+            << "seed " << seed << ": " << pool;
+        const int expected[] = {row.a, row.c, row.g, row.t};
+        const char letters[] = {'a', 'c', 'g', t};
+        for (int i = 0; i < 4; ++i) {
+            if (expected[i] >= 0) {
+                EXPECT_EQ(std::count(pool.begin(), pool.end(), letters[i]), expected[i])
+                    << "seed " << seed << " letter " << letters[i] << ": " << pool;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Compositions, BuildPoolCounts,
+    testing::Values(TPoolCase{"even", {25, 25, 25, 25}, false, 25, 25, 25, 25},
+                    TPoolCase{"skewed", {70, 10, 10, 10}, false, 70, 10, 10, 10},
+                    TPoolCase{"all_a", {100, 0, 0, 0}, false, 100, 0, 0, 0},
+                    TPoolCase{"all_t_as_rna", {0, 0, 0, 100}, true, 0, 0, 0, 100},
+                    // Outside the limit, reachable only when fields change during a run.
+                    TPoolCase{"sum_below_hundred_repeats_proportions", {10, 10, 10, 10}, false, -1, -1, -1, -1},
+                    TPoolCase{"all_zero_gives_t", {0, 0, 0, 0}, false, 0, 0, 0, 100},
+                    TPoolCase{"sum_above_hundred_draws_from_the_larger_area", {100, 100, 0, 0}, false, -1, -1, 0, 0},
+                    TPoolCase{"value_above_hundred", {255, 0, 0, 0}, true, 100, 0, 0, 0},
+                    TPoolCase{"value_above_hundred_with_others", {200, 0, 0, 55}, false, -1, 0, 0, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildPool, SumBelowHundredStartsAgainFromTheComposition) {
+    // 10 of each make 40 letters: two whole rounds of ten each, then twenty of a third round.
+    TRandomSource source;
+    source.Seed(7);
+    const std::string pool = Text(BuildPool({10, 10, 10, 10}, false, source));
+    for (char letter : {'a', 'c', 'g', 't'}) {
+        EXPECT_EQ(std::count(pool.begin(), pool.begin() + 80, letter), 20) << letter;
+        EXPECT_LE(std::count(pool.begin() + 80, pool.end(), letter), 10) << letter;
+    }
+}
+
+struct TNotifyCase {
+    const char* name;
+    std::uint32_t length;
+    int notifications;
+};
+
+class BuildSequenceNotifies : public testing::TestWithParam<TNotifyCase> {};
+
+TEST_P(BuildSequenceNotifies, AfterEveryThousandthLetter) {
+    TRandomSource source;
+    source.Seed(99);
+    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
+    std::vector<std::uint32_t> statesAtNotification;
+    const std::string sequence =
+        BuildSequence(pool, GetParam().length, source, [&] { statesAtNotification.push_back(source.State()); });
+    EXPECT_EQ(sequence.size(), GetParam().length);
+    ASSERT_EQ(statesAtNotification.size(), static_cast<std::size_t>(GetParam().notifications));
+
+    // At each notification the source has made exactly the draws of the letters so far.
+    TRandomSource replay;
+    replay.Seed(99);
+    BuildPool({25, 25, 25, 25}, false, replay);
+    for (std::size_t k = 0; k < statesAtNotification.size(); ++k) {
+        for (int i = 0; i < 1000; ++i)
+            replay.Draw(100);
+        EXPECT_EQ(statesAtNotification[k], replay.State()) << "notification " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, BuildSequenceNotifies,
+                         testing::Values(TNotifyCase{"empty", 0, 0}, TNotifyCase{"just_short", 999, 0},
+                                         TNotifyCase{"exactly_one_thousand", 1000, 1},
+                                         TNotifyCase{"two_and_a_half_thousand", 2500, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BuildSequence, LeavesTheStateOneDrawPerLetterOn) {
+    TRandomSource source;
+    source.Seed(5);
+    const TPool pool = BuildPool({40, 30, 20, 10}, false, source);
+    TRandomSource reference = source;
+    const std::string sequence = BuildSequence(pool, 4097, source, [] {});
+    for (char letter : sequence)
+        ASSERT_EQ(letter, pool[reference.Draw(100)]);
+    EXPECT_EQ(source.State(), reference.State());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator reserves far more address space than any limit would leave.
+// Builds a 4 GiB sequence with far less address space allowed, and exits 0 only on the
+// out-of-memory error.
+void BuildSequenceWithoutMemory() {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 512u << 20;
+    setrlimit(RLIMIT_AS, &limit);
+    TRandomSource source;
+    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
+    try {
+        BuildSequence(pool, 4294967295u, source, [] {});
+    } catch (const EOutOfMemory& error) {
+        std::exit(error.Message() == "Out of memory" ? 0 : 2);
+    }
+    std::exit(1);
+}
+
+TEST(BuildSequenceDeathTest, MemoryThatCannotBeHadIsTheOutOfMemoryError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BuildSequenceWithoutMemory(), testing::ExitedWithCode(0), "");
+}
+#endif

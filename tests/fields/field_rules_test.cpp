@@ -1,1 +1,77 @@
+#include "fields/field_rules.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
+
+struct TRuleCase {
+    const char* name;
+    TRule rule;
+    std::string text;
+    std::optional<TFieldCorrection> correction;
+};
+
+const TFieldCorrection kPercentNotAllowed{"You have inserted not allowed chars", "25"};
+const TFieldCorrection kPercentMinimum{"Minimum permitted value is 0", "0"};
+const TFieldCorrection kPercentMaximum{"Maximum permitted value is 100", "100"};
+const TFieldCorrection kNotAllowedOne{"You have inserted not allowed chars", "1"};
+const TFieldCorrection kLengthMaximum{"Maximum permitted value is 100.000.000", "100000000"};
+const TFieldCorrection kCountMaximum{"Maximum permitted value is 65.000", "65000"};
+
+class FieldRules : public testing::TestWithParam<TRuleCase> {};
+
+} // namespace
+
+TEST_P(FieldRules, CorrectOrAcceptAsTyped) {
+    const auto correction = GetParam().rule(GetParam().text);
+    ASSERT_EQ(correction.has_value(), GetParam().correction.has_value()) << "'" << GetParam().text << "'";
+    if (correction) {
+        EXPECT_EQ(correction->Message, GetParam().correction->Message);
+        EXPECT_EQ(correction->Replacement, GetParam().correction->Replacement);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Percent, FieldRules,
+    testing::Values(TRuleCase{"zero", CheckPercentText, "0", std::nullopt},
+                    TRuleCase{"quarter", CheckPercentText, "25", std::nullopt},
+                    TRuleCase{"hundred", CheckPercentText, "100", std::nullopt},
+                    TRuleCase{"minus_one", CheckPercentText, "-1", kPercentMinimum},
+                    TRuleCase{"above_hundred", CheckPercentText, "150", kPercentMaximum},
+                    TRuleCase{"marker_value_is_not_allowed", CheckPercentText, "101", kPercentNotAllowed},
+                    TRuleCase{"empty", CheckPercentText, "", kPercentNotAllowed},
+                    TRuleCase{"letters", CheckPercentText, "abc", kPercentNotAllowed},
+                    TRuleCase{"view_wraps_to_zero", CheckPercentText, "65536", std::nullopt},
+                    TRuleCase{"hex_hundred_stays", CheckPercentText, "$64", std::nullopt},
+                    TRuleCase{"view_wraps_to_marker", CheckPercentText, "65637", kPercentNotAllowed},
+                    TRuleCase{"view_wraps_negative", CheckPercentText, "32768", kPercentMinimum}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Length, FieldRules,
+    testing::Values(TRuleCase{"zero", CheckLengthText, "0", std::nullopt},
+                    TRuleCase{"maximum", CheckLengthText, "100000000", std::nullopt},
+                    TRuleCase{"above_maximum", CheckLengthText, "100000001", kLengthMaximum},
+                    TRuleCase{"negative_views_as_huge", CheckLengthText, "-1", kLengthMaximum},
+                    TRuleCase{"marker_value_is_not_allowed", CheckLengthText, "200000000", kNotAllowedOne},
+                    TRuleCase{"letters", CheckLengthText, "abc", kNotAllowedOne},
+                    TRuleCase{"out_of_32_bits_is_not_a_number", CheckLengthText, "3000000000", kNotAllowedOne}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Count, FieldRules,
+    testing::Values(TRuleCase{"zero", CheckCountText, "0", std::nullopt},
+                    TRuleCase{"maximum", CheckCountText, "65000", std::nullopt},
+                    TRuleCase{"marker_value_is_not_allowed", CheckCountText, "65001", kNotAllowedOne},
+                    TRuleCase{"above_maximum", CheckCountText, "65002", kCountMaximum},
+                    TRuleCase{"minus_one_views_as_65535", CheckCountText, "-1", kCountMaximum},
+                    TRuleCase{"view_wraps_to_marker", CheckCountText, "-535", kNotAllowedOne},
+                    TRuleCase{"low_bits_accepted", CheckCountText, "70000", std::nullopt},
+                    TRuleCase{"view_wraps_to_zero", CheckCountText, "131072", std::nullopt},
+                    TRuleCase{"letters", CheckCountText, "x", kNotAllowedOne}),
+    [](const auto& info) { return std::string(info.param.name); });

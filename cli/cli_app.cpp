@@ -1,0 +1,72 @@
+#include "cli/cli_app.h"
+
+#include <new>
+#include <optional>
+#include <ostream>
+
+#include "cli/cli_host.h"
+#include "engine/generation_run.h"
+#include "fields/errors.h"
+
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
+    const TCliParse parse = ParseCommandLine(args);
+    switch (parse.Action) {
+    case ECliAction::Print:
+        environment.Out << parse.Text << std::flush;
+        return kExitCompleted;
+    case ECliAction::UsageError: {
+        TCliMessages messages(environment.Err, false);
+        for (const std::string& line : parse.Errors)
+            messages.Error(line);
+        return kExitUsage;
+    }
+    case ECliAction::Run:
+        break;
+    }
+    const TCliOptions& options = parse.Options;
+
+    // Records on the terminal that shows the progress would be torn apart by it.
+    const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
+    std::optional<TProgressDisplay> progress;
+    if (!options.Quiet && environment.ErrIsTerminal && !(toStandardOutput && environment.OutIsTerminal))
+        progress.emplace(environment.Err, environment.TerminalWidth);
+    TCliMessages messages(environment.Err, options.Quiet, progress ? &*progress : nullptr);
+
+    TRandomSource source;
+    if (options.Seed) {
+        source.Seed(*options.Seed);
+    } else {
+        source.SeedFromClock();
+        messages.Note("seed " + std::to_string(source.State()));
+    }
+
+    TCliFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind(options.Output);
+    TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
+
+    // Every failure ends the run where it arose, as in the desktop program; here it ends the
+    // program too.
+    const auto fail = [&](const std::string& message) -> int {
+        if (progress)
+            progress->Finish();
+        host.ReportComposition();
+        if (fileSystem.ReaderGone())
+            return kExitCompleted;
+        messages.Error(WithFullStop(message));
+        return kExitFailed;
+    };
+    try {
+        RunGeneration(host, output, source);
+    } catch (const TOutputClosed&) {
+        return fail("");
+    } catch (const EError& error) {
+        return fail(error.Message());
+    } catch (const std::bad_alloc&) {
+        return fail(EOutOfMemory().Message());
+    }
+    if (progress)
+        progress->Finish();
+    host.ReportComposition();
+    return host.Refused() ? kExitFailed : kExitCompleted;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// quilem-cli from its arguments to its exit status: reads the command line, seeds the random
+// source, performs one generation run with a TCliHost and reports on stderr.
+//
+// Exit status: 0 when the run completed, or when the reader of the pipe that the records went
+// to stopped reading (the output ends quietly, with no message); 1 when the run failed (an I/O
+// error, a conversion error, out of memory), with the failure's message after the full stop
+// rule; 2 for a usage error, nothing written.
+
+#include <cstddef>
+#include <iosfwd>
+#include <span>
+#include <string>
+
+struct TCliEnvironment {
+    std::ostream& Out; // --help and --version
+    std::ostream& Err; // every message
+    bool ErrIsTerminal = false;
+    bool OutIsTerminal = false;
+    std::size_t TerminalWidth = 0; // of the terminal on stderr; 0 when unknown
+};
+
+enum : int { kExitCompleted = 0, kExitFailed = 1, kExitUsage = 2 };
+
+// `args` without the program's name. SIGPIPE must be ignored by the caller.
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment);

@@ -1,0 +1,65 @@
+#include "cli/cli_host.h"
+
+#include "fields/integer_text.h"
+
+namespace {
+
+// A percent field's value in plain decimal; its text as it is should it not be a number.
+std::string PercentValue(const std::string& text) {
+    const auto value = ParseIntegerText(text);
+    return value ? IntegerToText(*value) : text;
+}
+
+} // namespace
+
+TCliHost::TCliHost(const TCliOptions& options, TCliMessages& messages, TProgressDisplay* progress,
+                   const TCliFileSystem& fileSystem)
+    : fields_(options.Fields), rna_(options.Rna), output_(options.Output), messages_(messages), progress_(progress),
+      fileSystem_(fileSystem) {}
+
+void TCliHost::SetFieldText(TParamField field, const std::string& text) {
+    fields_[field] = text;
+    compositionChanged_ = true;
+}
+
+// The run asks for the file name right after its correction (step 3), the first point at which
+// the adjusted values are final.
+std::string TCliHost::OutputFileName() {
+    ReportComposition();
+    return output_;
+}
+
+void TCliHost::PlainMessage(const std::string& text) {
+    ReportComposition();
+    if (text == "End.")
+        return;
+    messages_.Note(text);
+}
+
+void TCliHost::InformationBox(const std::string& text) {
+    ReportComposition();
+    refused_ = true;
+    messages_.Error(text);
+}
+
+void TCliHost::SetStatus(const std::string& text) {
+    ReportComposition();
+    if (progress_ == nullptr)
+        return;
+    if (text == "Ready") {
+        progress_->Finish();
+        return;
+    }
+    // "Computing... Please wait": the run reads the length and the count next, as here.
+    const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(fields_[pfLength], 0));
+    const auto count = static_cast<std::uint16_t>(IntegerTextOrDefault(fields_[pfCount], 0));
+    progress_->Start(length == 0 ? 0 : count, length);
+}
+
+void TCliHost::ReportComposition() {
+    if (!compositionChanged_)
+        return;
+    compositionChanged_ = false;
+    messages_.Note("composition a=" + PercentValue(fields_[pfPercentA]) + " c=" + PercentValue(fields_[pfPercentC]) +
+                   " g=" + PercentValue(fields_[pfPercentG]) + " t=" + PercentValue(fields_[pfPercentT]));
+}

@@ -1,0 +1,254 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/messages.h"
+#include "fields/field_rules.h"
+
+namespace {
+
+// An option that takes a value; the walk of OptionSpelling needs to know them all.
+struct TValueOption {
+    char Short;
+    std::string_view Long; // empty for none
+};
+
+constexpr std::array<TValueOption, 8> kValueOptions{{
+    {'o', "output"},
+    {'a', ""},
+    {'c', ""},
+    {'g', ""},
+    {'t', ""},
+    {'l', "length"},
+    {'n', "count"},
+    {'s', "seed"},
+}};
+
+bool TakesValueShort(char name) {
+    return std::any_of(kValueOptions.begin(), kValueOptions.end(),
+                       [name](const TValueOption& o) { return o.Short == name; });
+}
+
+bool TakesValueLong(std::string_view name) {
+    return std::any_of(kValueOptions.begin(), kValueOptions.end(),
+                       [name](const TValueOption& o) { return !o.Long.empty() && o.Long == name; });
+}
+
+std::string Names(const TValueOption& option) {
+    std::string names{'-', option.Short};
+    if (!option.Long.empty())
+        names.append(",--").append(option.Long);
+    return names;
+}
+
+const TValueOption& ValueOption(char shortName) {
+    return *std::find_if(kValueOptions.begin(), kValueOptions.end(),
+                         [shortName](const TValueOption& o) { return o.Short == shortName; });
+}
+
+constexpr std::string_view kDescription =
+    "Writes random nucleotide sequences to a file, the same bytes as the QUILEM desktop program: for "
+    "each sequence a record of \">\" and its number, the sequence on one line, and an empty line, "
+    "every line ending in CR LF.";
+
+constexpr std::string_view kFooter =
+    "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
+    "a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, \" 42\" "
+    "and +7 are accepted). A value that the field would correct is refused. When the four "
+    "percentages do not add up to 100 they are adjusted as the desktop program adjusts them, and "
+    "the adjusted values are printed.\n"
+    "\n"
+    "Exit status: 0 when every record was written (or when the reader of the pipe written to "
+    "stopped reading), 1 when the run failed, 2 for a usage error.\n"
+    "\n"
+    "Example:\n"
+    "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42";
+
+// The help is laid out for 80 columns: CLI11 2.1 does not wrap, so the texts come wrapped.
+constexpr std::size_t kHelpWidth = 79;
+constexpr std::size_t kOptionColumn = 24;
+
+// Breaks each paragraph of `text` between words into lines of at most `width` characters;
+// lines that start with a blank are kept as they are.
+std::string Wrap(std::string_view text, std::size_t width) {
+    std::string wrapped;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        if (!wrapped.empty())
+            wrapped += '\n';
+        if (line.starts_with(' ')) {
+            wrapped += line;
+        } else {
+            std::size_t column = 0;
+            std::size_t pos = 0;
+            while (pos < line.size()) {
+                std::size_t next = line.find(' ', pos);
+                if (next == std::string_view::npos)
+                    next = line.size();
+                const std::string_view word = line.substr(pos, next - pos);
+                if (column > 0 && column + 1 + word.size() > width) {
+                    wrapped += '\n';
+                    column = 0;
+                } else if (column > 0) {
+                    wrapped += ' ';
+                    ++column;
+                }
+                wrapped += word;
+                column += word.size();
+                pos = next + 1;
+            }
+        }
+        start = end + 1;
+    }
+    return wrapped;
+}
+
+std::string OptionHelp(std::string_view text) {
+    return Wrap(text, kHelpWidth - kOptionColumn);
+}
+
+} // namespace
+
+std::optional<std::uint32_t> ParseSeedText(std::string_view text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::string OptionSpelling(std::span<const std::string> args, char shortName, std::string_view longName) {
+    std::string spelling;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--")
+            break;
+        if (arg.size() > 2 && arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const std::string_view name = arg.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+            if (!TakesValueLong(name))
+                continue;
+            if (!longName.empty() && name == longName)
+                spelling = std::string(arg.substr(0, 2 + name.size()));
+            if (equals == std::string_view::npos)
+                ++i; // the value is the next argument
+            continue;
+        }
+        // A single dash followed by a digit is a value (CLI11: when no option has that name).
+        if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            for (std::size_t j = 1; j < arg.size(); ++j) {
+                if (!TakesValueShort(arg[j]))
+                    continue; // a flag; the letters after it are read as options again
+                if (arg[j] == shortName)
+                    spelling = std::string{'-', shortName};
+                if (j + 1 == arg.size())
+                    ++i;
+                break;
+            }
+        }
+    }
+    return spelling;
+}
+
+TCliParse ParseCommandLine(std::span<const std::string> args) {
+    TCliParse result;
+    TCliOptions& options = result.Options;
+
+    CLI::App app{Wrap(kDescription, kHelpWidth) + "\n", std::string(kProgramName)};
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.set_version_flag("--version", std::string(kProgramName) + " " + QUILEM_VERSION, "Print the version and exit");
+    app.footer(Wrap(kFooter, kHelpWidth));
+    app.get_formatter()->column_width(kOptionColumn);
+
+    app.add_option(Names(ValueOption('o')), options.Output,
+                   OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
+                              "exists; -o - writes the records to the standard output"))
+        ->type_name("FILE")
+        ->required();
+    const auto percent = [&](char name, TParamField field, const std::string& letter) {
+        app.add_option(Names(ValueOption(name)), options.Fields[field],
+                       OptionHelp("Percent of " + letter + ", 0..100 (default 25)"))
+            ->type_name("PCT");
+    };
+    percent('a', pfPercentA, "a");
+    percent('c', pfPercentC, "c");
+    percent('g', pfPercentG, "g");
+    percent('t', pfPercentT, "t, or of u with --rna");
+    app.add_option(Names(ValueOption('l')), options.Fields[pfLength],
+                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 no file is "
+                              "opened or changed"))
+        ->type_name("LENGTH");
+    app.add_option(Names(ValueOption('n')), options.Fields[pfCount],
+                   OptionHelp("Number of sequences, 0..65000 (default 1)"))
+        ->type_name("COUNT");
+    app.add_flag("--rna", options.Rna, OptionHelp("Write u instead of t (default: t, DNA)"));
+    std::string seedText;
+    CLI::Option* seed =
+        app.add_option(Names(ValueOption('s')), seedText,
+                       OptionHelp("Starting state of the random source, a decimal number 0..4294967295; the same "
+                                  "seed and values give the same bytes (default: from the clock, and the seed is "
+                                  "printed)"))
+            ->type_name("SEED");
+    app.add_flag("-q,--quiet", options.Quiet,
+                 OptionHelp("Print nothing but errors (default: also the seed, the adjusted percentages and, "
+                            "on a terminal, the progress)"));
+
+    // CLI11 takes its arguments in reverse order.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        result.Action = ECliAction::Print;
+        result.Text = app.help();
+        return result;
+    } catch (const CLI::CallForVersion& version) {
+        result.Action = ECliAction::Print;
+        result.Text = std::string(version.what()) + "\n";
+        return result;
+    } catch (const CLI::ParseError& error) {
+        result.Action = ECliAction::UsageError;
+        result.Errors.push_back(error.what());
+        result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
+        return result;
+    }
+
+    const auto spelling = [&](char name) {
+        const TValueOption& option = ValueOption(name);
+        return OptionSpelling(args, option.Short, option.Long);
+    };
+    if (options.Output.empty())
+        result.Errors.push_back(spelling('o') + ": the file name is empty");
+    using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
+    const std::array<std::pair<char, TRule>, 6> rules{{
+        {'a', CheckPercentText},
+        {'c', CheckPercentText},
+        {'g', CheckPercentText},
+        {'t', CheckPercentText},
+        {'l', CheckLengthText},
+        {'n', CheckCountText},
+    }};
+    for (std::size_t field = 0; field < rules.size(); ++field)
+        if (const auto correction = rules[field].second(options.Fields[field]))
+            result.Errors.push_back(spelling(rules[field].first) + ": " + correction->Message);
+    if (seed->count() > 0) {
+        options.Seed = ParseSeedText(seedText);
+        if (!options.Seed)
+            result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
+    }
+    if (!result.Errors.empty())
+        result.Action = ECliAction::UsageError;
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The command line of quilem-cli:
+//   quilem-cli -o FILE [-a PCT] [-c PCT] [-g PCT] [-t PCT] [-l LENGTH] [-n COUNT] [--rna]
+//              [-s SEED] [-q] [--help] [--version]
+// The six values are kept as texts, exactly as given, for the run to read as it reads the
+// desktop program's fields; each must pass its field's rule unchanged.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/param_field.h"
+
+struct TCliOptions {
+    // The texts of the six fields, indexed by TParamField.
+    std::array<std::string, 6> Fields{"25", "25", "25", "25", "100", "1"};
+    bool Rna = false;
+    std::string Output;
+    std::optional<std::uint32_t> Seed; // none: seed from the clock
+    bool Quiet = false;
+};
+
+enum class ECliAction {
+    Run,        // Options hold a valid run
+    Print,      // --help or --version: Text goes to stdout, exit 0
+    UsageError, // Errors go to stderr, exit 2
+};
+
+struct TCliParse {
+    ECliAction Action = ECliAction::Run;
+    TCliOptions Options;
+    std::string Text;
+    std::vector<std::string> Errors; // lines without the program's name
+};
+
+// `args` without the program's name.
+TCliParse ParseCommandLine(std::span<const std::string> args);
+
+// The seed: decimal digits only, 0..4294967295.
+std::optional<std::uint32_t> ParseSeedText(std::string_view text);
+
+// How the user wrote the value option with the short name `shortName` and the long name
+// `longName` (empty for none) at its last occurrence in `args`: "-l" or "--length". The
+// arguments are read as CLI11 reads them: "--name=value", "-xVALUE", flags grouped before a
+// value option ("-ql 5"), a value taken from the next argument whatever it looks like, and
+// nothing after "--". Empty when the option does not occur.
+std::string OptionSpelling(std::span<const std::string> args, char shortName, std::string_view longName);

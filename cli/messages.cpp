@@ -1,0 +1,32 @@
+#include "cli/messages.h"
+
+#include <ostream>
+
+#include "cli/progress_display.h"
+
+std::string WithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > 46)
+        message += '.';
+    return message;
+}
+
+TCliMessages::TCliMessages(std::ostream& err, bool quiet, TProgressDisplay* progress)
+    : err_(err), quiet_(quiet), progress_(progress) {}
+
+void TCliMessages::Note(std::string_view text) {
+    if (!quiet_)
+        Line(text);
+}
+
+void TCliMessages::Error(std::string_view text) {
+    Line(text);
+}
+
+void TCliMessages::Line(std::string_view text) {
+    if (progress_ != nullptr)
+        progress_->Clear();
+    std::string line;
+    line.reserve(kProgramName.size() + 3 + text.size());
+    line.append(kProgramName).append(": ").append(text).append("\n");
+    err_ << line << std::flush;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The file system of quilem-cli: the machine's own, except that the name "-" stands for the
+// standard output. Opening "-" hands back a duplicate of the standard output's descriptor and
+// neither empties nor locks it, so the records reach a pipe, a terminal or whatever the shell
+// redirected the standard output to, byte for byte as they would reach a file.
+//
+// It also notes when a write finds the reading end of a pipe closed (EPIPE; SIGPIPE is to be
+// ignored), so that the front end can end quietly, as standard tools do, instead of
+// reporting an I/O error.
+
+#include "engine/file_system.h"
+
+class TCliFileSystem final : public TFileSystem {
+public:
+    static constexpr const char* kStandardOutputName = "-";
+
+    explicit TCliFileSystem(TFileSystem& system = SystemFileSystem(), int standardOutput = 1);
+
+    int OpenForWriting(const std::string& name, int& handle) override;
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
+    int Close(int handle) override;
+
+    // Whether a write has found the reader of its pipe gone.
+    bool ReaderGone() const { return readerGone_; }
+
+private:
+    TFileSystem& system_;
+    int standardOutput_;
+    bool readerGone_ = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+// Runs a program as a user's shell would: arguments in; exit status, stdout and stderr out.
+// Each standard output stream is a file, /dev/null, a pipe or a pseudo-terminal, as the test
+// needs; stdin is /dev/null.
+
+#include <cstddef>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TTempFolder {
+public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+enum class EStream {
+    File,     // captured through a file beside the folder
+    Null,     // /dev/null, nothing captured
+    Full,     // /dev/full: every write fails with ENOSPC
+    Pipe,     // captured through a pipe
+    Terminal, // captured through a pseudo-terminal (one for both streams when both ask for it);
+              // the terminal turns every LF into CR LF
+};
+
+struct TChildStreams {
+    EStream Out = EStream::File;
+    EStream Err = EStream::File;
+    // With Out a pipe: the reader takes this many bytes, then closes its end.
+    std::size_t OutKeep = std::numeric_limits<std::size_t>::max();
+    // The terminal's width in columns; 0 leaves it unknown.
+    unsigned short Columns = 0;
+};
+
+struct TChildResult {
+    bool Exited = false; // ended by exit (not by a signal)
+    int ExitStatus = -1; // when Exited
+    int Signal = 0;      // when not Exited
+    std::string Out;     // with both streams on one terminal: everything, in Err
+    std::string Err;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The built quilem-cli.
+std::string CliPath();
+
+// Runs `program` with `args` in `folder` and waits for its end.
+TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder, const TChildStreams& streams = {});

@@ -1,0 +1,330 @@
+// quilem-cli run as a user runs it: argument lists in; exit status, exact stderr lines and file
+// bytes out. Each case runs the built executable in a fresh temporary folder.
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "child_process.h"
+#include "engine/random_source.h"
+#include "engine/sequence_generator.h"
+
+namespace {
+
+// The records that a run writes, built here from the engine's generator: from the state `seed`,
+// `count` records of `length` letters, all of one composition.
+std::string ExpectedRecords(std::uint32_t seed, TComposition composition, bool rna, std::uint32_t length,
+                            unsigned count) {
+    TRandomSource source;
+    source.Seed(seed);
+    std::string bytes;
+    for (unsigned number = 1; number <= count; ++number) {
+        const TPool pool = BuildPool(composition, rna, source);
+        bytes += ">" + std::to_string(number) + "\r\n" + BuildSequence(pool, length, source, [] {}) + "\r\n\r\n";
+    }
+    return bytes;
+}
+
+constexpr TComposition kEven{25, 25, 25, 25};
+const std::string kSpecExample = ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n";
+const std::string kSpecExampleRna = ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n";
+const std::string kHint = "quilem-cli: see 'quilem-cli --help' for the options\n";
+
+// What becomes of x.txt in the case's folder.
+enum class EFile { Absent, Any, Bytes };
+
+struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Err;
+    EFile File = EFile::Any;
+    std::string Bytes = {};
+};
+
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// clang-format off
+std::vector<TCase> Cases() {
+    return {
+        // The spec's example, byte for byte.
+        {"SpecExample", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes, kSpecExample},
+        {"SpecExampleRna", {"-s", "0", "-l", "5", "-n", "2", "--rna", "-o", "x.txt"}, 0, "", EFile::Bytes,
+         kSpecExampleRna},
+        {"LongNames", {"--seed=0", "--length=5", "--count", "2", "--output", "x.txt"}, 0, "", EFile::Bytes,
+         kSpecExample},
+        {"Defaults", {"-s", "7", "-o", "x.txt"}, 0, "", EFile::Bytes, ExpectedRecords(7, kEven, false, 100, 1)},
+        // Values read with the integer text syntax of the fields.
+        {"IntegerTextSyntax", {"-s", "0", "-l", "0x5", "-n", " 2", "-a", "+25", "-c", "$19", "-o", "x.txt"}, 0, "",
+         EFile::Bytes, kSpecExample},
+        {"SyntaxAddsUpTo100", {"-s", "3", "-a", " 42", "-c", "0x1F", "-g", "+7", "-t", "20", "-l", "9", "-o", "x.txt"},
+         0, "", EFile::Bytes, ExpectedRecords(3, {42, 31, 7, 20}, false, 9, 1)},
+        {"CountZero", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", EFile::Bytes, ""},
+        {"LengthZeroOpensNothing", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", EFile::Absent},
+        {"LastValueCounts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes,
+         kSpecExample},
+
+        // The composition correction, with the adjusted values.
+        {"SumHigher",
+         {"-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-n", "2", "-o", "x.txt"}, 0,
+         "quilem-cli: Sum of per cent values is higher than 100%\n"
+         "quilem-cli: composition a=30 c=30 g=20 t=20\n",
+         EFile::Bytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 2)},
+        {"SumHigherAll100", {"-s", "1", "-a", "100", "-c", "100", "-g", "100", "-t", "100", "-o", "x.txt"}, 0,
+         "quilem-cli: Sum of per cent values is higher than 100%\n"
+         "quilem-cli: composition a=0 c=0 g=0 t=100\n",
+         EFile::Bytes, ExpectedRecords(1, {0, 0, 0, 100}, false, 100, 1)},
+        {"SumLower", {"-s", "0", "-a", "25", "-c", "25", "-g", "25", "-t", "15", "-l", "5", "-o", "x.txt"}, 0,
+         "quilem-cli: Sum of percent values is lower than 100%\n"
+         "quilem-cli: composition a=25 c=25 g=25 t=25\n",
+         EFile::Bytes, ExpectedRecords(0, kEven, false, 5, 1)},
+        {"SumLowerAllZero", {"-s", "0", "-a", "0", "-c", "0", "-g", "0", "-t", "0", "-l", "5", "--rna", "-o", "x.txt"},
+         0,
+         "quilem-cli: Sum of percent values is lower than 100%\n"
+         "quilem-cli: composition a=0 c=0 g=0 t=100\n",
+         EFile::Bytes, ExpectedRecords(0, {0, 0, 0, 100}, true, 5, 1)},
+        {"QuietCorrection", {"-q", "-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-o", "x.txt"},
+         0, "", EFile::Bytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 1)},
+
+        // Each field rule's refusal: nothing written, exit 2, the option as written.
+        {"PercentNotAllowed", {"-o", "x.txt", "-a", "101"}, 2, "quilem-cli: -a: You have inserted not allowed chars\n",
+         EFile::Absent},
+        {"PercentEmpty", {"-o", "x.txt", "-t", ""}, 2, "quilem-cli: -t: You have inserted not allowed chars\n",
+         EFile::Absent},
+        {"PercentMinimum", {"-o", "x.txt", "-c", "-1"}, 2, "quilem-cli: -c: Minimum permitted value is 0\n",
+         EFile::Absent},
+        {"PercentMaximum", {"-o", "x.txt", "-g150"}, 2, "quilem-cli: -g: Maximum permitted value is 100\n",
+         EFile::Absent},
+        {"PercentTrailingBlank", {"-o", "x.txt", "-t", "25 "}, 2,
+         "quilem-cli: -t: You have inserted not allowed chars\n", EFile::Absent},
+        {"LengthMaximumLong", {"-o", "x.txt", "--length", "100000001"}, 2,
+         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", EFile::Absent},
+        {"LengthMaximumShort", {"-o", "x.txt", "-l", "100000001"}, 2,
+         "quilem-cli: -l: Maximum permitted value is 100.000.000\n", EFile::Absent},
+        {"LengthNegative", {"-o", "x.txt", "--length=-1"}, 2,
+         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", EFile::Absent},
+        {"LengthNotAllowed", {"-o", "x.txt", "-ql", "200000000"}, 2,
+         "quilem-cli: -l: You have inserted not allowed chars\n", EFile::Absent},
+        {"CountMaximum", {"-o", "x.txt", "-n", "65002"}, 2, "quilem-cli: -n: Maximum permitted value is 65.000\n",
+         EFile::Absent},
+        {"CountNotAllowed", {"-o", "x.txt", "--count", "abc"}, 2,
+         "quilem-cli: --count: You have inserted not allowed chars\n", EFile::Absent},
+        {"EveryRefusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
+         "quilem-cli: -a: You have inserted not allowed chars\n"
+         "quilem-cli: --length: You have inserted not allowed chars\n"
+         "quilem-cli: -n: Maximum permitted value is 65.000\n",
+         EFile::Absent},
+
+        // Usage errors.
+        {"SeedNegative", {"-o", "x.txt", "-s", "-1"}, 2,
+         "quilem-cli: -s: '-1' is not a decimal number 0..4294967295\n", EFile::Absent},
+        {"SeedTooLarge", {"-o", "x.txt", "--seed", "4294967296"}, 2,
+         "quilem-cli: --seed: '4294967296' is not a decimal number 0..4294967295\n", EFile::Absent},
+        {"SeedHexadecimal", {"-o", "x.txt", "--seed=0x10"}, 2,
+         "quilem-cli: --seed: '0x10' is not a decimal number 0..4294967295\n", EFile::Absent},
+        {"SeedBlank", {"-o", "x.txt", "-s", " 1"}, 2, "quilem-cli: -s: ' 1' is not a decimal number 0..4294967295\n",
+         EFile::Absent},
+        {"SeedLargest", {"-o", "x.txt", "-s", "4294967295", "-l", "3"}, 0, "", EFile::Bytes,
+         ExpectedRecords(4294967295u, kEven, false, 3, 1)},
+        {"UnknownOption", {"-o", "x.txt", "--frobnicate"}, 2,
+         "quilem-cli: The following argument was not expected: --frobnicate\n" + kHint, EFile::Absent},
+        {"UnknownShortOption", {"-o", "x.txt", "-x"}, 2,
+         "quilem-cli: The following argument was not expected: -x\n" + kHint, EFile::Absent},
+        {"StrayArgument", {"-o", "x.txt", "y.txt"}, 2,
+         "quilem-cli: The following argument was not expected: y.txt\n" + kHint, EFile::Absent},
+        {"NoOutput", {"-l", "5"}, 2, "quilem-cli: --output is required\n" + kHint, EFile::Absent},
+        {"OutputWithoutName", {"-o"}, 2, "quilem-cli: --output: 1 required FILE missing\n" + kHint, EFile::Absent},
+        {"OutputEmptyName", {"-o", ""}, 2, "quilem-cli: -o: the file name is empty\n", EFile::Absent},
+
+        // Failures of the run: exit 1, the message after the full stop rule.
+        {"MissingFolder", {"-s", "0", "-o", "nowhere/x.txt"}, 1, "quilem-cli: Invalid filename.\n", EFile::Absent},
+        {"FolderAsOutput", {"-s", "0", "-o", "."}, 1, "quilem-cli: File access denied.\n", EFile::Absent},
+        {"FullDisk", {"-s", "0", "-o", "/dev/full"}, 1, "quilem-cli: I/O error 112.\n", EFile::Absent},
+    };
+}
+// clang-format on
+
+class CliCommand : public testing::TestWithParam<TCase> {};
+
+TEST_P(CliCommand, Runs) {
+    const TCase& c = GetParam();
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, c.Exit);
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_EQ(result.Out, "");
+    const auto file = folder.Path() / "x.txt";
+    switch (c.File) {
+    case EFile::Absent:
+        EXPECT_FALSE(std::filesystem::exists(file));
+        break;
+    case EFile::Bytes:
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(ReadFile(file), c.Bytes);
+        break;
+    case EFile::Any:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliCommand, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliCommandRun, SameCommandTwiceGivesIdenticalFiles) {
+    TTempFolder folder;
+    const std::vector<std::string> args{"-s", "123456", "-l", "3000", "-n", "7", "-o", "x.txt"};
+    ASSERT_EQ(RunChild(CliPath(), args, folder.Path()).ExitStatus, 0);
+    const std::string first = ReadFile(folder.Path() / "x.txt");
+    ASSERT_EQ(RunChild(CliPath(), args, folder.Path()).ExitStatus, 0);
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), first);
+    EXPECT_EQ(first, ExpectedRecords(123456, kEven, false, 3000, 7));
+}
+
+TEST(CliCommandRun, StandardOutputGetsTheSameBytes) {
+    TTempFolder folder;
+    const TChildResult toFile = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, folder.Path());
+    const TChildResult toOut = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "-"}, folder.Path());
+    ASSERT_EQ(toFile.ExitStatus, 0);
+    ASSERT_EQ(toOut.ExitStatus, 0);
+    EXPECT_EQ(toOut.Out, ReadFile(folder.Path() / "x.txt"));
+    EXPECT_EQ(toOut.Out, kSpecExample);
+    EXPECT_EQ(toOut.Err, "");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "-"));
+
+    // Larger than the output file's buffer, with corrections and RNA.
+    const std::vector<std::string> args{"-s", "99", "-a", "50",    "-c", "50", "-g",   "10",
+                                        "-t", "10", "-l", "70001", "-n", "3",  "--rna"};
+    auto withOutput = [&](const char* name) {
+        auto all = args;
+        all.insert(all.end(), {"-o", name});
+        return all;
+    };
+    const TChildResult bigFile = RunChild(CliPath(), withOutput("y.txt"), folder.Path());
+    const TChildResult bigOut = RunChild(CliPath(), withOutput("-"), folder.Path());
+    ASSERT_EQ(bigFile.ExitStatus, 0);
+    ASSERT_EQ(bigOut.ExitStatus, 0);
+    EXPECT_EQ(bigOut.Out, ReadFile(folder.Path() / "y.txt"));
+    EXPECT_EQ(bigOut.Out, ExpectedRecords(99, {30, 50, 10, 10}, true, 70001, 3));
+    EXPECT_EQ(bigOut.Err, bigFile.Err);
+}
+
+TEST(CliCommandRun, ClosedPipeEndsQuietly) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), {"-o", "-", "-l", "1000000", "-n", "50"}, folder.Path(),
+                                         {.Out = EStream::Pipe, .Err = EStream::Pipe, .OutKeep = 10});
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Out.size(), 10u);
+    EXPECT_EQ(result.Out.substr(0, 4), ">1\r\n");
+    // Only the seed line: no message about the pipe.
+    EXPECT_TRUE(std::regex_match(result.Err, std::regex("quilem-cli: seed [0-9]+\n"))) << result.Err;
+}
+
+TEST(CliCommandRun, ClosedPipeWithShortRecordsEndsQuietly) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), {"-q", "-o", "-", "-l", "10", "-n", "65000"}, folder.Path(),
+                                         {.Out = EStream::Pipe, .OutKeep = 100});
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, "");
+}
+
+TEST(CliCommandRun, SeedFromTheClockIsPrintedAndRepeatsTheRun) {
+    TTempFolder folder;
+    const TChildResult first = RunChild(CliPath(), {"-l", "50", "-n", "3", "-o", "x.txt"}, folder.Path());
+    ASSERT_EQ(first.ExitStatus, 0);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(first.Err, match, std::regex("quilem-cli: seed ([0-9]+)\n"))) << first.Err;
+    const unsigned long seed = std::stoul(match[1]);
+    EXPECT_LT(seed, 86400000u); // milliseconds since midnight UTC
+    const std::string bytes = ReadFile(folder.Path() / "x.txt");
+
+    const TChildResult again =
+        RunChild(CliPath(), {"-l", "50", "-n", "3", "-s", match[1], "-o", "y.txt"}, folder.Path());
+    ASSERT_EQ(again.ExitStatus, 0);
+    EXPECT_EQ(again.Err, "");
+    EXPECT_EQ(ReadFile(folder.Path() / "y.txt"), bytes);
+}
+
+TEST(CliCommandRun, QuietPrintsNoSeed) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), {"-q", "-o", "x.txt"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, "");
+}
+
+TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
+    TTempFolder folder;
+    WriteFile(folder.Path() / "x.txt", std::string(5000, 'z'));
+    const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), kSpecExample);
+}
+
+TEST(CliCommandRun, LengthZeroLeavesAnExistingFileAlone) {
+    TTempFolder folder;
+    WriteFile(folder.Path() / "x.txt", "keep");
+    const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "0", "-n", "x", "-o", "x.txt"}, folder.Path());
+    // The count's text is refused by its rule before any run.
+    EXPECT_EQ(result.ExitStatus, 2);
+    const TChildResult zero = RunChild(CliPath(), {"-s", "0", "-l", "0", "-o", "x.txt"}, folder.Path());
+    EXPECT_EQ(zero.ExitStatus, 0);
+    EXPECT_EQ(zero.Err, "");
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), "keep");
+}
+
+TEST(CliCommandRun, RefusalLeavesAnExistingFileAlone) {
+    TTempFolder folder;
+    WriteFile(folder.Path() / "x.txt", "keep");
+    const TChildResult result = RunChild(CliPath(), {"-o", "x.txt", "-a", "101"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), "keep");
+}
+
+TEST(CliCommandRun, ReadOnlyFileIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    TTempFolder folder;
+    WriteFile(folder.Path() / "x.txt", "keep");
+    std::filesystem::permissions(folder.Path() / "x.txt", std::filesystem::perms::owner_read);
+    const TChildResult result = RunChild(CliPath(), {"-s", "0", "-o", "x.txt"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Err, "quilem-cli: File access denied.\n");
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), "keep");
+}
+
+TEST(CliCommandRun, HelpDescribesEveryOption) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), {"--help"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, "");
+    for (const char* text : {"-o,--output FILE", "-a PCT", "-c PCT", "-g PCT", "-t PCT", "-l,--length LENGTH",
+                             "-n,--count COUNT", "--rna", "-s,--seed SEED", "-q,--quiet", "--help", "--version",
+                             "(default 25)", "(default 100)", "(default 1)", "Example:\n  quilem-cli -o "})
+        EXPECT_NE(result.Out.find(text), std::string::npos) << text;
+    // Laid out for 80 columns.
+    std::size_t start = 0;
+    while (start < result.Out.size()) {
+        const std::size_t end = result.Out.find('\n', start);
+        EXPECT_LE(end - start, 79u) << result.Out.substr(start, end - start);
+        start = end + 1;
+    }
+    EXPECT_EQ(RunChild(CliPath(), {"-o", "x.txt", "-h"}, folder.Path()).Out, result.Out);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt"));
+}
+
+TEST(CliCommandRun, Version) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), {"--version"}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Out, "quilem-cli 1.1.0\n");
+    EXPECT_EQ(result.Err, "");
+}
+
+} // namespace

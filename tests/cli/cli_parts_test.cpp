@@ -1,0 +1,309 @@
+// The parts of quilem-cli one by one: the full stop rule, the seed, how an option was written,
+// the progress display, the file system with "-" and the host.
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "cli/cli_host.h"
+#include "cli/cli_options.h"
+#include "cli/messages.h"
+#include "cli/progress_display.h"
+#include "cli/stdout_file_system.h"
+#include "engine/output_file.h"
+#include "fields/errors.h"
+
+namespace {
+
+TEST(CliFullStop, FollowsTheRuleOfTheErrorBox) {
+    EXPECT_EQ(WithFullStop("I/O error 112"), "I/O error 112.");
+    EXPECT_EQ(WithFullStop("Invalid filename"), "Invalid filename.");
+    EXPECT_EQ(WithFullStop("'12a' is not a valid integer value"), "'12a' is not a valid integer value.");
+    EXPECT_EQ(WithFullStop("ends in a slash/"), "ends in a slash/."); // 47
+    EXPECT_EQ(WithFullStop("already."), "already.");                  // 46
+    EXPECT_EQ(WithFullStop("(closed)"), "(closed)");                  // 41
+    EXPECT_EQ(WithFullStop("hyphen-"), "hyphen-");                    // 45
+    EXPECT_EQ(WithFullStop("blank "), "blank ");
+    EXPECT_EQ(WithFullStop("bang!"), "bang!");
+    EXPECT_EQ(WithFullStop(""), "");
+    EXPECT_EQ(WithFullStop("\xE9"), "\xE9."); // above 127
+}
+
+TEST(CliSeed, DecimalDigitsOnly) {
+    EXPECT_EQ(ParseSeedText("0"), 0u);
+    EXPECT_EQ(ParseSeedText("49530250"), 49530250u);
+    EXPECT_EQ(ParseSeedText("4294967295"), 4294967295u);
+    EXPECT_EQ(ParseSeedText("007"), 7u);
+    for (const char* bad :
+         {"", " 1", "1 ", "+1", "-1", "-0", "0x10", "$10", "4294967296", "99999999999999999999", "1e3", "1.0", "abc"})
+        EXPECT_EQ(ParseSeedText(bad), std::nullopt) << bad;
+}
+
+std::string Spelling(std::vector<std::string> args) {
+    return OptionSpelling(args, 'l', "length");
+}
+
+TEST(CliOptionSpelling, AsTheUserWroteIt) {
+    EXPECT_EQ(Spelling({"-o", "x", "-l", "5"}), "-l");
+    EXPECT_EQ(Spelling({"-l5"}), "-l");
+    EXPECT_EQ(Spelling({"--length", "5"}), "--length");
+    EXPECT_EQ(Spelling({"--length=5"}), "--length");
+    EXPECT_EQ(Spelling({"-ql", "5"}), "-l");
+    EXPECT_EQ(Spelling({"-q", "--rna", "--length=-1"}), "--length");
+    EXPECT_EQ(Spelling({"-o", "x"}), "");
+}
+
+TEST(CliOptionSpelling, TheLastOccurrenceCounts) {
+    EXPECT_EQ(Spelling({"-l", "5", "--length", "6"}), "--length");
+    EXPECT_EQ(Spelling({"--length", "5", "-l6"}), "-l");
+}
+
+TEST(CliOptionSpelling, ValuesAreNotOptions) {
+    // The next argument is a value whatever it looks like.
+    EXPECT_EQ(Spelling({"-o", "-l", "--length", "3"}), "--length");
+    EXPECT_EQ(Spelling({"--length", "-l"}), "--length");
+    EXPECT_EQ(Spelling({"-l", "--length"}), "-l");
+    EXPECT_EQ(Spelling({"--output", "--length", "-l", "1"}), "-l");
+    EXPECT_EQ(Spelling({"-a", "-l", "-n", "--length"}), "");
+    EXPECT_EQ(Spelling({"-ol", "-l", "7"}), "-l"); // -o takes "l" as its value
+    EXPECT_EQ(Spelling({"--", "-l", "5"}), "");
+}
+
+TEST(CliOptionSpelling, ShortOnlyOptions) {
+    const std::vector<std::string> args{"-a", "1", "-qc", "2"};
+    EXPECT_EQ(OptionSpelling(args, 'a', ""), "-a");
+    EXPECT_EQ(OptionSpelling(args, 'c', ""), "-c");
+    EXPECT_EQ(OptionSpelling(args, 'g', ""), "");
+}
+
+TEST(CliParse, DefaultsAndTexts) {
+    const std::vector<std::string> args{"-o", "out.txt"};
+    const TCliParse parse = ParseCommandLine(args);
+    ASSERT_EQ(parse.Action, ECliAction::Run);
+    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"25", "25", "25", "25", "100", "1"}));
+    EXPECT_FALSE(parse.Options.Rna);
+    EXPECT_FALSE(parse.Options.Quiet);
+    EXPECT_EQ(parse.Options.Seed, std::nullopt);
+    EXPECT_EQ(parse.Options.Output, "out.txt");
+}
+
+TEST(CliParse, TextsAreKeptAsGiven) {
+    const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",    "0x1F",  "-g", "+7", "-t",
+                                        "$14", "-l", "007", "-n",  "70000", "--rna", "-q", "-s", "5"};
+    const TCliParse parse = ParseCommandLine(args);
+    ASSERT_EQ(parse.Action, ECliAction::Run) << (parse.Errors.empty() ? "" : parse.Errors[0]);
+    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "70000"}));
+    EXPECT_TRUE(parse.Options.Rna);
+    EXPECT_TRUE(parse.Options.Quiet);
+    EXPECT_EQ(parse.Options.Seed, 5u);
+    EXPECT_EQ(parse.Options.Output, "-");
+}
+
+// A steady clock that the test moves.
+TProgressDisplay::TClock::time_point gNow{};
+TProgressDisplay::TClock::time_point FakeNow() {
+    return gNow;
+}
+
+TEST(CliProgress, FormatsTheLine) {
+    EXPECT_EQ(TProgressDisplay::FormatLine(0, 2, 0, 10, 0.0), "0 of 2 records, 0%");
+    EXPECT_EQ(TProgressDisplay::FormatLine(1, 4, 250000000, 400000000, 0.5),
+              "1 of 4 records, 62%, 500M letters/s, 0:01 left");
+    EXPECT_EQ(TProgressDisplay::FormatLine(3, 10, 3000, 10000, 2.0),
+              "3 of 10 records, 30%, 1.50k letters/s, 0:05 left");
+    EXPECT_EQ(TProgressDisplay::FormatLine(0, 65000, 12345678, 6500000000000, 1.0),
+              "0 of 65000 records, 0%, 12.3M letters/s, 146:15:00 left");
+    EXPECT_EQ(TProgressDisplay::FormatLine(0, 0, 0, 0, 1.0), "0 of 0 records, 100%");
+}
+
+TEST(CliProgress, FollowsTheRunThroughItsCalls) {
+    std::ostringstream out;
+    TProgressDisplay progress(out, 0, FakeNow);
+    progress.Start(3, 2500);
+    progress.ServiceEvents(); // after the status
+    EXPECT_EQ(progress.LettersDone(), 0u);
+    progress.ServiceEvents(); // 1000
+    progress.ServiceEvents(); // 2000
+    EXPECT_EQ(progress.LettersDone(), 2000u);
+    EXPECT_EQ(progress.RecordsDone(), 0u);
+    progress.ServiceEvents(); // after record 1
+    EXPECT_EQ(progress.LettersDone(), 2500u);
+    EXPECT_EQ(progress.RecordsDone(), 1u);
+    for (int i = 0; i < 6; ++i)
+        progress.ServiceEvents();
+    EXPECT_EQ(progress.LettersDone(), 7500u);
+    EXPECT_EQ(progress.RecordsDone(), 3u);
+    progress.ServiceEvents(); // after "Ready"
+    EXPECT_EQ(progress.RecordsDone(), 3u);
+}
+
+TEST(CliProgress, LengthsOfWholeThousands) {
+    std::ostringstream out;
+    TProgressDisplay progress(out, 0, FakeNow);
+    progress.Start(2, 2000);
+    for (int i = 0; i < 1 + 3; ++i)
+        progress.ServiceEvents();
+    EXPECT_EQ(progress.RecordsDone(), 1u);
+    EXPECT_EQ(progress.LettersDone(), 2000u);
+    progress.Start(2, 999);
+    for (int i = 0; i < 1 + 1; ++i)
+        progress.ServiceEvents();
+    EXPECT_EQ(progress.RecordsDone(), 1u);
+    EXPECT_EQ(progress.LettersDone(), 999u);
+}
+
+TEST(CliProgress, RedrawnAtMostTenTimesASecond) {
+    std::ostringstream out;
+    TProgressDisplay progress(out, 0, FakeNow);
+    progress.Start(1, 100000000);
+    // 100000 calls over 2 seconds.
+    for (int i = 0; i < 100000; ++i) {
+        progress.ServiceEvents();
+        gNow += std::chrono::microseconds(20);
+    }
+    EXPECT_GE(progress.Draws(), 19u);
+    EXPECT_LE(progress.Draws(), 21u);
+    EXPECT_EQ(progress.LettersDone(), 99999000u);
+    progress.Finish();
+    EXPECT_TRUE(out.str().ends_with("\r\x1b[K"));
+    const std::string after = out.str();
+    progress.ServiceEvents();
+    progress.Clear();
+    EXPECT_EQ(out.str(), after);
+}
+
+TEST(CliProgress, ClearedBeforeAMessage) {
+    std::ostringstream out;
+    TProgressDisplay progress(out, 0, FakeNow);
+    TCliMessages messages(out, false, &progress);
+    messages.Note("before");
+    progress.Start(1, 10);
+    progress.ServiceEvents();
+    messages.Error("trouble");
+    EXPECT_EQ(out.str(), "quilem-cli: before\n\rquilem-cli: 0 of 1 records, 0%\x1b[K\r\x1b[Kquilem-cli: trouble\n");
+}
+
+TEST(CliMessages, QuietKeepsErrorsOnly) {
+    std::ostringstream out;
+    TCliMessages messages(out, true);
+    messages.Note("seed 1");
+    messages.Error("I/O error 112.");
+    EXPECT_EQ(out.str(), "quilem-cli: I/O error 112.\n");
+}
+
+TEST(CliFileSystem, DashIsTheStandardOutputUnemptied) {
+    TTempFolder folder;
+    const auto path = folder.Path() / "out";
+    WriteFile(path, "kept");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    TCliFileSystem fileSystem(SystemFileSystem(), fd);
+    TOutputFile output(fileSystem);
+    output.Bind("-");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    output.Close();
+    // The duplicate was released, the descriptor handed in was not.
+    EXPECT_EQ(::write(fd, "!", 1), 1);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(path), "kept>1\r\nacgt\r\n\r\n!");
+    EXPECT_FALSE(fileSystem.ReaderGone());
+}
+
+TEST(CliFileSystem, OtherNamesAreFiles) {
+    TTempFolder folder;
+    TCliFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind((folder.Path() / "x.txt").string());
+    output.Open();
+    output.WriteRecord(7, "");
+    output.Close();
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), ">7\r\n\r\n\r\n");
+}
+
+class CliWithClosedPipe : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::signal(SIGPIPE, SIG_IGN);
+        ASSERT_EQ(::pipe(pipe_), 0);
+        ::close(pipe_[0]);
+    }
+    void TearDown() override {
+        ::close(pipe_[1]);
+        std::signal(SIGPIPE, previous_);
+    }
+    int pipe_[2] = {-1, -1};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(CliWithClosedPipe, FileSystemNotesTheReaderGone) {
+    TCliFileSystem fileSystem(SystemFileSystem(), pipe_[1]);
+    TOutputFile output(fileSystem);
+    output.Bind("-");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    EXPECT_FALSE(fileSystem.ReaderGone());
+    EXPECT_THROW(output.Close(), EInOutError);
+    EXPECT_TRUE(fileSystem.ReaderGone());
+}
+
+TEST_F(CliWithClosedPipe, HostEndsTheRunAtItsNextCall) {
+    TCliFileSystem fileSystem(SystemFileSystem(), pipe_[1]);
+    std::ostringstream err;
+    TCliMessages messages(err, false);
+    TCliOptions options;
+    options.Output = "-";
+    TCliHost host(options, messages, nullptr, fileSystem);
+    host.ServiceEvents();
+    TOutputFile output(fileSystem);
+    output.Bind("-");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    EXPECT_THROW(output.Close(), EInOutError);
+    EXPECT_THROW(host.ServiceEvents(), TOutputClosed);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(CliHost, HoldsTheTextsAndReportsTheComposition) {
+    std::ostringstream err;
+    TCliMessages messages(err, false);
+    TCliOptions options;
+    options.Fields = {"40", "0x1E", " 20", "20", "5", "2"};
+    options.Rna = true;
+    options.Output = "x.txt";
+    TCliFileSystem fileSystem;
+    TCliHost host(options, messages, nullptr, fileSystem);
+    EXPECT_EQ(host.FieldText(pfPercentC), "0x1E");
+    EXPECT_EQ(host.FieldText(pfCount), "2");
+    EXPECT_TRUE(host.RnaChecked());
+    host.PlainMessage("Sum of per cent values is higher than 100%");
+    host.SetFieldText(pfPercentA, "30");
+    EXPECT_EQ(host.FieldText(pfPercentA), "30");
+    EXPECT_EQ(host.OutputFileName(), "x.txt");
+    host.SetStatus("Computing... Please wait");
+    host.ServiceEvents();
+    host.SetStatus("Ready");
+    host.PlainMessage("End.");
+    host.ServiceEvents();
+    EXPECT_EQ(err.str(), "quilem-cli: Sum of per cent values is higher than 100%\n"
+                         "quilem-cli: composition a=30 c=30 g=20 t=20\n");
+    EXPECT_FALSE(host.Refused());
+}
+
+TEST(CliHost, InformationBoxIsAnErrorEvenWhenQuiet) {
+    std::ostringstream err;
+    TCliMessages messages(err, true);
+    TCliOptions options;
+    TCliFileSystem fileSystem;
+    TCliHost host(options, messages, nullptr, fileSystem);
+    host.PlainMessage("Sum of percent values is lower than 100%");
+    host.InformationBox("Writing file not selected!");
+    EXPECT_TRUE(host.Refused());
+    EXPECT_EQ(err.str(), "quilem-cli: Writing file not selected!\n");
+}
+
+} // namespace

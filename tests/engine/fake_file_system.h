@@ -1,0 +1,56 @@
+#pragma once
+
+// An in-memory file system for output file tests: it keeps what each file received, logs the
+// calls, and fails the way a test asks (a refused open, a disk that fills, a failing release).
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/file_system.h"
+
+class TFakeFileSystem : public TFileSystem {
+public:
+    std::map<std::string, std::string> Files;
+    std::vector<std::string> Calls;
+    int OpenError = 0;
+    int CloseError = 0;
+    // Bytes the disk still takes; a write beyond them is cut short and then fails.
+    std::size_t FreeBytes = static_cast<std::size_t>(-1);
+
+    int OpenForWriting(const std::string& name, int& handle) override {
+        Calls.push_back("open " + name);
+        if (OpenError != 0)
+            return OpenError;
+        names_.push_back(name);
+        Files[name].clear();
+        handle = static_cast<int>(names_.size()) - 1;
+        return 0;
+    }
+
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override {
+        std::size_t size = 0;
+        for (std::string_view piece : pieces)
+            size += piece.size();
+        Calls.push_back("write " + std::to_string(size));
+        written = 0;
+        for (std::string_view piece : pieces) {
+            const std::size_t taken = std::min(piece.size(), FreeBytes);
+            Files[names_.at(handle)].append(piece.substr(0, taken));
+            FreeBytes -= taken;
+            written += taken;
+            if (taken < piece.size())
+                return ENOSPC;
+        }
+        return 0;
+    }
+
+    int Close(int handle) override {
+        Calls.push_back("close " + names_.at(handle));
+        return CloseError;
+    }
+
+private:
+    std::vector<std::string> names_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+// A run host for tests: six field texts, the RNA flag and a file name, with a log of every
+// message, status and field change in the order the run asked for them.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/run_host.h"
+
+class TRecordingHost : public TRunHost {
+public:
+    std::array<std::string, 6> Fields{"25", "25", "25", "25", "100", "1"};
+    bool Rna = false;
+    std::string FileName;
+    std::vector<std::string> Log;
+    // Runs inside ServiceEvents, for tests that act in the middle of a run.
+    std::function<void()> OnServiceEvents;
+    int ServiceCalls = 0;
+
+    std::string FieldText(TParamField field) override { return Fields[field]; }
+    void SetFieldText(TParamField field, const std::string& text) override;
+    bool RnaChecked() override { return Rna; }
+    std::string OutputFileName() override { return FileName; }
+    void PlainMessage(const std::string& text) override { Log.push_back("message: " + text); }
+    void InformationBox(const std::string& text) override { Log.push_back("information: " + text); }
+    void SetStatus(const std::string& text) override { Log.push_back("status: " + text); }
+    void ServiceEvents() override;
+
+    void SetPercents(const std::string& a, const std::string& c, const std::string& g, const std::string& t);
+};
