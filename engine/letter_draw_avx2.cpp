@@ -6,7 +6,7 @@
 #include <cstring>
 #include <immintrin.h>
 
-#include "engine/letter_draw_kernels.h"
+#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 #define QUILEM_AVX2 __attribute__((target("avx2")))

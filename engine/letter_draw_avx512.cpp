@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <immintrin.h>
 
-#include "engine/letter_draw_kernels.h"
+#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 #define QUILEM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))

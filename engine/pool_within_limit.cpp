@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 // No value can pass 100 when four of them, none negative, add up to 100.
@@ -11,14 +12,28 @@ bool IsWithinLimit(const TComposition& composition) {
     return unsigned{composition.a} + composition.c + composition.g + composition.t == kPoolSize;
 }
 
-TPool BuildPoolWithinLimit(const TComposition& composition, bool rna, TRandomSource& source) {
+TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source) {
+    const std::uint32_t state = source.State();
+    TPool pool;
+    // 512-bit vectors would not shorten the pool's chain of blocks (see the AVX2 loop).
+    if (path == TDrawPath::Portable)
+        BuildPoolWithinLimitPortable(composition, rna, state, pool.data());
+    else
+        BuildPoolWithinLimitAvx2(composition, rna, state, pool.data());
+    static constexpr TRandomJump kPoolDraws = RandomJump(kPoolSize);
+    source.Seed(kPoolDraws.Apply(state));
+    return pool;
+}
+
+void BuildPoolWithinLimitPortable(const TComposition& composition, bool rna, std::uint32_t state, char* pool) {
     // Four interleaved chains of states keep the multiplier busy.
     constexpr std::uint32_t kChains = 4;
-    constexpr TRandomJump kStep = RandomJump(kChains);
-    const std::uint32_t start = source.State();
+    static constexpr TRandomJump kStep = RandomJump(kChains);
+    static constexpr std::array<TRandomJump, kChains> kStart{RandomJump(1), RandomJump(2), RandomJump(3),
+                                                             RandomJump(4)};
     std::array<std::uint32_t, kChains> states{};
     for (std::uint32_t j = 0; j < kChains; ++j)
-        states[j] = RandomJump(j + 1).Apply(start);
+        states[j] = kStart[j].Apply(state);
 
     // Where the blocks of a's, c's and g's of the draw area end; the fourth lane ends beyond
     // every draw. A draw r takes the letter of the first block that ends beyond r, and that
@@ -32,7 +47,6 @@ TPool BuildPoolWithinLimit(const TComposition& composition, bool rna, TRandomSou
     letterOfMask[0b1100] = 'g';
     letterOfMask[0b1000] = rna ? 'u' : 't';
 
-    TPool pool;
     for (std::uint32_t i = 0; i < kPoolSize; i += kChains) {
 #pragma GCC unroll 4
         for (std::uint32_t j = 0; j < kChains; ++j) {
@@ -44,6 +58,4 @@ TPool BuildPoolWithinLimit(const TComposition& composition, bool rna, TRandomSou
             ends = _mm_add_epi32(ends, beyond);
         }
     }
-    source.Seed(StateAfter(start, kPoolSize));
-    return pool;
 }

@@ -41,8 +41,8 @@ std::vector<std::uint32_t> StartStates() {
 
 const char* PathName(TDrawPath path) {
     switch (path) {
-    case TDrawPath::Scalar:
-        return "Scalar";
+    case TDrawPath::Portable:
+        return "Portable";
     case TDrawPath::Avx2:
         return "Avx2";
     case TDrawPath::Avx512:
@@ -110,7 +110,7 @@ TEST_P(LetterDrawTest, gives_the_letters_and_the_state_of_one_draw_at_a_time) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LetterDrawTest,
-                         testing::Combine(testing::Values(TDrawPath::Scalar, TDrawPath::Avx2, TDrawPath::Avx512),
+                         testing::Combine(testing::Values(TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512),
                                           testing::ValuesIn(kLengthCases)),
                          [](const auto& info) {
                              return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;

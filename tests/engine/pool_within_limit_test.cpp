@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/random_source.h"
@@ -57,26 +58,55 @@ const TPoolCase kPoolCases[] = {
     {"only_a_and_g", {99, 0, 1, 0}, false},
 };
 
-class BuildPoolWithinLimitTest : public testing::TestWithParam<TPoolCase> {};
+const char* PathName(TDrawPath path) {
+    switch (path) {
+    case TDrawPath::Portable:
+        return "Portable";
+    case TDrawPath::Avx2:
+        return "Avx2";
+    case TDrawPath::Avx512:
+        return "Avx512";
+    }
+    return "Unknown";
+}
+
+bool Available(TDrawPath path) {
+    const auto& paths = AvailableDrawPaths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+const TDrawPath kPaths[] = {TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512};
+
+class BuildPoolWithinLimitTest : public testing::TestWithParam<std::tuple<TDrawPath, TPoolCase>> {};
 
 TEST_P(BuildPoolWithinLimitTest, gives_the_pool_and_the_state_of_one_draw_at_a_time) {
-    const TPoolCase& row = GetParam();
+    const auto [path, row] = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
     for (const std::uint32_t start : StartStates()) {
         TRandomSource expectedSource;
         expectedSource.Seed(start);
         const std::string expected = PlainPool(row.Composition, row.Rna, expectedSource);
         TRandomSource source;
         source.Seed(start);
-        const TPool pool = BuildPool(row.Composition, row.Rna, source);
+        const TPool pool = BuildPoolWithinLimitWith(path, row.Composition, row.Rna, source);
         EXPECT_EQ(std::string(pool.begin(), pool.end()), expected) << "from state " << start;
         EXPECT_EQ(source.State(), expectedSource.State()) << "from state " << start;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositions, BuildPoolWithinLimitTest, testing::ValuesIn(kPoolCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Compositions, BuildPoolWithinLimitTest,
+                         testing::Combine(testing::ValuesIn(kPaths), testing::ValuesIn(kPoolCases)),
+                         [](const auto& info) {
+                             return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;
+                         });
 
-TEST(BuildPoolWithinLimitTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+class BuildPoolWithinLimitRandomTest : public testing::TestWithParam<TDrawPath> {};
+
+TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+    const TDrawPath path = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
     std::mt19937 generator(7);
     for (int i = 0; i < 2000; ++i) {
         // Three cuts of 0..100 make a composition with a sum of 100.
@@ -93,12 +123,27 @@ TEST(BuildPoolWithinLimitTest, random_compositions_give_the_pool_of_one_draw_at_
         const std::string expected = PlainPool(composition, rna, expectedSource);
         TRandomSource source;
         source.Seed(start);
-        const TPool pool = BuildPool(composition, rna, source);
+        const TPool pool = BuildPoolWithinLimitWith(path, composition, rna, source);
         ASSERT_EQ(std::string(pool.begin(), pool.end()), expected)
             << "composition " << cuts[0] << "/" << cuts[1] - cuts[0] << "/" << cuts[2] - cuts[1] << "/" << 100 - cuts[2]
             << " from state " << start;
         ASSERT_EQ(source.State(), expectedSource.State());
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BuildPoolWithinLimitRandomTest, testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(PathName(info.param)); });
+
+// BuildPool takes the fastest path for compositions within the limit.
+TEST(BuildPoolTest, a_composition_within_the_limit_gives_the_pool_of_one_draw_at_a_time) {
+    TRandomSource expectedSource;
+    expectedSource.Seed(0x2545F491u);
+    const std::string expected = PlainPool({30, 20, 10, 40}, false, expectedSource);
+    TRandomSource source;
+    source.Seed(0x2545F491u);
+    const TPool pool = BuildPool({30, 20, 10, 40}, false, source);
+    EXPECT_EQ(std::string(pool.begin(), pool.end()), expected);
+    EXPECT_EQ(source.State(), expectedSource.State());
 }
 
 } // namespace
