@@ -1,6 +1,8 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes:
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
-// folder) and are removed at the end. Each figure is the median of the repetitions.
+// folder) and are removed at the end. Times are the medians of the repetitions (default 5);
+// writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
+// workload's is its own.
 
 #include <algorithm>
 #include <array>
@@ -16,11 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draw_path.h"
 #include "engine/file_system.h"
 #include "engine/generation_run.h"
 #include "engine/output_file.h"
 #include "engine/random_source.h"
 #include "engine/run_host.h"
+#include "fields/errors.h"
 
 namespace {
 
@@ -125,14 +129,25 @@ double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& w
 
 } // namespace
 
-int main(int argc, char** argv) {
-    const std::string folder = argc > 1 ? argv[1] : ".";
-    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+const char* PathName(TDrawPath path) {
+    switch (path) {
+    case TDrawPath::Portable:
+        return "portable";
+    case TDrawPath::Avx2:
+        return "AVX2";
+    case TDrawPath::Avx512:
+        return "AVX-512";
+    }
+    return "unknown";
+}
+
+void RunAll(const std::string& folder, int repetitions) {
     const std::string runName = folder + "/generation_bench_run.txt";
     const std::string floorName = folder + "/generation_bench_floor.txt";
 
     TRandomSource source;
     source.Seed(20240601);
+    std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
     std::printf("%-16s %-12s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run s", "floor s", "ratio",
                 "letters/s", "writes", "floor w", "peak MB");
     for (const TWorkload& work : kWorkloads) {
@@ -164,6 +179,17 @@ int main(int argc, char** argv) {
                     floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
                     static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
                     static_cast<double>(PeakMemoryKiB()) / 1024);
+    }
+}
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : ".";
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    try {
+        RunAll(folder, repetitions);
+    } catch (const EError& error) {
+        std::fprintf(stderr, "generation_bench: %s\n", error.what());
+        return 1;
     }
     return 0;
 }
