@@ -22,7 +22,7 @@ void TCliHost::SetFieldText(TParamField field, const std::string& text) {
     compositionChanged_ = true;
 }
 
-// The run asks for the file name right after its correction (step 3), the first point at which
+// The run asks for the file name right after its correction, the first point at which
 // the adjusted values are final.
 std::string TCliHost::OutputFileName() {
     ReportComposition();

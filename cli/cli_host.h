@@ -1,9 +1,9 @@
 #pragma once
 
-// The run host of quilem-cli: six field texts, the RNA flag and the output name, as the spec's
-// Overview suggests. The run's messages become stderr lines ("End." is left out), the adjusted
-// composition is printed after a correction, and the run's status and event calls drive the
-// progress display.
+// The run host of quilem-cli: six field texts, the RNA flag and the output name, the same
+// state the desktop window holds, so both write the same bytes. The run's messages become
+// stderr lines ("End." is left out), the adjusted composition is printed after a correction,
+// and the run's status and event calls drive the progress display.
 
 #include <array>
 #include <exception>

@@ -4,7 +4,7 @@
 // percentage of letters written, letters per second and the time left. It follows the run
 // through the host's calls alone: SetStatus starts and ends it, and the run calls
 // ServiceEvents once after setting its status, after every 1000th letter of a sequence and
-// after every record (spec Part 1.1), so the calls tell how far the run has got.
+// after every record, so the calls tell how far the run has got.
 //
 // The line is drawn at the first call after the start, then redrawn at most ten times a second,
 // and erased at the end or before any other line is written.

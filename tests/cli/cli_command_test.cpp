@@ -23,14 +23,15 @@ std::string ExpectedRecords(std::uint32_t seed, TComposition composition, bool r
     std::string bytes;
     for (unsigned number = 1; number <= count; ++number) {
         const TPool pool = BuildPool(composition, rna, source);
-        bytes += ">" + std::to_string(number) + "\r\n" + BuildSequence(pool, length, source, [] {}) + "\r\n\r\n";
+        bytes.append(">").append(std::to_string(number)).append("\r\n");
+        bytes.append(BuildSequence(pool, length, source, [] {})).append("\r\n\r\n");
     }
     return bytes;
 }
 
 constexpr TComposition kEven{25, 25, 25, 25};
-const std::string kSpecExample = ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n";
-const std::string kSpecExampleRna = ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n";
+const std::string kKnownRecords = ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n";
+const std::string kKnownRecordsRna = ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n";
 const std::string kHint = "quilem-cli: see 'quilem-cli --help' for the options\n";
 
 // What becomes of x.txt in the case's folder.
@@ -52,22 +53,22 @@ void PrintTo(const TCase& c, std::ostream* out) {
 // clang-format off
 std::vector<TCase> Cases() {
     return {
-        // The spec's example, byte for byte.
-        {"SpecExample", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes, kSpecExample},
-        {"SpecExampleRna", {"-s", "0", "-l", "5", "-n", "2", "--rna", "-o", "x.txt"}, 0, "", EFile::Bytes,
-         kSpecExampleRna},
+        // The known records from state 0, byte for byte.
+        {"KnownRecords", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes, kKnownRecords},
+        {"KnownRecordsRna", {"-s", "0", "-l", "5", "-n", "2", "--rna", "-o", "x.txt"}, 0, "", EFile::Bytes,
+         kKnownRecordsRna},
         {"LongNames", {"--seed=0", "--length=5", "--count", "2", "--output", "x.txt"}, 0, "", EFile::Bytes,
-         kSpecExample},
+         kKnownRecords},
         {"Defaults", {"-s", "7", "-o", "x.txt"}, 0, "", EFile::Bytes, ExpectedRecords(7, kEven, false, 100, 1)},
         // Values read with the integer text syntax of the fields.
         {"IntegerTextSyntax", {"-s", "0", "-l", "0x5", "-n", " 2", "-a", "+25", "-c", "$19", "-o", "x.txt"}, 0, "",
-         EFile::Bytes, kSpecExample},
+         EFile::Bytes, kKnownRecords},
         {"SyntaxAddsUpTo100", {"-s", "3", "-a", " 42", "-c", "0x1F", "-g", "+7", "-t", "20", "-l", "9", "-o", "x.txt"},
          0, "", EFile::Bytes, ExpectedRecords(3, {42, 31, 7, 20}, false, 9, 1)},
         {"CountZero", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", EFile::Bytes, ""},
         {"LengthZeroOpensNothing", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", EFile::Absent},
         {"LastValueCounts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes,
-         kSpecExample},
+         kKnownRecords},
 
         // The composition correction, with the adjusted values.
         {"SumHigher",
@@ -193,7 +194,7 @@ TEST(CliCommandRun, StandardOutputGetsTheSameBytes) {
     ASSERT_EQ(toFile.ExitStatus, 0);
     ASSERT_EQ(toOut.ExitStatus, 0);
     EXPECT_EQ(toOut.Out, ReadFile(folder.Path() / "x.txt"));
-    EXPECT_EQ(toOut.Out, kSpecExample);
+    EXPECT_EQ(toOut.Out, kKnownRecords);
     EXPECT_EQ(toOut.Err, "");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "-"));
 
@@ -264,7 +265,7 @@ TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
     WriteFile(folder.Path() / "x.txt", std::string(5000, 'z'));
     const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), kSpecExample);
+    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), kKnownRecords);
 }
 
 TEST(CliCommandRun, LengthZeroLeavesAnExistingFileAlone) {
