@@ -1,5 +1,6 @@
 // Compiled for any x86-64: only the functions marked for AVX2 use it, and they run only on a
-// processor that has it.
+// processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
+// -O2 would leave them rolled and keep the vectors in memory.
 
 #include <array>
 #include <cstdint>
@@ -31,7 +32,6 @@ struct alignas(32) TLaneJumps {
 
 constexpr TLaneJumps kStart = [] {
     TLaneJumps jumps{};
-#pragma GCC unroll 8
     for (std::size_t v = 0; v < kVectors; ++v)
         for (std::size_t q = 0; q < 4; ++q) {
             const TRandomJump jump = RandomJump(LetterOf(v, q) + 1);

@@ -1,5 +1,6 @@
 // Compiled for any x86-64: only the functions marked for AVX-512 use it, and they run only on
-// a processor that has it.
+// a processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
+// -O2 would leave them rolled and keep the vectors in memory.
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Compiled for any x86-64: only the functions marked for AVX2 use it, and they run only on a
-// processor that has it.
+// processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
+// -O2 would leave them rolled and keep the vectors in memory.
 //
 // The pool in blocks of eight draws, of which only the blocks wait on one another. Within a
 // block each draw's slot becomes the slot that its letter held when the block began (a draw
