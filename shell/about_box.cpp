@@ -1,0 +1,5 @@
+#include "shell/about_box.h"
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("About"));
+}

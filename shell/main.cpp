@@ -1,0 +1,5 @@
+#include "shell/program.h"
+
+int main(int argc, char* argv[]) {
+    return RunProgram(argc, argv);
+}

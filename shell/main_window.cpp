@@ -1,0 +1,357 @@
+#include "shell/main_window.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <limits>
+#include <utility>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "engine/generation_run.h"
+#include "shell/application_shell.h"
+#include "shell/client_area.h"
+#include "shell/edit_box.h"
+#include "shell/fonts.h"
+#include "shell/pictures.h"
+
+namespace {
+
+const QString kWindowTitle =
+    QStringLiteral("QUILEM: a random generator") + QString(117, u' ') + QStringLiteral("ver 1.1");
+constexpr QPoint kDesignedPosition{427, 391};
+constexpr int kStatusBarHeight = 33;
+constexpr int kDesignedClientHeight = 539; // the client area below the menu bar, status bar included
+
+QLabel* NewLabel(const QString& text, int pixelSize) {
+    auto* label = new QLabel(text);
+    label->setFont(DesignFont(kSansFamily, pixelSize));
+    return label;
+}
+
+TEditBox* NewEdit(const QString& text) {
+    auto* edit = new TEditBox(text);
+    edit->setFont(DesignFont(kSansFamily, 16));
+    // Any text of any length: nothing filters what is typed; the rules judge it on leaving.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+void MakeBlack(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+}
+
+// A label that keeps its width and wraps its text into further lines.
+void MakeWrapping(QLabel* label, int width) {
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setFixedHeight(label->heightForWidth(width));
+}
+
+} // namespace
+
+TForm1::TForm1(TApplicationShell& shell, TOutputFile& output, TRandomSource& source, QWidget* parent)
+    : QMainWindow(parent), shell_(shell), output_(output), source_(source), host_(*this) {
+    setWindowTitle(kWindowTitle);
+
+    scrollArea_ = new QScrollArea;
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);
+    scrollArea_->setBackgroundRole(QPalette::Button);
+    client_ = new TClientArea;
+    // The window's own font; every control has one of its own.
+    client_->setFont(DesignFont(kSansFamily, 10));
+    scrollArea_->setWidget(client_);
+    setCentralWidget(scrollArea_);
+
+    CreateMenu();
+    CreateControls();
+    CreateStatusBar();
+
+    // The components go by their names, for whoever looks at the window from outside.
+    const std::pair<QObject*, const char*> names[] = {
+        {Button1, "Button1"}, {Edit1, "Edit1"},   {Label1, "Label1"},         {Label2, "Label2"},
+        {Label3, "Label3"},   {Label4, "Label4"}, {Label5, "Label5"},         {Label6, "Label6"},
+        {Edit_a, "Edit_a"},   {Edit_c, "Edit_c"}, {Edit_g, "Edit_g"},         {Edit_t, "Edit_t"},
+        {File1, "File1"},     {Save1, "Save1"},   {Exit1, "Exit1"},           {Help1, "Help1"},
+        {Help2, "Help2"},     {Info1, "Info1"},   {Image2, "Image2"},         {Label7, "Label7"},
+        {Label8, "Label8"},   {Label9, "Label9"}, {Label10, "Label10"},       {Edit2, "Edit2"},
+        {rna, "rna"},         {Bevel1, "Bevel1"}, {StatusBar1, "StatusBar1"}, {MainMenu1, "MainMenu1"}};
+    for (const auto& [component, name] : names)
+        component->setObjectName(QLatin1String(name));
+
+    QWidget::setTabOrder(Button1, Edit1);
+    QWidget::setTabOrder(Edit1, Edit_a);
+    QWidget::setTabOrder(Edit_a, Edit_c);
+    QWidget::setTabOrder(Edit_c, Edit_g);
+    QWidget::setTabOrder(Edit_g, Edit_t);
+    QWidget::setTabOrder(Edit_t, Edit2);
+    QWidget::setTabOrder(Edit2, rna);
+    // The first control in tab order has the focus when the window is first activated.
+    Button1->setFocus(Qt::OtherFocusReason);
+
+    resize(DesignedSize());
+    // Where the screen is too small for the stored place, the window moves in as far as it can.
+    QPoint position = kDesignedPosition;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        position.setX(std::max(area.left(), std::min(position.x(), area.right() + 1 - width())));
+        position.setY(std::max(area.top(), std::min(position.y(), area.bottom() + 1 - height())));
+    }
+    move(position);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // No handler runs while the window is taken apart.
+    for (TEditBox* edit : {Edit1, Edit_a, Edit_c, Edit_g, Edit_t, Edit2})
+        disconnect(edit, nullptr, this, nullptr);
+}
+
+void TForm1::CreateMenu() {
+    MainMenu1 = menuBar();
+    MainMenu1->setNativeMenuBar(false);
+    File1 = MainMenu1->addMenu(QStringLiteral("&File") + QString(15, u' '));
+    Save1 = File1->addAction(MenuItemPicture(kSavePictureResource), QStringLiteral("&Save"));
+    Exit1 = File1->addAction(MenuItemPicture(kExitPictureResource), QStringLiteral("&Exit"));
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    Help2 = Help1->addAction(MenuItemPicture(kHelpPictureResource), QStringLiteral("&Help"));
+    Info1 = Help1->addAction(MenuItemPicture(kInfoPictureResource), QStringLiteral("&Info"));
+    for (QAction* item : {Save1, Exit1, Help2, Info1})
+        item->setIconVisibleInMenu(true);
+    connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
+    connect(Info1, &QAction::triggered, this, &TForm1::Info1Click);
+}
+
+void TForm1::CreateControls() {
+    Bevel1 = new QFrame;
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Bevel1->setLineWidth(1);
+    client_->Place(Bevel1, QRect(16, 168, 297, 313), akTop);
+
+    Label1 = new QLabel(QStringLiteral("QUILEM random sequence generator"));
+    Label1->setFont(DesignFont(kHeadingFamily, 24));
+    client_->PlaceSized(Label1, QPoint(198, 8), akTop);
+    Label2 = NewLabel(QStringLiteral("Desired length of random sequence"), 15);
+    client_->PlaceSized(Label2, QPoint(360, 350), akBottom);
+    Label3 = NewLabel(QStringLiteral("Desired percent of 'a' nucleotide"), 15);
+    client_->PlaceSized(Label3, QPoint(31, 190), akBottom);
+    Label4 = NewLabel(QStringLiteral("Desired percent of 'c' nucleotide"), 15);
+    client_->PlaceSized(Label4, QPoint(31, 263), akBottom);
+    Label5 = NewLabel(QStringLiteral("Desired percent of 'g' nucleotide"), 15);
+    client_->PlaceSized(Label5, QPoint(31, 335), akBottom);
+    Label6 = NewLabel(QStringLiteral("Desired percent of 't' nucleotide"), 15);
+    client_->PlaceSized(Label6, QPoint(31, 406), akBottom);
+
+    Image2 = new QLabel;
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setPixmap(LogoPicture(QSize(79, 78)));
+    client_->Place(Image2, QRect(398, 61, 79, 78), akTop);
+
+    Label7 = NewLabel(QStringLiteral("Institute of Example Sciences"), 15);
+    MakeBlack(Label7);
+    MakeWrapping(Label7, 260);
+    client_->Place(Label7, QRect(QPoint(489, 65), Label7->size()), akTop);
+    Label8 = NewLabel(QStringLiteral("Sequence Laboratory, Sampleton"), 15);
+    MakeBlack(Label8);
+    MakeWrapping(Label8, 234);
+    client_->Place(Label8, QRect(QPoint(489, 84), Label8->size()), akTop);
+    Label9 = NewLabel(QStringLiteral("Utopia"), 15);
+    client_->PlaceSized(Label9, QPoint(489, 105), akTop);
+    Label10 = NewLabel(QStringLiteral("Desired number of sequences in the output file"), 13);
+    client_->PlaceSized(Label10, QPoint(360, 416), akTop);
+
+    Button1 = new QPushButton(QStringLiteral("Start"));
+    Button1->setFont(DesignFont(kSansFamily, 19));
+    // Enter presses the button that has the focus, as Space does; it is no default button.
+    Button1->setAutoDefault(true);
+    client_->Place(Button1, QRect(684, 400, 105, 82), akTop);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+
+    Edit1 = NewEdit(QStringLiteral("100"));
+    client_->Place(Edit1, QRect(360, 375, 95, 28), akBottom);
+    Edit_a = NewEdit(QStringLiteral("25"));
+    client_->Place(Edit_a, QRect(31, 214, 59, 28), akBottom);
+    Edit_c = NewEdit(QStringLiteral("25"));
+    client_->Place(Edit_c, QRect(31, 285, 59, 28), akBottom);
+    Edit_g = NewEdit(QStringLiteral("25"));
+    client_->Place(Edit_g, QRect(31, 357, 59, 28), akBottom);
+    Edit_t = NewEdit(QStringLiteral("25"));
+    client_->Place(Edit_t, QRect(31, 429, 59, 28), akBottom);
+    Edit2 = NewEdit(QStringLiteral("1"));
+    client_->Place(Edit2, QRect(360, 448, 89, 28), akTop);
+
+    rna = new QCheckBox(QStringLiteral("U (RNA) instead of T (DNA)"));
+    rna->setFont(DesignFont(kSansFamily, 13));
+    client_->Place(rna, QRect(112, 432, 193, 25), akTop);
+
+    for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
+        connect(edit, &TEditBox::Left, this, &TForm1::EditChange);
+    connect(Edit1, &TEditBox::Left, this, &TForm1::Edit1Exit);
+    connect(Edit2, &TEditBox::Left, this, &TForm1::Edit2Exit);
+    for (QWidget* control : std::initializer_list<QWidget*>{Button1, Edit1, Edit_a, Edit_c, Edit_g, Edit_t, Edit2, rna})
+        control->installEventFilter(this);
+}
+
+void TForm1::CreateStatusBar() {
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setFixedHeight(kStatusBarHeight);
+    StatusBar1->setSizeGripEnabled(true);
+    // One panel; being the last, it spans the whole bar.
+    statusPanel_ = new QLabel;
+    statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusPanel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    StatusBar1->addPermanentWidget(statusPanel_, 1);
+    setStatusBar(StatusBar1);
+}
+
+QSize TForm1::DesignedSize() const {
+    return QSize(TClientArea::kDesignWidth, MainMenu1->sizeHint().height() + kDesignedClientHeight);
+}
+
+TEditBox* TForm1::FieldEdit(TParamField field) const {
+    switch (field) {
+    case pfPercentA:
+        return Edit_a;
+    case pfPercentC:
+        return Edit_c;
+    case pfPercentG:
+        return Edit_g;
+    case pfPercentT:
+        return Edit_t;
+    case pfLength:
+        return Edit1;
+    case pfCount:
+        break;
+    }
+    return Edit2;
+}
+
+QString TForm1::StatusText() const {
+    return statusPanel_->text();
+}
+
+void TForm1::SetStatus(const QString& text) {
+    statusPanel_->setText(text);
+}
+
+void TForm1::ChooseOutputFile(const QString& fileName, const std::optional<QString>& outputName) {
+    fileName_ = fileName;
+    output_.Bind(QFile::encodeName(outputName.value_or(fileName)).toStdString());
+}
+
+void TForm1::FormCreate() {
+    shell_.Handle([this] {
+        SetStatus(QStringLiteral("Ready"));
+        source_.SeedFromClock();
+    });
+}
+
+void TForm1::Button1Click() {
+    shell_.Handle([this] { RunGeneration(host_, output_, source_); });
+}
+
+void TForm1::EditChange(Qt::FocusReason reason) {
+    shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
+        bool corrected = false;
+        for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
+            corrected = ApplyRule(*edit, CheckPercentText) || corrected;
+        if (corrected)
+            CancelPress(reason, next);
+    });
+}
+
+void TForm1::Edit1Exit(Qt::FocusReason reason) {
+    shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
+        if (ApplyRule(*Edit1, CheckLengthText))
+            CancelPress(reason, next);
+    });
+}
+
+void TForm1::Edit2Exit(Qt::FocusReason reason) {
+    shell_.Handle([this, reason] {
+        QWidget* next = QApplication::focusWidget();
+        if (ApplyRule(*Edit2, CheckCountText))
+            CancelPress(reason, next);
+    });
+}
+
+void TForm1::Save1Click() {
+    shell_.Handle([] {
+        // File > Save chooses the output file; it comes with the output file selection.
+    });
+}
+
+void TForm1::Exit1Click() {
+    shell_.Handle([this] { close(); });
+}
+
+void TForm1::Info1Click() {
+    shell_.Handle([] {
+        // Help > Info shows the About box; it comes with the menu commands.
+    });
+}
+
+void TForm1::Help2Click() {
+    shell_.Handle([] {
+        // Help > Help opens the help file; it comes with the menu commands.
+    });
+}
+
+// The message comes first; the field takes its replacement once the user has dismissed it.
+bool TForm1::ApplyRule(TEditBox& edit, TRule rule) {
+    const std::optional<TFieldCorrection> correction = rule(edit.text().toStdString());
+    if (!correction)
+        return false;
+    shell_.PlainMessage(QString::fromStdString(correction->Message));
+    edit.setText(QString::fromStdString(correction->Replacement));
+    return true;
+}
+
+void TForm1::CancelPress(Qt::FocusReason reason, QWidget* pressed) {
+    if (reason != Qt::MouseFocusReason)
+        return;
+    // The press that moved the focus reaches its control right after this handler; nothing else
+    // runs in between, so the next turn of the event loop may forget it.
+    pressToCancel_ = pressed;
+    QTimer::singleShot(0, this, &TForm1::ForgetPressToCancel);
+}
+
+void TForm1::ForgetPressToCancel() {
+    pressToCancel_ = nullptr;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && pressToCancel_ != nullptr && watched == pressToCancel_) {
+        pressToCancel_ = nullptr;
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Closing the window, by any means, only asks for the end of the program.
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    shell_.Handle([this] { shell_.RequestEnd(); });
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+// The program's one working window: six parameter fields, the RNA switch, Start, the status
+// bar, the menu bar, the heading, the logo and the maker's address. It is the front end of a
+// generation run (through TWindowRunHost), applies the field rules when the user leaves a field
+// for another control, and closing it only asks the shell to end the program.
+//
+// The window owns its components; the shell, the output file and the random source are the
+// program's and outlive it.
+
+#include <optional>
+#include <string_view>
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include "engine/output_file.h"
+#include "engine/param_field.h"
+#include "engine/random_source.h"
+#include "fields/field_rules.h"
+#include "shell/window_run_host.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class TApplicationShell;
+class TClientArea;
+class TEditBox;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TForm1(TApplicationShell& shell, TOutputFile& output, TRandomSource& source, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Components, in the order the window declares them.
+    QPushButton* Button1;
+    TEditBox* Edit1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    TEditBox* Edit_a;
+    TEditBox* Edit_c;
+    TEditBox* Edit_g;
+    TEditBox* Edit_t;
+    QStatusBar* StatusBar1;
+    QMenuBar* MainMenu1;
+    QMenu* File1;
+    QAction* Save1;
+    QAction* Exit1;
+    QMenu* Help1;
+    QAction* Help2;
+    QAction* Info1;
+    QLabel* Image2;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    TEditBox* Edit2;
+    QCheckBox* rna;
+    QFrame* Bevel1;
+
+    // Event handlers.
+    void Button1Click();
+    void EditChange(Qt::FocusReason reason);
+    void FormCreate();
+    void Save1Click();
+    void Exit1Click();
+    void Info1Click();
+    void Help2Click();
+    void Edit1Exit(Qt::FocusReason reason);
+    void Edit2Exit(Qt::FocusReason reason);
+
+    TEditBox* FieldEdit(TParamField field) const;
+    QString StatusText() const;
+    void SetStatus(const QString& text);
+    // The name that the save-file dialog holds; empty while no file has been chosen.
+    QString OutputFileName() const { return fileName_; }
+    // Until File > Save exists: makes `fileName` the chosen name and binds the output file to
+    // `outputName` (the same name when not given).
+    void ChooseOutputFile(const QString& fileName, const std::optional<QString>& outputName = std::nullopt);
+
+    TApplicationShell& Shell() const { return shell_; }
+    TOutputFile& Output() const { return output_; }
+    TRandomSource& Source() const { return source_; }
+    TWindowRunHost& Host() { return host_; }
+    TClientArea* ClientArea() const { return client_; }
+    QScrollArea* ScrollArea() const { return scrollArea_; }
+
+    // The window's size for a client area of the designed 816 x 539 below the menu bar.
+    QSize DesignedSize() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
+
+    void CreateControls();
+    void CreateMenu();
+    void CreateStatusBar();
+    bool ApplyRule(TEditBox& edit, TRule rule);
+    // `pressed` is the control that the focus was moving to when the exit handler began.
+    void CancelPress(Qt::FocusReason reason, QWidget* pressed);
+    void ForgetPressToCancel();
+
+    TApplicationShell& shell_;
+    TOutputFile& output_;
+    TRandomSource& source_;
+    TWindowRunHost host_;
+    TClientArea* client_ = nullptr;
+    QScrollArea* scrollArea_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+    QString fileName_;
+    // The control whose mouse press moved the focus while a field's rule showed a message: the
+    // message took the mouse, so that press does nothing more.
+    QPointer<QWidget> pressToCancel_;
+};

@@ -1,0 +1,28 @@
+#include "shell/program.h"
+
+#include <QApplication>
+
+#include "engine/output_file.h"
+#include "engine/random_source.h"
+#include "shell/about_box.h"
+#include "shell/application_shell.h"
+#include "shell/fonts.h"
+#include "shell/main_window.h"
+#include "shell/pictures.h"
+
+int RunProgram(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // Closing the main window only asks for the end; the shell ends the loop itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TApplicationShell shell(TitleFromExecutableName(QCoreApplication::applicationFilePath()));
+    QApplication::setWindowIcon(MainIcon());
+    InstallFontSubstitutions();
+
+    TOutputFile output;
+    TRandomSource source;
+    TForm1 Form1(shell, output, source);
+    TAboutBox AboutBox;
+    // On this desktop the window manager applies a wish to start maximised or minimised when
+    // the window is mapped; the program itself shows it normally.
+    return shell.Run(Form1, srNormal);
+}

@@ -1,0 +1,40 @@
+#include "shell/window_run_host.h"
+
+#include <QCheckBox>
+
+#include "shell/application_shell.h"
+#include "shell/edit_box.h"
+#include "shell/main_window.h"
+
+std::string TWindowRunHost::FieldText(TParamField field) {
+    return window_.FieldEdit(field)->text().toStdString();
+}
+
+void TWindowRunHost::SetFieldText(TParamField field, const std::string& text) {
+    window_.FieldEdit(field)->setText(QString::fromStdString(text));
+}
+
+bool TWindowRunHost::RnaChecked() {
+    return window_.rna->isChecked();
+}
+
+std::string TWindowRunHost::OutputFileName() {
+    return window_.OutputFileName().toStdString();
+}
+
+void TWindowRunHost::PlainMessage(const std::string& text) {
+    window_.Shell().PlainMessage(QString::fromStdString(text));
+}
+
+void TWindowRunHost::InformationBox(const std::string& text) {
+    window_.Shell().InformationBox(QString::fromStdString(text));
+}
+
+void TWindowRunHost::SetStatus(const std::string& text) {
+    window_.SetStatus(QString::fromStdString(text));
+}
+
+void TWindowRunHost::ServiceEvents() {
+    if (throttle_.Due())
+        window_.Shell().ServiceEvents();
+}

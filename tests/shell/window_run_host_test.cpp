@@ -1,0 +1,254 @@
+// Start through the real window: the run reads and writes the window's fields, shows its
+// messages in the shell's boxes, sets the status bar and services the window's events.
+
+#include "shell/window_run_host.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "shell/edit_box.h"
+#include "window_fixture.h"
+
+namespace {
+
+const QString kComputing = QStringLiteral("Computing... Please wait");
+
+// Calls `step` at every chance that a running handler gives the event loop.
+class TEveryService {
+public:
+    explicit TEveryService(std::function<void()> step) : step_(std::move(step)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { step_(); });
+        timer_.start();
+    }
+
+private:
+    std::function<void()> step_;
+    QTimer timer_;
+};
+
+QByteArray Record(int number, const QByteArray& sequence) {
+    return ">" + QByteArray::number(number) + "\r\n" + sequence + "\r\n\r\n";
+}
+
+} // namespace
+
+class TestWindowRunHost : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hostReadsAndWritesTheWindow();
+    void seededRunWritesTheKnownRecords_data();
+    void seededRunWritesTheKnownRecords();
+    void statusTextsOfARun();
+    void correctionRewritesTheFieldsBeforeTheRun();
+    void noFileChosenRefusesAfterTheCorrection();
+    void failingRunShowsTheErrorAndLeavesItsStatus();
+    void failingOpenShowsTheIoError();
+    void secondStartInsideTheFirstRunsServiceEvents();
+    void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
+    void serviceEventsIsThrottled();
+};
+
+void TestWindowRunHost::hostReadsAndWritesTheWindow() {
+    TWindowFixture f;
+    TRunHost& host = f.window.Host();
+    QCOMPARE(host.FieldText(pfPercentA), std::string("25"));
+    QCOMPARE(host.FieldText(pfLength), std::string("100"));
+    QCOMPARE(host.FieldText(pfCount), std::string("1"));
+    host.SetFieldText(pfPercentG, "30");
+    QCOMPARE(f.window.Edit_g->text(), QStringLiteral("30"));
+    QVERIFY(!host.RnaChecked());
+    f.window.rna->setChecked(true);
+    QVERIFY(host.RnaChecked());
+    QCOMPARE(host.OutputFileName(), std::string());
+    f.window.ChooseOutputFile(QStringLiteral("/tmp/x.fa"), QStringLiteral("/tmp/x.txt"));
+    QCOMPARE(host.OutputFileName(), std::string("/tmp/x.fa"));
+    QCOMPARE(f.output.Name(), std::string("/tmp/x.txt"));
+    host.SetStatus("Computing... Please wait");
+    QCOMPARE(f.window.StatusText(), kComputing);
+    host.PlainMessage("End.");
+    host.InformationBox("Writing file not selected!");
+    QCOMPARE(f.boxes.Texts(), QStringList({"End.", "Writing file not selected!"}));
+    QCOMPARE(f.boxes.Shown[0].Kind, bkPlain);
+    QCOMPARE(f.boxes.Shown[1].Kind, bkInformation);
+}
+
+void TestWindowRunHost::seededRunWritesTheKnownRecords_data() {
+    QTest::addColumn<bool>("rna");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("dna") << false << Record(1, "acaga") + Record(2, "taagt");
+    QTest::newRow("rna") << true << Record(1, "acaga") + Record(2, "uaagu");
+}
+
+void TestWindowRunHost::seededRunWritesTheKnownRecords() {
+    QFETCH(bool, rna);
+    QFETCH(QByteArray, file);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("5"));
+    f.window.Edit2->setText(QStringLiteral("2"));
+    f.window.rna->setChecked(rna);
+    f.source.Seed(0);
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList({"End."}));
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), file);
+}
+
+void TestWindowRunHost::statusTextsOfARun() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("5000"));
+    f.window.Edit2->setText(QStringLiteral("2"));
+    QStringList during;
+    TEveryService watch([&] {
+        if (during.isEmpty() || during.back() != f.window.StatusText())
+            during << f.window.StatusText();
+    });
+    QString atEnd;
+    f.boxes.OnShow = [&](const TShownBox&) { atEnd = f.window.StatusText(); };
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QTest::keyClick(f.window.Button1, Qt::Key_Space);
+    // Seen at each servicing of the run: while it writes, then after "End.".
+    QCOMPARE(during, QStringList({kComputing, QStringLiteral("Ready")}));
+    QCOMPARE(f.boxes.Texts(), QStringList({"End."}));
+    QCOMPARE(atEnd, QStringLiteral("Ready"));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")).size(), qsizetype(2 * (4 + 5000 + 4)));
+}
+
+void TestWindowRunHost::correctionRewritesTheFieldsBeforeTheRun() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit_a->setText(QStringLiteral("40"));
+    f.window.Edit_c->setText(QStringLiteral("30"));
+    f.window.Edit_g->setText(QStringLiteral("20"));
+    f.window.Edit_t->setText(QStringLiteral("20"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList({"Sum of per cent values is higher than 100%", "End."}));
+    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("30"));
+}
+
+void TestWindowRunHost::noFileChosenRefusesAfterTheCorrection() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.Edit_t->setText(QStringLiteral("15"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList({"Sum of percent values is lower than 100%", "Writing file not selected!"}));
+    QCOMPARE(f.window.Edit_t->text(), QStringLiteral("25"));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+}
+
+void TestWindowRunHost::failingRunShowsTheErrorAndLeavesItsStatus() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit2->setText(QStringLiteral("x"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList({"'x' is not a valid integer value."}));
+    QCOMPARE(f.boxes.Shown[0].Kind, bkError);
+    QCOMPARE(f.boxes.Shown[0].Title, QStringLiteral("quilem"));
+    QCOMPARE(f.window.StatusText(), kComputing);
+    QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("seq.txt"))));
+    // The window stays usable, and the status stays until a run completes.
+    QVERIFY(f.window.isVisible());
+    f.window.Edit_a->setText(QStringLiteral("y"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts().back(), QStringLiteral("'y' is not a valid integer value."));
+    QCOMPARE(f.window.StatusText(), kComputing);
+    f.window.Edit_a->setText(QStringLiteral("25"));
+    f.window.Edit2->setText(QStringLiteral("1"));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts().back(), QStringLiteral("End."));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+}
+
+void TestWindowRunHost::failingOpenShowsTheIoError() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("folder.txt")));
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("folder.txt")));
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList({"File access denied."}));
+    QCOMPARE(f.window.StatusText(), kComputing);
+}
+
+void TestWindowRunHost::secondStartInsideTheFirstRunsServiceEvents() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("3000"));
+    f.window.Edit2->setText(QStringLiteral("3"));
+    int starts = 0;
+    QByteArray fileAfterSecondRun;
+    f.boxes.OnShow = [&](const TShownBox& box) {
+        if (box.Text == QStringLiteral("End."))
+            fileAfterSecondRun = f.FileBytes(QStringLiteral("seq.txt"));
+    };
+    // Pressed again while the first run has the file open: nothing is disabled.
+    TEveryService user([&] {
+        if (starts == 0 && f.output.IsOpen()) {
+            ++starts;
+            QVERIFY(f.window.Button1->isEnabled());
+            QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+        }
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(starts, 1);
+    // The second run completes inside the first; the first then finds its file closed.
+    QCOMPARE(f.boxes.Texts(), QStringList({"End.", "I/O error 103."}));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
+    QCOMPARE(file, fileAfterSecondRun);
+    QCOMPARE(file.size(), qsizetype(3 * (4 + 3000 + 4)));
+    QVERIFY(file.startsWith(">1\r\n") && file.contains("\r\n>2\r\n") && file.contains("\r\n>3\r\n"));
+}
+
+void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("2000"));
+    f.window.Edit2->setText(QStringLiteral("2"));
+    bool edited = false;
+    TEveryService user([&] {
+        if (!edited && f.output.IsOpen()) {
+            edited = true;
+            for (TEditBox* edit : {f.window.Edit_a, f.window.Edit_c, f.window.Edit_g})
+                edit->setText(QStringLiteral("0"));
+            f.window.Edit_t->setText(QStringLiteral("100"));
+        }
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QVERIFY(edited);
+    const QList<QByteArray> lines = f.FileBytes(QStringLiteral("seq.txt")).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines[1].count('a') > 0);                 // the first record, read at 25 each
+    QCOMPARE(lines[4], QByteArray(2000, 't') + "\r"); // the second, read after the edit
+}
+
+void TestWindowRunHost::serviceEventsIsThrottled() {
+    TWindowFixture f;
+    int handled = 0;
+    auto post = [&] {
+        QMetaObject::invokeMethod(
+            &f.window, [&handled] { ++handled; }, Qt::QueuedConnection);
+    };
+    f.window.Host().SetServiceInterval(std::chrono::hours(1));
+    post();
+    f.window.Host().ServiceEvents(); // the first call hands over
+    QCOMPARE(handled, 1);
+    post();
+    f.window.Host().ServiceEvents(); // within the interval: nothing
+    QCOMPARE(handled, 1);
+    f.window.Host().SetServiceInterval(std::chrono::nanoseconds::zero());
+    f.window.Host().ServiceEvents();
+    QCOMPARE(handled, 2);
+}
+
+QTEST_MAIN(TestWindowRunHost)
+#include "window_run_host_test.moc"
