@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "engine/record_writer.h"
 #include "engine/sequence_generator.h"
@@ -63,7 +64,8 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
     if (length != 0) {
         const auto count = static_cast<std::uint16_t>(IntegerTextValue(host.FieldText(pfCount)));
         output.Open();
-        const auto serviceEvents = [&host] { host.ServiceEvents(); };
+        // Made once: a lambda handed to each record would become a new std::function each time.
+        const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
         for (std::uint32_t number = 1; number <= count; ++number) {
             const TComposition composition = ReadRecordComposition(host);
             const TPool pool = BuildPool(composition, host.RnaChecked(), source);

@@ -1,6 +1,7 @@
 #include "engine/output_file.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 
 #include "fields/errors.h"
@@ -80,9 +81,8 @@ std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
     if (state_ != EState::Open)
         return kNotOpen;
     std::array<char, 8> header{'>'};
-    const std::string digits = std::to_string(number);
-    std::memcpy(header.data() + 1, digits.data(), digits.size());
-    const std::int32_t first = CopyText(std::string_view(header.data(), digits.size() + 1));
+    const char* const end = std::to_chars(header.data() + 1, header.data() + header.size(), number).ptr;
+    const std::int32_t first = CopyText(std::string_view(header.data(), static_cast<std::size_t>(end - header.data())));
     const std::int32_t second = CopyText(kLineEnd);
     return second != 0 ? second : first;
 }

@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "engine/letter_draw.h"
+#include "engine/pool_within_limit.h"
 #include "fields/errors.h"
 
 // The draw area is never stored: slot r holds the remaining a's first, then the c's, the g's
@@ -16,6 +18,8 @@
 // again from the composition when they run out, so the pool repeats its proportions; a
 // composition of all zeros has nothing to draw and gives t (or u) throughout.
 TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source) {
+    if (IsWithinLimit(composition))
+        return BuildPoolWithinLimitWith(FastestDrawPath(), composition, rna, source);
     const std::array<std::uint32_t, 4> initial{composition.a, composition.c, composition.g, composition.t};
     std::array<std::uint32_t, 4> remaining = initial;
     const std::array<char, 4> letters{'a', 'c', 'g', rna ? 'u' : 't'};
@@ -39,8 +43,7 @@ TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source
 }
 
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        out[i] = pool[source.Draw(kPoolSize)];
+    DrawLettersWith(FastestDrawPath(), pool, source, out, count);
 }
 
 std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,

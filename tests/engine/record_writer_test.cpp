@@ -27,7 +27,8 @@ TReference BuildThenWrite(const TPool& pool, std::uint16_t number, std::uint32_t
     source.Seed(seed);
     TReference reference;
     const std::string sequence = BuildSequence(pool, length, source, [&] { ++reference.notifications; });
-    reference.bytes = ">" + std::to_string(number) + "\r\n" + sequence + "\r\n\r\n";
+    reference.bytes.append(">").append(std::to_string(number)).append("\r\n");
+    reference.bytes.append(sequence).append("\r\n\r\n");
     reference.state = source.State();
     return reference;
 }

@@ -1,0 +1,195 @@
+// Times whole generation runs with a silent host against the cost of writing the same bytes:
+// generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
+// folder) and are removed at the end. Times are the medians of the repetitions (default 5);
+// writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
+// workload's is its own.
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "engine/draw_path.h"
+#include "engine/file_system.h"
+#include "engine/generation_run.h"
+#include "engine/output_file.h"
+#include "engine/random_source.h"
+#include "engine/run_host.h"
+#include "fields/errors.h"
+
+namespace {
+
+// The system's file calls, with the writes counted.
+class TCountingFileSystem final : public TFileSystem {
+public:
+    int OpenForWriting(const std::string& name, int& handle) override {
+        return SystemFileSystem().OpenForWriting(name, handle);
+    }
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override {
+        ++Writes;
+        return SystemFileSystem().Write(handle, pieces, written);
+    }
+    int Close(int handle) override { return SystemFileSystem().Close(handle); }
+
+    std::uint64_t Writes = 0;
+};
+
+// Answers the fields and drops every message.
+class TSilentHost final : public TRunHost {
+public:
+    TSilentHost(std::array<std::string, 6> fields, std::string fileName)
+        : fields_(std::move(fields)), fileName_(std::move(fileName)) {}
+
+    std::string FieldText(TParamField field) override { return fields_[field]; }
+    void SetFieldText(TParamField field, const std::string& text) override { fields_[field] = text; }
+    bool RnaChecked() override { return false; }
+    std::string OutputFileName() override { return fileName_; }
+    void PlainMessage(const std::string&) override {}
+    void InformationBox(const std::string&) override {}
+    void SetStatus(const std::string&) override {}
+    void ServiceEvents() override {}
+
+private:
+    std::array<std::string, 6> fields_;
+    std::string fileName_;
+};
+
+struct TWorkload {
+    std::uint32_t Count;
+    std::uint32_t Length;
+    std::array<const char*, 4> Percent;
+};
+
+constexpr std::array<TWorkload, 6> kWorkloads{{
+    {1, 100000000, {"25", "25", "25", "25"}},
+    {1, 100000000, {"70", "10", "10", "10"}},
+    {65000, 100, {"25", "25", "25", "25"}},
+    {65000, 100, {"70", "10", "10", "10"}},
+    {1000, 100000, {"25", "25", "25", "25"}},
+    {1000, 100000, {"70", "10", "10", "10"}},
+}};
+
+using TClock = std::chrono::steady_clock;
+
+double Seconds(TClock::time_point start) {
+    return std::chrono::duration<double>(TClock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 != 0 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+long PeakMemoryKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+std::uint64_t FileSize(const std::string& name) {
+    struct stat info {};
+    return ::stat(name.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// The floor: `bytes` written to a new file in 64 KiB writes from one buffer. Returns the
+// seconds from creating the file to closing it; counts the writes.
+double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& writes) {
+    static std::vector<char> buffer(64 * 1024, 'a');
+    ::unlink(name.c_str());
+    const TClock::time_point start = TClock::now();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        std::perror(name.c_str());
+        std::exit(1);
+    }
+    writes = 0;
+    for (std::uint64_t left = bytes; left > 0;) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
+        const ssize_t n = ::write(fd, buffer.data(), size);
+        if (n <= 0) {
+            std::perror(name.c_str());
+            std::exit(1);
+        }
+        ++writes;
+        left -= static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    return Seconds(start);
+}
+
+} // namespace
+
+const char* PathName(TDrawPath path) {
+    switch (path) {
+    case TDrawPath::Portable:
+        return "portable";
+    case TDrawPath::Avx2:
+        return "AVX2";
+    case TDrawPath::Avx512:
+        return "AVX-512";
+    }
+    return "unknown";
+}
+
+void RunAll(const std::string& folder, int repetitions) {
+    const std::string runName = folder + "/generation_bench_run.txt";
+    const std::string floorName = folder + "/generation_bench_floor.txt";
+
+    TRandomSource source;
+    source.Seed(20240601);
+    std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
+    std::printf("%-16s %-12s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run s", "floor s", "ratio",
+                "letters/s", "writes", "floor w", "peak MB");
+    for (const TWorkload& work : kWorkloads) {
+        std::vector<double> runTimes, floorTimes;
+        std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
+        for (int i = 0; i < repetitions; ++i) {
+            TSilentHost host({work.Percent[0], work.Percent[1], work.Percent[2], work.Percent[3],
+                              std::to_string(work.Length), std::to_string(work.Count)},
+                             runName);
+            TCountingFileSystem fileSystem;
+            TOutputFile output(fileSystem);
+            output.Bind(runName);
+            ::unlink(runName.c_str());
+            const TClock::time_point start = TClock::now();
+            RunGeneration(host, output, source);
+            runTimes.push_back(Seconds(start));
+            runWrites = fileSystem.Writes;
+            bytes = FileSize(runName);
+            ::unlink(runName.c_str());
+            floorTimes.push_back(WriteFloor(floorName, bytes, floorWrites));
+            ::unlink(floorName.c_str());
+        }
+        const double run = Median(runTimes);
+        const double floor = Median(floorTimes);
+        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
+        const std::string percent =
+            std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
+        std::printf("%-16s %-12s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(), percent.c_str(), run,
+                    floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
+                    static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
+                    static_cast<double>(PeakMemoryKiB()) / 1024);
+    }
+}
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : ".";
+    const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    try {
+        RunAll(folder, repetitions);
+    } catch (const EError& error) {
+        std::fprintf(stderr, "generation_bench: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

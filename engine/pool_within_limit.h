@@ -1,0 +1,15 @@
+#pragma once
+
+// The pool of a composition within the limit (each value 0..100, sum 100). There the bounds of
+// the draws are known in advance (100, 99, ..., 1) and the draw area never runs empty, so the
+// draws do not wait on the letters and the letters are chosen without branches. Every path
+// gives the pool and leaves the state of BuildPool's one draw at a time.
+
+#include "engine/draw_path.h"
+#include "engine/random_source.h"
+#include "engine/sequence_generator.h"
+
+bool IsWithinLimit(const TComposition& composition);
+
+// `composition` must be within the limit, and `path` one of the available ones.
+TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source);

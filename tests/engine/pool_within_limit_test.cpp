@@ -1,0 +1,149 @@
+#include "engine/pool_within_limit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/random_source.h"
+#include "engine/sequence_generator.h"
+
+namespace {
+
+// The pool the long way: the draw area is laid out anew before every draw, the remaining a's
+// first, then the c's, the g's and the t's, and the drawn slot's letter leaves it.
+std::string PlainPool(const TComposition& composition, bool rna, TRandomSource& source) {
+    int remaining[4] = {composition.a, composition.c, composition.g, composition.t};
+    const char letters[4] = {'a', 'c', 'g', rna ? 'u' : 't'};
+    std::string pool;
+    for (int position = 0; position < 100; ++position) {
+        std::vector<int> area;
+        for (int letter = 0; letter < 4; ++letter)
+            area.insert(area.end(), static_cast<std::size_t>(remaining[letter]), letter);
+        const int letter = area[source.Draw(static_cast<std::uint32_t>(area.size()))];
+        pool += letters[letter];
+        --remaining[letter];
+    }
+    return pool;
+}
+
+std::vector<std::uint32_t> StartStates() {
+    std::vector<std::uint32_t> states{0u, 1u, 0xFFFFFFFFu};
+    std::mt19937 generator(100);
+    for (int i = 0; i < 5; ++i)
+        states.push_back(static_cast<std::uint32_t>(generator()));
+    return states;
+}
+
+struct TPoolCase {
+    const char* Name;
+    TComposition Composition;
+    bool Rna;
+};
+
+void PrintTo(const TPoolCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TPoolCase kPoolCases[] = {
+    {"even", {25, 25, 25, 25}, false},        {"even_as_rna", {25, 25, 25, 25}, true},
+    {"skewed_to_a", {70, 10, 10, 10}, false}, {"only_a", {100, 0, 0, 0}, false},
+    {"only_c", {0, 100, 0, 0}, false},        {"only_g", {0, 0, 100, 0}, false},
+    {"only_t_as_rna", {0, 0, 0, 100}, true},  {"one_each_of_a_c_g", {1, 1, 1, 97}, false},
+    {"no_t", {40, 30, 30, 0}, false},         {"only_c_and_t", {0, 50, 0, 50}, true},
+    {"only_a_and_g", {99, 0, 1, 0}, false},
+};
+
+const char* PathName(TDrawPath path) {
+    switch (path) {
+    case TDrawPath::Portable:
+        return "Portable";
+    case TDrawPath::Avx2:
+        return "Avx2";
+    case TDrawPath::Avx512:
+        return "Avx512";
+    }
+    return "Unknown";
+}
+
+bool Available(TDrawPath path) {
+    const auto& paths = AvailableDrawPaths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+const TDrawPath kPaths[] = {TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512};
+
+class BuildPoolWithinLimitTest : public testing::TestWithParam<std::tuple<TDrawPath, TPoolCase>> {};
+
+TEST_P(BuildPoolWithinLimitTest, gives_the_pool_and_the_state_of_one_draw_at_a_time) {
+    const auto [path, row] = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
+    for (const std::uint32_t start : StartStates()) {
+        TRandomSource expectedSource;
+        expectedSource.Seed(start);
+        const std::string expected = PlainPool(row.Composition, row.Rna, expectedSource);
+        TRandomSource source;
+        source.Seed(start);
+        const TPool pool = BuildPoolWithinLimitWith(path, row.Composition, row.Rna, source);
+        EXPECT_EQ(std::string(pool.begin(), pool.end()), expected) << "from state " << start;
+        EXPECT_EQ(source.State(), expectedSource.State()) << "from state " << start;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositions, BuildPoolWithinLimitTest,
+                         testing::Combine(testing::ValuesIn(kPaths), testing::ValuesIn(kPoolCases)),
+                         [](const auto& info) {
+                             return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;
+                         });
+
+class BuildPoolWithinLimitRandomTest : public testing::TestWithParam<TDrawPath> {};
+
+TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+    const TDrawPath path = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
+    std::mt19937 generator(7);
+    for (int i = 0; i < 2000; ++i) {
+        // Three cuts of 0..100 make a composition with a sum of 100.
+        std::uniform_int_distribution<int> cut(0, 100);
+        int cuts[3] = {cut(generator), cut(generator), cut(generator)};
+        std::sort(cuts, cuts + 3);
+        const TComposition composition{static_cast<std::uint8_t>(cuts[0]), static_cast<std::uint8_t>(cuts[1] - cuts[0]),
+                                       static_cast<std::uint8_t>(cuts[2] - cuts[1]),
+                                       static_cast<std::uint8_t>(100 - cuts[2])};
+        const bool rna = i % 2 == 1;
+        const auto start = static_cast<std::uint32_t>(generator());
+        TRandomSource expectedSource;
+        expectedSource.Seed(start);
+        const std::string expected = PlainPool(composition, rna, expectedSource);
+        TRandomSource source;
+        source.Seed(start);
+        const TPool pool = BuildPoolWithinLimitWith(path, composition, rna, source);
+        ASSERT_EQ(std::string(pool.begin(), pool.end()), expected)
+            << "composition " << cuts[0] << "/" << cuts[1] - cuts[0] << "/" << cuts[2] - cuts[1] << "/" << 100 - cuts[2]
+            << " from state " << start;
+        ASSERT_EQ(source.State(), expectedSource.State());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BuildPoolWithinLimitRandomTest, testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(PathName(info.param)); });
+
+// BuildPool takes the fastest path for compositions within the limit.
+TEST(BuildPoolTest, a_composition_within_the_limit_gives_the_pool_of_one_draw_at_a_time) {
+    TRandomSource expectedSource;
+    expectedSource.Seed(0x2545F491u);
+    const std::string expected = PlainPool({30, 20, 10, 40}, false, expectedSource);
+    TRandomSource source;
+    source.Seed(0x2545F491u);
+    const TPool pool = BuildPool({30, 20, 10, 40}, false, source);
+    EXPECT_EQ(std::string(pool.begin(), pool.end()), expected);
+    EXPECT_EQ(source.State(), expectedSource.State());
+}
+
+} // namespace
