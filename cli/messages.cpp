@@ -4,12 +4,6 @@
 
 #include "cli/progress_display.h"
 
-std::string WithFullStop(std::string message) {
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > 46)
-        message += '.';
-    return message;
-}
-
 TCliMessages::TCliMessages(std::ostream& err, bool quiet, TProgressDisplay* progress)
     : err_(err), quiet_(quiet), progress_(progress) {}
 

@@ -12,11 +12,6 @@ class TProgressDisplay;
 
 inline constexpr std::string_view kProgramName = "quilem-cli";
 
-// The full stop rule of the desktop program's error box, so that both front ends word a
-// failure alike: "." is appended when the message is not empty and the code of its last
-// character is greater than 46, the code of ".".
-std::string WithFullStop(std::string message);
-
 class TCliMessages {
 public:
     // `progress` may be null; when given, it is cleared before every line.

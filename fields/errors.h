@@ -41,6 +41,15 @@ public:
     std::int32_t IoErrorCode;
 };
 
+// How a failure's message is shown to the user: a "." is appended when the message is not
+// empty and the code of its last character is above that of "." (46), so that a message that
+// already ends in a full stop, a blank, a bracket or a quote is shown as it is.
+inline std::string WithFullStop(std::string message) {
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        message += '.';
+    return message;
+}
+
 // Memory for a sequence could not be had.
 class EOutOfMemory : public EError {
 public:

@@ -38,11 +38,7 @@ QString TitleFromExecutableName(const QString& fileName) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString WithFullStop(const QString& message) {
-    if (!message.isEmpty() && message.back().unicode() > u'.')
-        return message + u'.';
-    return message;
-}
+QString WithFullStop(const QString& message) { return QString::fromStdString(WithFullStop(message.toStdString())); }
 
 void ShowAsRequested(QWidget& window, TShowRequest request) {
     switch (request) {

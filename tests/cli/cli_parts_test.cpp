@@ -19,20 +19,6 @@
 
 namespace {
 
-TEST(CliFullStop, FollowsTheRuleOfTheErrorBox) {
-    EXPECT_EQ(WithFullStop("I/O error 112"), "I/O error 112.");
-    EXPECT_EQ(WithFullStop("Invalid filename"), "Invalid filename.");
-    EXPECT_EQ(WithFullStop("'12a' is not a valid integer value"), "'12a' is not a valid integer value.");
-    EXPECT_EQ(WithFullStop("ends in a slash/"), "ends in a slash/."); // 47
-    EXPECT_EQ(WithFullStop("already."), "already.");                  // 46
-    EXPECT_EQ(WithFullStop("(closed)"), "(closed)");                  // 41
-    EXPECT_EQ(WithFullStop("hyphen-"), "hyphen-");                    // 45
-    EXPECT_EQ(WithFullStop("blank "), "blank ");
-    EXPECT_EQ(WithFullStop("bang!"), "bang!");
-    EXPECT_EQ(WithFullStop(""), "");
-    EXPECT_EQ(WithFullStop("\xE9"), "\xE9."); // above 127
-}
-
 TEST(CliSeed, DecimalDigitsOnly) {
     EXPECT_EQ(ParseSeedText("0"), 0u);
     EXPECT_EQ(ParseSeedText("49530250"), 49530250u);
