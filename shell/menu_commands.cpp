@@ -8,7 +8,9 @@
 
 #include "engine/output_file.h"
 #include "shell/application_shell.h"
+#include "shell/help_document.h"
 #include "shell/output_name.h"
+#include "shell/program_folder.h"
 #include "shell/save_dialog.h"
 
 void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& shell) {
@@ -34,9 +36,10 @@ void ExitCommand(QWidget& window, TApplicationShell& shell) {
 }
 
 void HelpCommand() {
-    const QString path = QDir::current().absoluteFilePath(QString::fromLatin1(kHelpFileName));
+    const QString document = HelpDocument(QDir::currentPath(), ProgramFolder());
     // A viewer started for a missing file would report it; the program itself says nothing.
-    if (!IsExistingFile(QFile::encodeName(path).toStdString()))
+    if (document.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // A file URL, never a bare path: no folder name can pass for an option of the viewer.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(document));
 }

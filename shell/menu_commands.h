@@ -17,9 +17,7 @@ void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& sh
 // window. Any other answer leaves everything as it was.
 void ExitCommand(QWidget& window, TApplicationShell& shell);
 
-// Help > Help: hands the help file in the current folder to the desktop's viewer for its kind,
-// without waiting for it. Without the file, or without a viewer, nothing happens.
+// Help > Help: hands the help document (HelpDocument of the current folder and the program's
+// folder) to the desktop's viewer for its kind, without waiting for it. Without a document, or
+// without a viewer, nothing happens.
 void HelpCommand();
-
-// The help file is always this name: nothing the user types reaches another program.
-inline constexpr const char* kHelpFileName = "VODIDI_ravu.chm";

@@ -1,5 +1,6 @@
 // File > Save, File > Exit and Help > Help through the real window's menu items, with the save
 // dialog and the message boxes answered by the test; a few cases drive the real QMessageBox.
+// The desktop's viewer is the test's, through QDesktopServices' URL handler.
 
 #include "shell/menu_commands.h"
 
@@ -14,6 +15,7 @@
 #include "box_driver.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
+#include "shell/program_folder.h"
 #include "window_fixture.h"
 
 Q_DECLARE_METATYPE(TConfirmAnswer)
@@ -33,13 +35,14 @@ public slots:
     void Open(const QUrl& url) { opened << url; }
 };
 
-// Makes the entries under `root`; a name ending in "/" is a folder, any other a file that holds
-// kEarlierContent.
+// Makes the entries under `root`, with the folders they lie in; a name ending in "/" is a
+// folder, any other a file that holds kEarlierContent.
 void MakeEntries(const QString& root, const QStringList& entries) {
     for (const QString& entry : entries) {
         if (entry.endsWith('/')) {
             QVERIFY(QDir(root).mkpath(entry));
         } else {
+            QVERIFY(QDir(root).mkpath(QFileInfo(entry).path()));
             QFile file(QDir(root).filePath(entry));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(kEarlierContent);
@@ -179,6 +182,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
     void init() { viewer_.opened.clear(); }
+    void cleanup() { SetProgramFolder(QString()); }
 
     void saveThenStart_data();
     void saveThenStart();
@@ -193,6 +197,7 @@ private slots:
     void help_data();
     void help();
     void helpIsLookedForInTheFolderChosenBySave();
+    void helpBesideTheProgramAfterASaveIntoAnotherFolder();
 
 private:
     TViewer viewer_;
@@ -394,28 +399,51 @@ void TestMenuCommands::exitWithTheRealBoxes() {
     QVERIFY(f.shell.EndRequested());
 }
 
+// Help > Help with the current folder "cwd" and the executable's folder standing in from
+// `program`; `opened` is the one document handed to the desktop, empty for none.
 void TestMenuCommands::help_data() {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("opened");
 
-    QTest::newRow("no_help_file_does_nothing") << QStringList{} << false;
-    QTest::newRow("help_file_is_opened") << QStringList{"VODIDI_ravu.chm"} << true;
-    QTest::newRow("folder_of_that_name_does_nothing") << QStringList{"VODIDI_ravu.chm/"} << false;
-    QTest::newRow("name_differing_in_case_does_nothing") << QStringList{"vodidi_ravu.chm"} << false;
+    const QString chm = QStringLiteral("VODIDI_ravu.chm");
+    const QString installed = QStringLiteral("usr/share/doc/quilem/manual.html");
+    const QString built = QStringLiteral("build/docs/manual.html");
+    QTest::newRow("nothing_anywhere_opens_nothing")
+        << QStringList{"usr/bin/"} << QStringLiteral("usr/bin") << QString();
+    QTest::newRow("help_file_in_the_current_folder_comes_first")
+        << QStringList{"cwd/" + chm, "usr/bin/" + chm, installed} << QStringLiteral("usr/bin")
+        << QStringLiteral("cwd/") + chm;
+    QTest::newRow("help_file_beside_the_program_comes_before_the_manual")
+        << QStringList{"usr/bin/" + chm, installed} << QStringLiteral("usr/bin") << QStringLiteral("usr/bin/") + chm;
+    QTest::newRow("installed_manual_alone")
+        << QStringList{"usr/bin/", installed} << QStringLiteral("usr/bin") << installed;
+    QTest::newRow("manual_of_the_build_tree_alone")
+        << QStringList{"build/shell/", built} << QStringLiteral("build/shell") << built;
+    QTest::newRow("folders_of_those_names_open_nothing")
+        << QStringList{"cwd/" + chm + "/", "usr/bin/" + chm + "/", installed + "/"} << QStringLiteral("usr/bin")
+        << QString();
+    QTest::newRow("name_differing_in_case_opens_nothing")
+        << QStringList{"cwd/vodidi_ravu.chm", "usr/bin/VODIDI_RAVU.CHM", "usr/share/doc/quilem/Manual.html"}
+        << QStringLiteral("usr/bin") << QString();
 }
 
 void TestMenuCommands::help() {
     QFETCH(QStringList, entries);
-    QFETCH(bool, opens);
+    QFETCH(QString, program);
+    QFETCH(QString, opened);
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    QVERIFY(QDir::setCurrent(f.dir.path()));
-    MakeEntries(f.dir.path(), entries);
+    MakeEntries(f.dir.path(), QStringList{"cwd/"} + entries);
+    QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
+    SetProgramFolder(f.PathOf(program));
 
     f.window.Help2->trigger();
 
-    const QList<QUrl> expected{QUrl::fromLocalFile(f.PathOf(QStringLiteral("VODIDI_ravu.chm")))};
-    QCOMPARE(viewer_.opened, opens ? expected : QList<QUrl>());
+    const QList<QUrl> expected{QUrl::fromLocalFile(f.PathOf(opened))};
+    QCOMPARE(viewer_.opened, opened.isEmpty() ? QList<QUrl>() : expected);
+    if (!opened.isEmpty())
+        qInfo() << "Help > Help opened" << viewer_.opened.constFirst().toString();
     QVERIFY(f.boxes.Shown.empty());
     QVERIFY(f.window.isVisible());
     QCOMPARE(QApplication::activeWindow(), &f.window);
@@ -425,6 +453,7 @@ void TestMenuCommands::helpIsLookedForInTheFolderChosenBySave() {
     TWindowFixture f;
     QVERIFY(QDir::setCurrent(f.dir.path()));
     MakeEntries(f.dir.path(), {"my docs/caf\u00e9/", "my docs/caf\u00e9/VODIDI_ravu.chm", "VODIDI_ravu.chm"});
+    SetProgramFolder(f.dir.path());
     const QString chosenFolder = f.PathOf(QStringLiteral("my docs/caf\u00e9"));
     f.ChooseOutputFile(chosenFolder + "/seq");
 
@@ -432,6 +461,24 @@ void TestMenuCommands::helpIsLookedForInTheFolderChosenBySave() {
 
     QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(chosenFolder + "/VODIDI_ravu.chm")});
     QCOMPARE(viewer_.opened.constFirst().toLocalFile(), chosenFolder + "/VODIDI_ravu.chm");
+}
+
+// Started from its own folder, where the help file lies: a Save into another folder moves the
+// current folder away from it, and Help still finds it beside the executable.
+void TestMenuCommands::helpBesideTheProgramAfterASaveIntoAnotherFolder() {
+    TWindowFixture f;
+    MakeEntries(f.dir.path(), {"my programs/bin/", "my programs/bin/VODIDI_ravu.chm", "caf\u00e9 runs/"});
+    const QString programFolder = f.PathOf(QStringLiteral("my programs/bin"));
+    SetProgramFolder(programFolder);
+    QVERIFY(QDir::setCurrent(programFolder));
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("caf\u00e9 runs/seq")));
+    QCOMPARE(QDir::currentPath(), f.PathOf(QStringLiteral("caf\u00e9 runs")));
+
+    f.window.Help2->trigger();
+
+    QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(programFolder + "/VODIDI_ravu.chm")});
+    QCOMPARE(viewer_.opened.constFirst().toLocalFile(), programFolder + "/VODIDI_ravu.chm");
+    qInfo() << "Help > Help opened" << viewer_.opened.constFirst().toString();
 }
 
 QTEST_MAIN(TestMenuCommands)
