@@ -4,9 +4,23 @@
 #include <cstring>
 #include <utility>
 
+namespace {
+
+// Lines are moved in blocks of this many bytes: a fixed-size copy is two vector moves, where a
+// copy of the line's own size would be a call per line. The buffer and the scratch area have
+// this much room beyond their end for the last block's excess, which later bytes overwrite.
+constexpr std::size_t kMoveBlock = 32;
+
+} // namespace
+
 TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity)
     : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)),
-      buffer_(new char[capacity_]), scratch_(layout_.Width != 0 ? new char[kNotifyEvery] : nullptr) {}
+      buffer_(new char[capacity_ + kMoveBlock]()),
+      scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
+    const std::string_view lineEnd = layout_.LineEnd();
+    lineEndBytes_[0] = lineEnd.front();
+    lineEndBytes_[1] = lineEnd.back();
+}
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                            const std::function<void()>& notify) {
@@ -28,16 +42,7 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
             used_ += piece;
         } else {
             DrawLetters(letters, source, scratch_.get(), piece);
-            for (std::uint32_t moved = 0; moved < piece;) {
-                const std::uint32_t line = std::min(piece - moved, width - column);
-                Put(std::string_view(scratch_.get() + moved, line));
-                moved += line;
-                column += line;
-                if (column == width) {
-                    Put(lineEnd);
-                    column = 0;
-                }
-            }
+            column = MoveLines(scratch_.get(), piece, column);
         }
         done += piece;
         if (done % kNotifyEvery == 0)
@@ -49,6 +54,41 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
         Put(lineEnd);
     if (layout_.BlankLine)
         Put(lineEnd);
+}
+
+// Works on local copies of the members: stores through char pointers could otherwise change
+// any of them, and every line would load them again.
+std::uint32_t TRecordBuffer::MoveLines(const char* letters, std::uint32_t count, std::uint32_t column) {
+    const std::uint32_t width = layout_.Width;
+    const std::size_t lineEndSize = layout_.LineEnd().size();
+    const char lineEnd[2] = {lineEndBytes_[0], lineEndBytes_[1]};
+    const std::size_t capacity = capacity_;
+    char* const buffer = buffer_.get();
+    std::size_t used = used_;
+    for (std::uint32_t moved = 0; moved < count;) {
+        const std::uint32_t line = std::min(count - moved, width - column);
+        const char* const from = letters + moved;
+        const bool full = column + line == width;
+        const std::size_t size = line + (full ? lineEndSize : 0);
+        if (capacity - used >= size && line <= kMoveBlock * 8) {
+            char* const to = buffer + used;
+            for (std::size_t at = 0; at < line; at += kMoveBlock)
+                std::memcpy(to + at, from + at, kMoveBlock);
+            // Both bytes always; with LF alone the second is overwritten next.
+            std::memcpy(to + line, lineEnd, 2);
+            used += size;
+        } else {
+            used_ = used;
+            Put(std::string_view(from, line));
+            if (full)
+                Put(std::string_view(lineEnd, lineEndSize));
+            used = used_;
+        }
+        moved += line;
+        column = full ? 0 : column + line;
+    }
+    used_ = used;
+    return column;
 }
 
 void TRecordBuffer::Flush() {

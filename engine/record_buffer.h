@@ -37,6 +37,9 @@ public:
 
 private:
     void Put(std::string_view bytes);
+    // Moves `count` letters into their lines, the first one `column` letters into its line;
+    // returns the column after them.
+    std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
 
     const TRecordLayout layout_;
     const TSink sink_;
@@ -44,4 +47,5 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
+    char lineEndBytes_[2];
 };
