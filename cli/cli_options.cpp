@@ -73,7 +73,7 @@ constexpr std::string_view kDescription =
 constexpr std::string_view kFooter =
     "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
     "a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, \" 42\" "
-    "and +7 are accepted). A value that the field would correct is refused. When the four "
+    "and +7 are accepted). A percentage or length that the field would correct is refused. When the four "
     "percentages do not add up to 100 they are adjusted as the desktop program adjusts them, and "
     "the adjusted values are printed.\n"
     "\n"

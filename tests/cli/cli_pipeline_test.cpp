@@ -76,6 +76,10 @@ struct TLayoutCase {
     TLayout Layout;
 };
 
+void PrintTo(const TLayoutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class CliLayout : public testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(CliLayout, SameLettersAsTheDefaultRun) {
@@ -123,6 +127,10 @@ struct TSliceCase {
     const char* Name;
     std::vector<std::string> Layout;
 };
+
+void PrintTo(const TSliceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class CliSlices : public testing::TestWithParam<TSliceCase> {};
 

@@ -12,6 +12,10 @@ struct TCase {
     std::optional<std::uint32_t> Value;
 };
 
+void PrintTo(const TCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
 class UnsignedText : public testing::TestWithParam<TCase> {};
 
 TEST_P(UnsignedText, ReadsTheFieldSyntaxUnsigned) {
