@@ -1,4 +1,6 @@
-// Times whole generation runs with a silent host against the cost of writing the same bytes:
+// Times whole generation runs with a silent host against the cost of writing the same bytes
+// (the desktop program's interactive run, then the command line's batch run with its layouts
+// and slices):
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
 // folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
@@ -18,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/batch_run.h"
 #include "engine/draw_path.h"
 #include "engine/file_system.h"
 #include "engine/generation_run.h"
@@ -63,20 +66,58 @@ private:
     std::string fileName_;
 };
 
+enum class ERun { Interactive, Batch, BatchFasta };
+
 struct TWorkload {
     std::uint32_t Count;
     std::uint32_t Length;
     std::array<const char*, 4> Percent;
+    ERun Run = ERun::Interactive;
+    std::uint32_t FirstRecord = 1;
 };
 
-constexpr std::array<TWorkload, 6> kWorkloads{{
+constexpr std::array<TWorkload, 12> kWorkloads{{
     {1, 100000000, {"25", "25", "25", "25"}},
     {1, 100000000, {"70", "10", "10", "10"}},
     {65000, 100, {"25", "25", "25", "25"}},
     {65000, 100, {"70", "10", "10", "10"}},
     {1000, 100000, {"25", "25", "25", "25"}},
     {1000, 100000, {"70", "10", "10", "10"}},
+    // The command line: --fasta against the default layout, and late slices against runs of
+    // the same size from record 1.
+    {1, 100000000, {"25", "25", "25", "25"}, ERun::Batch},
+    {1, 100000000, {"25", "25", "25", "25"}, ERun::BatchFasta},
+    {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch},
+    {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch, 60000},
+    {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
+    {65000, 100, {"25", "25", "25", "25"}, ERun::Batch, 60000},
 }};
+
+std::string RunName(const TWorkload& work) {
+    switch (work.Run) {
+    case ERun::Interactive:
+        return "interactive";
+    case ERun::Batch:
+        return work.FirstRecord == 1 ? "batch" : "batch from " + std::to_string(work.FirstRecord);
+    case ERun::BatchFasta:
+        return "batch --fasta";
+    }
+    return "";
+}
+
+void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSource& source) {
+    if (work.Run == ERun::Interactive) {
+        RunGeneration(host, output, source);
+        return;
+    }
+    TBatchValues values;
+    values.Length = work.Length;
+    values.Count = work.Count;
+    values.FirstRecord = work.FirstRecord;
+    if (work.Run == ERun::BatchFasta)
+        values.Layout = FastaLayout();
+    RunBatch(host, values, output, source);
+}
 
 using TClock = std::chrono::steady_clock;
 
@@ -148,9 +189,11 @@ void RunAll(const std::string& folder, int repetitions) {
     TRandomSource source;
     source.Seed(20240601);
     std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
-    std::printf("%-16s %-12s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run s", "floor s", "ratio",
-                "letters/s", "writes", "floor w", "peak MB");
-    for (const TWorkload& work : kWorkloads) {
+    std::printf("%-16s %-12s %-18s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run", "run s", "floor s",
+                "ratio", "letters/s", "writes", "floor w", "peak MB");
+    std::array<double, kWorkloads.size()> medians{};
+    for (std::size_t row = 0; row < kWorkloads.size(); ++row) {
+        const TWorkload& work = kWorkloads[row];
         std::vector<double> runTimes, floorTimes;
         std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
         for (int i = 0; i < repetitions; ++i) {
@@ -162,7 +205,7 @@ void RunAll(const std::string& folder, int repetitions) {
             output.Bind(runName);
             ::unlink(runName.c_str());
             const TClock::time_point start = TClock::now();
-            RunGeneration(host, output, source);
+            Run(work, host, output, source);
             runTimes.push_back(Seconds(start));
             runWrites = fileSystem.Writes;
             bytes = FileSize(runName);
@@ -175,11 +218,16 @@ void RunAll(const std::string& folder, int repetitions) {
         const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
         const std::string percent =
             std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
-        std::printf("%-16s %-12s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(), percent.c_str(), run,
-                    floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
+        std::printf("%-16s %-12s %-18s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(),
+                    percent.c_str(), RunName(work).c_str(), run, floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
                     static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
                     static_cast<double>(PeakMemoryKiB()) / 1024);
+        medians[row] = run;
     }
+    // The rows of the command line side by side.
+    std::printf("batch --fasta / batch, 1 x 100000000: %.2f\n", medians[7] / medians[6]);
+    std::printf("batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n", medians[9] / medians[8],
+                medians[11] / medians[10]);
 }
 
 int main(int argc, char** argv) {

@@ -5,8 +5,9 @@
 #include <ostream>
 
 #include "cli/cli_host.h"
-#include "engine/generation_run.h"
+#include "engine/batch_run.h"
 #include "fields/errors.h"
+#include "fields/integer_text.h"
 
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
     const TCliParse parse = ParseCommandLine(args);
@@ -40,6 +41,20 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         messages.Note("seed " + std::to_string(source.State()));
     }
 
+    // The values never change during a run, so it goes as one batch; with the desktop
+    // program's layout its bytes are the desktop program's.
+    TBatchValues values;
+    values.Length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
+    values.Count = options.Count;
+    values.FirstRecord = options.FirstRecord;
+    values.Layout = options.Layout;
+    if (values.Count != 0 && values.Length != 0) {
+        const std::uint32_t last = values.FirstRecord + values.Count - 1;
+        if (const auto repeating = FirstRepeatingRecord(values.Length, last))
+            messages.Note("warning: the random source repeats after 4294967296 draws: records from " +
+                          std::to_string(*repeating) + " on repeat earlier ones");
+    }
+
     TCliFileSystem fileSystem;
     TOutputFile output(fileSystem);
     output.Bind(options.Output);
@@ -57,7 +72,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         return kExitFailed;
     };
     try {
-        RunGeneration(host, output, source);
+        RunBatch(host, values, output, source);
     } catch (const TOutputClosed&) {
         return fail("");
     } catch (const EError& error) {

@@ -15,7 +15,7 @@ std::string PercentValue(const std::string& text) {
 TCliHost::TCliHost(const TCliOptions& options, TCliMessages& messages, TProgressDisplay* progress,
                    const TCliFileSystem& fileSystem)
     : fields_(options.Fields), rna_(options.Rna), output_(options.Output), messages_(messages), progress_(progress),
-      fileSystem_(fileSystem) {}
+      fileSystem_(fileSystem), count_(options.Count) {}
 
 void TCliHost::SetFieldText(TParamField field, const std::string& text) {
     fields_[field] = text;
@@ -50,10 +50,9 @@ void TCliHost::SetStatus(const std::string& text) {
         progress_->Finish();
         return;
     }
-    // "Computing... Please wait": the run reads the length and the count next, as here.
+    // "Computing... Please wait": the run reads the length next, as here.
     const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(fields_[pfLength], 0));
-    const auto count = static_cast<std::uint16_t>(IntegerTextOrDefault(fields_[pfCount], 0));
-    progress_->Start(length == 0 ? 0 : count, length);
+    progress_->Start(length == 0 ? 0 : count_, length);
 }
 
 void TCliHost::ReportComposition() {

@@ -6,6 +6,7 @@
 // and the run's status and event calls drive the progress display.
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -55,6 +56,7 @@ private:
     TCliMessages& messages_;
     TProgressDisplay* progress_;
     const TCliFileSystem& fileSystem_;
+    std::uint32_t count_;
     bool compositionChanged_ = false;
     bool refused_ = false;
 };

@@ -9,17 +9,19 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "cli/pipeline_options.h"
+#include "cli/unsigned_text.h"
 #include "fields/field_rules.h"
 
 namespace {
 
 // An option that takes a value; the walk of OptionSpelling needs to know them all.
 struct TValueOption {
-    char Short;
+    char Short;            // '\0' for none
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 8> kValueOptions{{
+constexpr std::array<TValueOption, 11> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -28,11 +30,14 @@ constexpr std::array<TValueOption, 8> kValueOptions{{
     {'l', "length"},
     {'n', "count"},
     {'s', "seed"},
+    {'w', "width"},
+    {'\0', "prefix"},
+    {'\0', "first-record"},
 }};
 
 bool TakesValueShort(char name) {
-    return std::any_of(kValueOptions.begin(), kValueOptions.end(),
-                       [name](const TValueOption& o) { return o.Short == name; });
+    return name != '\0' && std::any_of(kValueOptions.begin(), kValueOptions.end(),
+                                       [name](const TValueOption& o) { return o.Short == name; });
 }
 
 bool TakesValueLong(std::string_view name) {
@@ -41,9 +46,11 @@ bool TakesValueLong(std::string_view name) {
 }
 
 std::string Names(const TValueOption& option) {
-    std::string names{'-', option.Short};
+    std::string names;
+    if (option.Short != '\0')
+        names = {'-', option.Short};
     if (!option.Long.empty())
-        names.append(",--").append(option.Long);
+        names.append(names.empty() ? "--" : ",--").append(option.Long);
     return names;
 }
 
@@ -52,15 +59,21 @@ const TValueOption& ValueOption(char shortName) {
                          [shortName](const TValueOption& o) { return o.Short == shortName; });
 }
 
+const TValueOption& LongValueOption(std::string_view longName) {
+    return *std::find_if(kValueOptions.begin(), kValueOptions.end(),
+                         [longName](const TValueOption& o) { return o.Long == longName; });
+}
+
 constexpr std::string_view kDescription =
     "Writes random nucleotide sequences to a file, the same bytes as the QUILEM desktop program: for "
     "each sequence a record of \">\" and its number, the sequence on one line, and an empty line, "
-    "every line ending in CR LF.";
+    "every line ending in CR LF. --fasta, -w, --upper and --prefix change only the layout around the "
+    "letters; the same seed and values give the same letters in every layout.";
 
 constexpr std::string_view kFooter =
     "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
     "a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, \" 42\" "
-    "and +7 are accepted). A value that the field would correct is refused. When the four "
+    "and +7 are accepted). A percentage or length that the field would correct is refused. When the four "
     "percentages do not add up to 100 they are adjusted as the desktop program adjusts them, and "
     "the adjusted values are printed.\n"
     "\n"
@@ -191,9 +204,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 no file is "
                               "opened or changed"))
         ->type_name("LENGTH");
-    app.add_option(Names(ValueOption('n')), options.Fields[pfCount],
-                   OptionHelp("Number of sequences, 0..65000 (default 1)"))
-        ->type_name("COUNT");
+    std::string countText = "1";
+    CLI::Option* count =
+        app.add_option(Names(ValueOption('n')), countText,
+                       OptionHelp("Number of sequences, 0..4294967295 (default 1); the record numbers go on "
+                                  "past 65535"))
+            ->type_name("COUNT");
     app.add_flag("--rna", options.Rna, OptionHelp("Write u instead of t (default: t, DNA)"));
     std::string seedText;
     CLI::Option* seed =
@@ -203,8 +219,25 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                   "printed)"))
             ->type_name("SEED");
     app.add_flag("-q,--quiet", options.Quiet,
-                 OptionHelp("Print nothing but errors (default: also the seed, the adjusted percentages and, "
-                            "on a terminal, the progress)"));
+                 OptionHelp("Print nothing but errors (default: also the seed, the adjusted percentages, the "
+                            "warning of a run that repeats itself and, on a terminal, the progress)"));
+    TPipelineOptionTexts pipeline;
+    app.add_flag("--fasta", pipeline.Fasta,
+                 OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
+                            "(-w sets another width)"));
+    app.add_option(Names(ValueOption('w')), pipeline.Width,
+                   OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
+                              "with --fasta 60)"))
+        ->type_name("N");
+    app.add_flag("--upper", pipeline.Upper, OptionHelp("Capital letters (default: lower case)"));
+    app.add_option(Names(LongValueOption("prefix")), pipeline.Prefix,
+                   OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT holds no blank, line end or > (default: none)"))
+        ->type_name("TEXT");
+    app.add_option(Names(LongValueOption("first-record")), pipeline.FirstRecord,
+                   OptionHelp("Write records K..K+COUNT-1 of the run that the same seed and values make, "
+                              "without drawing the records before K; slices joined in order make the whole "
+                              "run (default 1)"))
+        ->type_name("K");
 
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -232,17 +265,28 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     if (options.Output.empty())
         result.Errors.push_back(spelling('o') + ": the file name is empty");
     using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
-    const std::array<std::pair<char, TRule>, 6> rules{{
+    const std::array<std::pair<char, TRule>, 5> rules{{
         {'a', CheckPercentText},
         {'c', CheckPercentText},
         {'g', CheckPercentText},
         {'t', CheckPercentText},
         {'l', CheckLengthText},
-        {'n', CheckCountText},
     }};
     for (std::size_t field = 0; field < rules.size(); ++field)
         if (const auto correction = rules[field].second(options.Fields[field]))
             result.Errors.push_back(spelling(rules[field].first) + ": " + correction->Message);
+    // The count is no field here: it goes beyond the desktop program's 65,000.
+    options.Fields[pfCount] = countText;
+    if (const auto value = ParseUnsignedText(countText))
+        options.Count = *value;
+    else if (count->count() > 0)
+        result.Errors.push_back(spelling('n') + ": '" + countText + "' is not a number 0..4294967295");
+    const auto longSpelling = [&](std::string_view name) {
+        const TValueOption& option = LongValueOption(name);
+        return OptionSpelling(args, option.Short, option.Long);
+    };
+    for (const TOptionError& error : ApplyPipelineOptions(pipeline, options))
+        result.Errors.push_back(longSpelling(error.Option) + ": " + error.Message);
     if (seed->count() > 0) {
         options.Seed = ParseSeedText(seedText);
         if (!options.Seed)

@@ -2,9 +2,11 @@
 
 // The command line of quilem-cli:
 //   quilem-cli -o FILE [-a PCT] [-c PCT] [-g PCT] [-t PCT] [-l LENGTH] [-n COUNT] [--rna]
-//              [-s SEED] [-q] [--help] [--version]
+//              [-s SEED] [-q] [--fasta] [-w N] [--upper] [--prefix TEXT] [--first-record K]
+//              [--help] [--version]
 // The six values are kept as texts, exactly as given, for the run to read as it reads the
-// desktop program's fields; each must pass its field's rule unchanged.
+// desktop program's fields; the four percentages and the length must pass their
+// field's rule unchanged. The count is read here, 0..4294967295, beyond the field's 65,000.
 
 #include <array>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "engine/param_field.h"
+#include "engine/record_layout.h"
 
 struct TCliOptions {
     // The texts of the six fields, indexed by TParamField.
@@ -23,6 +26,9 @@ struct TCliOptions {
     std::string Output;
     std::optional<std::uint32_t> Seed; // none: seed from the clock
     bool Quiet = false;
+    std::uint32_t Count = 1;
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
 };
 
 enum class ECliAction {

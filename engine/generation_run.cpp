@@ -14,14 +14,14 @@ constexpr std::array<TParamField, 4> kPercentFields{pfPercentA, pfPercentC, pfPe
 
 std::int32_t Sum(const std::array<std::int32_t, 4>& values) { return values[0] + values[1] + values[2] + values[3]; }
 
+} // namespace
+
 TComposition ReadRecordComposition(TRunHost& host) {
     std::array<std::uint8_t, 4> v{};
     for (std::size_t i = 0; i < 4; ++i)
         v[i] = static_cast<std::uint8_t>(IntegerTextValue(host.FieldText(kPercentFields[i])));
     return TComposition{v[0], v[1], v[2], v[3]};
 }
-
-} // namespace
 
 void CorrectComposition(TRunHost& host) {
     // Each value is the low 16 bits of its field, signed; sums of four such values cannot

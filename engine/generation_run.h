@@ -10,8 +10,12 @@
 #include "engine/output_file.h"
 #include "engine/random_source.h"
 #include "engine/run_host.h"
+#include "engine/sequence_generator.h"
 
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source);
 
 // The correction of the four percent fields; part of RunGeneration, open for tests.
 void CorrectComposition(TRunHost& host);
+
+// One record's composition: the low 8 bits of each percent field, not corrected.
+TComposition ReadRecordComposition(TRunHost& host);

@@ -1,14 +1,15 @@
 #include "engine/output_file.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 
+#include "engine/record_layout.h"
 #include "fields/errors.h"
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+// The desktop program's records.
+const TRecordLayout kLayout;
 constexpr std::int32_t kNotBound = 102;
 constexpr std::int32_t kNotOpen = 103;
 
@@ -62,8 +63,8 @@ void TOutputFile::Open() {
 void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
     Check(PutHeader(number));
     Check(PutText(sequence));
-    Check(PutText(kLineEnd));
-    Check(PutText(kLineEnd));
+    Check(PutText(kLayout.LineEnd()));
+    Check(PutText(kLayout.LineEnd()));
 }
 
 void TOutputFile::Close() {
@@ -80,10 +81,8 @@ void TOutputFile::Close() {
 std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
     if (state_ != EState::Open)
         return kNotOpen;
-    std::array<char, 8> header{'>'};
-    const char* const end = std::to_chars(header.data() + 1, header.data() + header.size(), number).ptr;
-    const std::int32_t first = CopyText(std::string_view(header.data(), static_cast<std::size_t>(end - header.data())));
-    const std::int32_t second = CopyText(kLineEnd);
+    const std::int32_t first = CopyText(kLayout.HeaderText(number));
+    const std::int32_t second = CopyText(kLayout.LineEnd());
     return second != 0 ? second : first;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/record_layout.h"
+
 namespace {
 
 // The letters of one record's sequence step, going to the file while its steps succeed and
@@ -58,6 +60,7 @@ void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool
         }
     }
     TOutputFile::Check(step.Code());
-    TOutputFile::Check(output.PutText("\r\n"));
-    TOutputFile::Check(output.PutText("\r\n"));
+    const TRecordLayout desktop;
+    TOutputFile::Check(output.PutText(desktop.LineEnd()));
+    TOutputFile::Check(output.PutText(desktop.LineEnd()));
 }

@@ -111,14 +111,14 @@ std::vector<TCase> Cases() {
          "quilem-cli: --length: Maximum permitted value is 100.000.000\n", EFile::Absent},
         {"LengthNotAllowed", {"-o", "x.txt", "-ql", "200000000"}, 2,
          "quilem-cli: -l: You have inserted not allowed chars\n", EFile::Absent},
-        {"CountMaximum", {"-o", "x.txt", "-n", "65002"}, 2, "quilem-cli: -n: Maximum permitted value is 65.000\n",
-         EFile::Absent},
+        {"CountMaximum", {"-o", "x.txt", "-n", "4294967296"}, 2,
+         "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", EFile::Absent},
         {"CountNotAllowed", {"-o", "x.txt", "--count", "abc"}, 2,
-         "quilem-cli: --count: You have inserted not allowed chars\n", EFile::Absent},
+         "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", EFile::Absent},
         {"EveryRefusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
          "quilem-cli: -a: You have inserted not allowed chars\n"
          "quilem-cli: --length: You have inserted not allowed chars\n"
-         "quilem-cli: -n: Maximum permitted value is 65.000\n",
+         "quilem-cli: -n: '-1' is not a number 0..4294967295\n",
          EFile::Absent},
 
         // Usage errors.
@@ -306,7 +306,8 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");
     for (const char* text : {"-o,--output FILE", "-a PCT", "-c PCT", "-g PCT", "-t PCT", "-l,--length LENGTH",
-                             "-n,--count COUNT", "--rna", "-s,--seed SEED", "-q,--quiet", "--help", "--version",
+                             "-n,--count COUNT", "--rna", "-s,--seed SEED", "-q,--quiet", "--fasta", "-w,--width N",
+                             "--upper", "--prefix TEXT", "--first-record K", "--help", "--version",
                              "(default 25)", "(default 100)", "(default 1)", "Example:\n  quilem-cli -o "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;
     // Laid out for 80 columns.

@@ -1,0 +1,40 @@
+#include "cli/pipeline_options.h"
+
+#include <cstdint>
+
+#include "cli/cli_options.h"
+#include "cli/unsigned_text.h"
+
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options) {
+    std::vector<TOptionError> errors;
+    TRecordLayout& layout = options.Layout;
+    if (texts.Fasta)
+        layout = FastaLayout();
+    layout.Upper = texts.Upper;
+    if (texts.Width) {
+        if (const auto width = ParseUnsignedText(*texts.Width))
+            layout.Width = *width;
+        else
+            errors.push_back({"width", "'" + *texts.Width + "' is not a number 0..4294967295"});
+    }
+    if (texts.Prefix) {
+        if (IsValidPrefix(*texts.Prefix))
+            layout.Prefix = *texts.Prefix;
+        else
+            errors.push_back({"prefix", "'" + *texts.Prefix + "' holds a blank, a line end or '>'"});
+    }
+    if (texts.FirstRecord) {
+        const auto first = ParseUnsignedText(*texts.FirstRecord);
+        if (!first || *first == 0) {
+            errors.push_back({"first-record", "'" + *texts.FirstRecord + "' is not a number 1..4294967295"});
+        } else {
+            options.FirstRecord = *first;
+            // Header numbers are 32 bits wide.
+            const std::uint64_t last = std::uint64_t{*first} + options.Count - 1;
+            if (options.Count != 0 && last > UINT32_MAX)
+                errors.push_back(
+                    {"first-record", "the last record, " + std::to_string(last) + ", would be past 4294967295"});
+        }
+    }
+    return errors;
+}

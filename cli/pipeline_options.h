@@ -1,0 +1,28 @@
+#pragma once
+
+// The options that make quilem-cli a generator for pipelines, as given on the command line, and
+// their checks: the layout (--fasta, -w, --upper, --prefix) and the slice (--first-record).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TCliOptions;
+
+struct TPipelineOptionTexts {
+    bool Fasta = false;
+    bool Upper = false;
+    std::optional<std::string> Width;
+    std::optional<std::string> Prefix;
+    std::optional<std::string> FirstRecord;
+};
+
+struct TOptionError {
+    std::string_view Option; // the long name
+    std::string Message;
+};
+
+// Sets the layout and the first record of `options` (whose Count is already set) from `texts`;
+// the errors of the values refused, in the order of the options above.
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options);

@@ -1,0 +1,57 @@
+#include "engine/batch_run.h"
+
+#include <functional>
+
+#include "engine/generation_run.h"
+#include "engine/random_jump.h"
+#include "engine/record_buffer.h"
+#include "engine/sequence_generator.h"
+
+namespace {
+
+constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
+
+} // namespace
+
+void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
+    CorrectComposition(host);
+    if (host.OutputFileName().empty()) {
+        host.InformationBox("Writing file not selected!");
+        return;
+    }
+    host.SetStatus("Computing... Please wait");
+    host.ServiceEvents();
+
+    if (values.Length != 0) {
+        const TComposition composition = ReadRecordComposition(host);
+        const bool rna = host.RnaChecked();
+        output.Open();
+        // The draws of the records before the first one, skipped in one step; the source
+        // repeats after 2^32 draws, so only their count modulo 2^32 matters.
+        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * DrawsPerRecord(values.Length);
+        source.Seed(StateAfter(source.State(), skipped % kPeriod));
+
+        TRecordBuffer buffer(values.Layout,
+                             [&output](std::string_view bytes) { TOutputFile::Check(output.PutText(bytes)); });
+        const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
+        const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
+        for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
+            const TPool pool = BuildPool(composition, rna, source);
+            buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
+            host.ServiceEvents();
+        }
+        buffer.Flush();
+        output.Close();
+    }
+    host.SetStatus("Ready");
+    host.PlainMessage("End.");
+    host.ServiceEvents();
+}
+
+std::optional<std::uint32_t> FirstRepeatingRecord(std::uint32_t length, std::uint32_t lastRecord) {
+    const std::uint64_t draws = DrawsPerRecord(length);
+    if (std::uint64_t{lastRecord} * draws <= kPeriod)
+        return std::nullopt;
+    // The first record k with k * draws > 2^32.
+    return static_cast<std::uint32_t>(kPeriod / draws + 1);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// A generation run for values that do not change while it goes on, as the command line has
+// them: the composition is read from the host's fields and corrected once (with the messages
+// and field changes of RunGeneration), the RNA switch read once, and the length, the number of
+// records, the first record's number and the layout are given. With the default layout and
+// the first record 1 it writes the bytes that RunGeneration writes for the same values, with
+// the same calls of the host; the count goes up to 4294967295, and a run can start at any
+// record of the run that the same state and values would make (a slice), without drawing the
+// records before it.
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/output_file.h"
+#include "engine/random_source.h"
+#include "engine/record_layout.h"
+#include "engine/run_host.h"
+
+struct TBatchValues {
+    std::uint32_t Length = 0;
+    std::uint32_t Count = 0;
+    // 1 or more; the last record's number, FirstRecord + Count - 1, must fit in 32 bits.
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
+};
+
+// Like RunGeneration: corrects the composition, refuses without an output file, writes the
+// records (none and no file touched when the length is 0), says "End."; calls ServiceEvents
+// after setting its status, after every 1000th letter, after every record and at the end.
+// Every failure leaves the run at once as its error object. The source ends where a run from
+// record 1 to the last record would leave it.
+void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source);
+
+// Every record takes the 100 draws of its pool and one draw per letter.
+constexpr std::uint64_t DrawsPerRecord(std::uint32_t length) {
+    return kPoolSize + std::uint64_t{length};
+}
+
+// The source repeats its states after 2^32 draws. When records 1..lastRecord of `length`
+// letters need more, the first record that draws past that point, from which on records repeat
+// draws of earlier ones; nothing otherwise.
+std::optional<std::uint32_t> FirstRepeatingRecord(std::uint32_t length, std::uint32_t lastRecord);

@@ -1,0 +1,110 @@
+#include "engine/record_buffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Lines are moved in blocks of this many bytes: a fixed-size copy is two vector moves, where a
+// copy of the line's own size would be a call per line. The buffer and the scratch area have
+// this much room beyond their end for the last block's excess, which later bytes overwrite.
+constexpr std::size_t kMoveBlock = 32;
+
+} // namespace
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity)
+    : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)),
+      buffer_(new char[capacity_ + kMoveBlock]()),
+      scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
+    const std::string_view lineEnd = layout_.LineEnd();
+    lineEndBytes_[0] = lineEnd.front();
+    lineEndBytes_[1] = lineEnd.back();
+}
+
+void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
+                           const std::function<void()>& notify) {
+    const TPool letters = layout_.LettersOf(pool);
+    const std::string_view lineEnd = layout_.LineEnd();
+    Put(layout_.HeaderText(number));
+    Put(lineEnd);
+
+    const std::uint32_t width = layout_.Width;
+    std::uint32_t column = 0; // letters on the current wrapped line
+    for (std::uint32_t done = 0; done < length;) {
+        // Pieces end at every 1000th letter, where the notification falls.
+        std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
+        if (width == 0) {
+            if (used_ == capacity_)
+                Flush();
+            piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
+            DrawLetters(letters, source, buffer_.get() + used_, piece);
+            used_ += piece;
+        } else {
+            DrawLetters(letters, source, scratch_.get(), piece);
+            column = MoveLines(scratch_.get(), piece, column);
+        }
+        done += piece;
+        if (done % kNotifyEvery == 0)
+            notify();
+    }
+    // The last line's end, unless a full wrapped line has just had it; an empty sequence is an
+    // empty line.
+    if (width == 0 || column != 0 || length == 0)
+        Put(lineEnd);
+    if (layout_.BlankLine)
+        Put(lineEnd);
+}
+
+// Works on local copies of the members: stores through char pointers could otherwise change
+// any of them, and every line would load them again.
+std::uint32_t TRecordBuffer::MoveLines(const char* letters, std::uint32_t count, std::uint32_t column) {
+    const std::uint32_t width = layout_.Width;
+    const std::size_t lineEndSize = layout_.LineEnd().size();
+    const char lineEnd[2] = {lineEndBytes_[0], lineEndBytes_[1]};
+    const std::size_t capacity = capacity_;
+    char* const buffer = buffer_.get();
+    std::size_t used = used_;
+    for (std::uint32_t moved = 0; moved < count;) {
+        const std::uint32_t line = std::min(count - moved, width - column);
+        const char* const from = letters + moved;
+        const bool full = column + line == width;
+        const std::size_t size = line + (full ? lineEndSize : 0);
+        if (capacity - used >= size && line <= kMoveBlock * 8) {
+            char* const to = buffer + used;
+            for (std::size_t at = 0; at < line; at += kMoveBlock)
+                std::memcpy(to + at, from + at, kMoveBlock);
+            // Both bytes always; with LF alone the second is overwritten next.
+            std::memcpy(to + line, lineEnd, 2);
+            used += size;
+        } else {
+            used_ = used;
+            Put(std::string_view(from, line));
+            if (full)
+                Put(std::string_view(lineEnd, lineEndSize));
+            used = used_;
+        }
+        moved += line;
+        column = full ? 0 : column + line;
+    }
+    used_ = used;
+    return column;
+}
+
+void TRecordBuffer::Flush() {
+    if (used_ == 0)
+        return;
+    const std::size_t size = std::exchange(used_, 0);
+    sink_(std::string_view(buffer_.get(), size));
+}
+
+void TRecordBuffer::Put(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == capacity_)
+            Flush();
+        const std::size_t piece = std::min(bytes.size(), capacity_ - used_);
+        std::memcpy(buffer_.get() + used_, bytes.data(), piece);
+        used_ += piece;
+        bytes.remove_prefix(piece);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Lays records out in their layout, in order, in one buffer of bytes, and hands each full
+// buffer to a sink. The letters are drawn straight into the buffer, or, when lines are
+// wrapped, drawn as one run into a scratch area and moved into their lines a line at a time.
+//
+// The bytes of a record depend only on its number, its pool, its length, the layout and the
+// state of the source at its start, and every record takes exactly 100 + length draws; so
+// records, and pieces of a long record, can be laid out in separate buffers from states
+// reached by jumping ahead (random_jump.h) and handed over in order. For use from a single
+// thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/random_source.h"
+#include "engine/record_layout.h"
+#include "engine/sequence_generator.h"
+
+class TRecordBuffer {
+public:
+    // Takes the bytes of a full buffer; may throw, which leaves the buffer's content undefined.
+    using TSink = std::function<void(std::string_view)>;
+    static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity);
+
+    // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
+    // as BuildPool makes it); `notify` follows every 1000th letter.
+    void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
+                const std::function<void()>& notify);
+    // Hands the bytes so far to the sink.
+    void Flush();
+
+private:
+    void Put(std::string_view bytes);
+    // Moves `count` letters into their lines, the first one `column` letters into its line;
+    // returns the column after them.
+    std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
+
+    const TRecordLayout layout_;
+    const TSink sink_;
+    const std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
+    char lineEndBytes_[2];
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// How a record's bytes are laid out around its letters: the header ">" with an optional prefix
+// and the record's number, the line end, the letters on one line or wrapped at a width, an
+// optional blank line after the record, and the case of the letters. The default is the
+// desktop program's format: ">7" CR LF, the sequence on one line, CR LF, CR LF, lower case.
+// The letters drawn are the same in every layout; only the bytes around them differ.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/sequence_generator.h"
+
+struct TRecordLayout {
+    // Written between ">" and the number; holds no blank, line end or ">".
+    std::string Prefix;
+    // LF alone instead of CR LF.
+    bool LfLineEnds = false;
+    // An empty line after each record.
+    bool BlankLine = true;
+    // Letters a line; 0 puts the whole sequence on one line.
+    std::uint32_t Width = 0;
+    bool Upper = false;
+
+    std::string_view LineEnd() const { return LfLineEnds ? std::string_view("\n") : std::string_view("\r\n"); }
+    // ">", the prefix and the number, without the line end.
+    std::string HeaderText(std::uint32_t number) const;
+    // The pool with the letters in this layout's case, so that the draws give them directly.
+    TPool LettersOf(const TPool& pool) const;
+    // The bytes of a record of `length` letters with the number `number`.
+    std::uint64_t RecordSize(std::uint32_t number, std::uint32_t length) const;
+
+    bool operator==(const TRecordLayout&) const = default;
+};
+
+// LF line ends, no blank line, 60 letters a line.
+TRecordLayout FastaLayout();
+
+// Whether `prefix` may stand in a header: no blank, control character or ">".
+bool IsValidPrefix(std::string_view prefix);

@@ -1,0 +1,258 @@
+// quilem-cli in pipelines: the layout options against the letters of the default run, record
+// numbers past 65,535, slices joined with cat, the period warning, and a real FASTA reader.
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "engine/random_jump.h"
+#include "engine/random_source.h"
+#include "engine/sequence_generator.h"
+
+namespace {
+
+std::vector<std::string> WithArgs(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// Runs quilem-cli with `args` and "-o -"; its standard output, which must be a complete run.
+std::string Output(const std::vector<std::string>& args) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), WithArgs(args, {"-q", "-o", "-"}), folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    return result.Out;
+}
+
+// The letters of each record of the desktop program's format.
+std::vector<std::string> LettersOf(const std::string& records) {
+    std::vector<std::string> letters;
+    std::size_t pos = 0;
+    while (pos < records.size()) {
+        const std::size_t start = records.find("\r\n", pos) + 2;
+        const std::size_t end = records.find("\r\n\r\n", start);
+        letters.push_back(records.substr(start, end - start));
+        pos = end + 4;
+    }
+    return letters;
+}
+
+struct TLayout {
+    std::string Prefix;
+    std::string LineEnd = "\r\n";
+    bool BlankLine = true;
+    std::size_t Width = 0;
+    bool Upper = false;
+};
+
+// The records laid out by hand around the given letters, numbered from `first`.
+std::string LaidOut(const TLayout& layout, const std::vector<std::string>& letters, std::uint64_t first = 1) {
+    std::string bytes;
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        std::string sequence = letters[i];
+        if (layout.Upper)
+            for (char& c : sequence)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bytes += ">" + layout.Prefix + std::to_string(first + i) + layout.LineEnd;
+        const std::size_t width = layout.Width == 0 ? sequence.size() : layout.Width;
+        for (std::size_t at = 0; at < sequence.size(); at += width)
+            bytes += sequence.substr(at, width) + layout.LineEnd;
+        if (layout.BlankLine)
+            bytes += layout.LineEnd;
+    }
+    return bytes;
+}
+
+const TLayout kFasta{"", "\n", false, 60, false};
+
+struct TLayoutCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    TLayout Layout;
+};
+
+void PrintTo(const TLayoutCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CliLayout : public testing::TestWithParam<TLayoutCase> {};
+
+TEST_P(CliLayout, SameLettersAsTheDefaultRun) {
+    const TLayoutCase& c = GetParam();
+    const std::vector<std::string> values{"-s", "5", "-a", "40", "-c", "10", "-l", "150", "-n", "4"};
+    for (const bool rna : {false, true}) {
+        const std::vector<std::string> run = rna ? WithArgs(values, {"--rna"}) : values;
+        const std::vector<std::string> letters = LettersOf(Output(run));
+        ASSERT_EQ(letters.size(), 4u);
+        EXPECT_EQ(Output(WithArgs(run, c.Options)), LaidOut(c.Layout, letters));
+    }
+}
+
+const TLayoutCase kLayoutCases[] = {
+    {"Fasta", {"--fasta"}, kFasta},
+    {"FastaOneLine", {"--fasta", "-w", "0"}, {"", "\n", false, 0, false}},
+    {"FastaWidthOfTheLength", {"--fasta", "--width=150"}, {"", "\n", false, 150, false}},
+    {"FastaNarrow", {"-w7", "--fasta"}, {"", "\n", false, 7, false}},
+    {"WidthKeepsTheDesktopLineEnds", {"-w", "70"}, {"", "\r\n", true, 70, false}},
+    {"WidthPastTheLength", {"-w", "1000"}, {}},
+    {"Upper", {"--upper"}, {"", "\r\n", true, 0, true}},
+    {"Prefix", {"--prefix", "read_"}, {"read_", "\r\n", true, 0, false}},
+    {"Everything", {"--fasta", "--upper", "--prefix=chr.", "-w", "33"}, {"chr.", "\n", false, 33, true}},
+    {"PrefixEmpty", {"--prefix", ""}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliLayout, testing::ValuesIn(kLayoutCases),
+                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliPipeline, NumbersGoOnPastSixteenBits) {
+    const std::vector<std::string> values{"-s", "8", "-l", "3", "-n", "70000"};
+    const std::vector<std::string> letters = LettersOf(Output(values));
+    ASSERT_EQ(letters.size(), 70000u);
+    const std::string fasta = Output(WithArgs(values, {"--fasta", "--prefix", "s"}));
+    EXPECT_EQ(fasta, LaidOut({"s", "\n", false, 60, false}, letters));
+    EXPECT_NE(fasta.find("\n>s65535\n"), std::string::npos);
+    EXPECT_NE(fasta.find("\n>s65536\n"), std::string::npos);
+    EXPECT_NE(fasta.find("\n>s70000\n"), std::string::npos);
+    // Up to 65,000 records the count is the desktop program's: the same records, in front.
+    std::vector<std::string> first(letters.begin(), letters.begin() + 65000);
+    EXPECT_EQ(Output({"-s", "8", "-l", "3", "-n", "65000"}), LaidOut({}, first));
+}
+
+struct TSliceCase {
+    const char* Name;
+    std::vector<std::string> Layout;
+};
+
+void PrintTo(const TSliceCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CliSlices : public testing::TestWithParam<TSliceCase> {};
+
+// Slices at K = 1, 2 and near the end, joined in order, are the whole run byte for byte.
+TEST_P(CliSlices, JoinedWithCatMakeTheWholeRun) {
+    const std::vector<std::string> values =
+        WithArgs({"-s", "9", "-l", "150", "-a", "10", "-c", "40"}, GetParam().Layout);
+    TTempFolder folder;
+    const std::string whole = Output(WithArgs(values, {"-n", "20"}));
+    const std::vector<std::pair<const char*, const char*>> slices{{"1", "1"}, {"2", "16"}, {"18", "2"}, {"20", "1"}};
+    std::string command = "cat";
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+        const std::string name = "slice" + std::to_string(i);
+        const TChildResult result = RunChild(
+            CliPath(), WithArgs(values, {"-q", "--first-record", slices[i].first, "-n", slices[i].second, "-o", name}),
+            folder.Path());
+        ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+        command += " " + name;
+    }
+    const TChildResult joined = RunChild("/bin/sh", {"-c", command}, folder.Path());
+    ASSERT_EQ(joined.ExitStatus, 0);
+    EXPECT_EQ(joined.Out, whole);
+}
+
+const TSliceCase kSliceCases[] = {
+    {"DesktopLayout", {}},
+    {"Fasta", {"--fasta", "--prefix", "r"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliSlices, testing::ValuesIn(kSliceCases),
+                         [](const testing::TestParamInfo<TSliceCase>& info) { return std::string(info.param.Name); });
+
+TEST(CliPipeline, LastNumberableRecord) {
+    // Record 4294967295 of a run of 5-letter records: the source jumped over all the others.
+    TRandomSource source;
+    source.Seed(StateAfter(77, std::uint64_t{4294967294} * 105));
+    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
+    const std::string letters = BuildSequence(pool, 5, source, [] {});
+    EXPECT_EQ(Output({"-s", "77", "-l", "5", "-n", "1", "--first-record", "4294967295"}),
+              ">4294967295\r\n" + letters + "\r\n\r\n");
+}
+
+TEST(CliPipeline, RefusedValues) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--prefix", "a b"}, "--prefix: 'a b' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\tb"}, "--prefix: 'a\tb' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\nb"}, "--prefix: 'a\nb' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\r"}, "--prefix: 'a\r' holds a blank, a line end or '>'"},
+        {{"--prefix=>x"}, "--prefix: '>x' holds a blank, a line end or '>'"},
+        {{"-w", "-1"}, "-w: '-1' is not a number 0..4294967295"},
+        {{"--width", "x"}, "--width: 'x' is not a number 0..4294967295"},
+        {{"--first-record", "0"}, "--first-record: '0' is not a number 1..4294967295"},
+        {{"--first-record", "4294967296"}, "--first-record: '4294967296' is not a number 1..4294967295"},
+        {{"--first-record", "4294967295", "-n", "2"},
+         "--first-record: the last record, 4294967296, would be past "
+         "4294967295"},
+        {{"-n", "-5"}, "-n: '-5' is not a number 0..4294967295"},
+        {{"-n", "99999999999"}, "-n: '99999999999' is not a number 0..4294967295"},
+        {{"-n", "1.5"}, "-n: '1.5' is not a number 0..4294967295"},
+    };
+    for (const auto& [args, message] : cases) {
+        TTempFolder folder;
+        const TChildResult result = RunChild(CliPath(), WithArgs(args, {"-o", "x.txt"}), folder.Path());
+        EXPECT_EQ(result.ExitStatus, 2) << message;
+        EXPECT_EQ(result.Err, "quilem-cli: " + message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt")) << message;
+    }
+}
+
+// 67108764 letters and the 100 of the pool are 2^26 draws: 64 records use the period up, the
+// 65th is the first again. The reader takes a few bytes, so the run ends early.
+TEST(CliPipeline, PeriodWarning) {
+    const auto run = [](std::vector<std::string> args) {
+        TTempFolder folder;
+        return RunChild(CliPath(), WithArgs(args, {"-s", "1", "-l", "67108764", "-o", "-"}), folder.Path(),
+                        {.Out = EStream::Pipe, .Err = EStream::Pipe, .OutKeep = 10});
+    };
+    const std::string warning = "quilem-cli: warning: the random source repeats after 4294967296 draws: records "
+                                "from 65 on repeat earlier ones\n";
+    const TChildResult past = run({"-n", "65"});
+    EXPECT_EQ(past.ExitStatus, 0);
+    EXPECT_EQ(past.Err, warning);
+    const TChildResult slice = run({"-n", "2", "--first-record", "64"});
+    EXPECT_EQ(slice.Err, warning);
+    EXPECT_EQ(run({"-n", "64"}).Err, "");
+    EXPECT_EQ(run({"-n", "65", "-q"}).Err, "");
+}
+
+std::string FindProgram(const std::string& name) {
+    std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin");
+    for (std::string folder; std::getline(path, folder, ':');)
+        if (std::filesystem::exists(folder + "/" + name))
+            return folder + "/" + name;
+    return "";
+}
+
+// samtools indexes the --fasta output, and a region that it fetches holds the same letters as
+// the default output.
+TEST(CliPipeline, SamtoolsReadsTheFasta) {
+    const std::string samtools = FindProgram("samtools");
+    ASSERT_NE(samtools, "") << "samtools is missing: run scripts/setup";
+    TTempFolder folder;
+    const std::vector<std::string> values{"-q", "-s", "31", "-l", "1000", "-n", "5"};
+    ASSERT_EQ(RunChild(CliPath(), WithArgs(values, {"-o", "plain.txt"}), folder.Path()).ExitStatus, 0);
+    ASSERT_EQ(
+        RunChild(CliPath(), WithArgs(values, {"--fasta", "--prefix", "seq", "-o", "x.fa"}), folder.Path()).ExitStatus,
+        0);
+    const TChildResult index = RunChild(samtools, {"faidx", "x.fa"}, folder.Path());
+    ASSERT_EQ(index.ExitStatus, 0) << index.Err;
+    const std::string fai = ReadFile(folder.Path() / "x.fa.fai");
+    EXPECT_EQ(fai.substr(0, fai.find('\n')), "seq1\t1000\t6\t60\t61");
+    EXPECT_EQ(std::count(fai.begin(), fai.end(), '\n'), 5);
+
+    const TChildResult region = RunChild(samtools, {"faidx", "x.fa", "seq3:101-250"}, folder.Path());
+    ASSERT_EQ(region.ExitStatus, 0) << region.Err;
+    std::string fetched;
+    std::istringstream lines(region.Out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with(">"))
+            fetched += line;
+    EXPECT_EQ(region.Out.substr(0, region.Out.find('\n')), ">seq3:101-250");
+    EXPECT_EQ(fetched, LettersOf(ReadFile(folder.Path() / "plain.txt")).at(2).substr(100, 150));
+}
+
+} // namespace

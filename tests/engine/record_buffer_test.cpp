@@ -1,0 +1,119 @@
+#include "engine/record_buffer.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+TPool SomePool() {
+    TRandomSource source;
+    source.Seed(42);
+    return BuildPool({40, 30, 20, 10}, false, source);
+}
+
+// The record laid out by hand from the letters that the desktop program's format would carry.
+std::string LaidOut(const TRecordLayout& layout, std::uint32_t number, std::string letters) {
+    if (layout.Upper)
+        for (char& letter : letters)
+            letter = static_cast<char>(letter - 'a' + 'A');
+    const std::string lineEnd(layout.LineEnd());
+    std::string bytes = ">" + layout.Prefix + std::to_string(number) + lineEnd;
+    if (layout.Width == 0 || letters.empty()) {
+        bytes += letters + lineEnd;
+    } else {
+        for (std::size_t i = 0; i < letters.size(); i += layout.Width)
+            bytes += letters.substr(i, layout.Width) + lineEnd;
+    }
+    if (layout.BlankLine)
+        bytes += lineEnd;
+    return bytes;
+}
+
+struct TBufferCase {
+    const char* Name;
+    std::uint32_t Width;
+    bool Fasta;
+    bool Upper;
+    std::string Prefix;
+    std::uint32_t Length;
+    std::size_t Capacity;
+};
+
+class RecordBuffer : public testing::TestWithParam<TBufferCase> {};
+
+// Three records from one source: the same letters as the sequences built whole, in the layout,
+// handed over in pieces no larger than the buffer; the same draws and notifications.
+TEST_P(RecordBuffer, LaysOutTheLettersOfTheBuiltSequences) {
+    const TBufferCase& c = GetParam();
+    TRecordLayout layout = c.Fasta ? FastaLayout() : TRecordLayout{};
+    if (c.Width != 0 || !c.Fasta)
+        layout.Width = c.Width;
+    layout.Upper = c.Upper;
+    layout.Prefix = c.Prefix;
+    const TPool pool = SomePool();
+
+    TRandomSource reference;
+    reference.Seed(7);
+    std::string expected;
+    int expectedNotes = 0;
+    for (std::uint32_t number = 65535; number < 65538; ++number)
+        expected += LaidOut(layout, number, BuildSequence(pool, c.Length, reference, [&] { ++expectedNotes; }));
+
+    TRandomSource source;
+    source.Seed(7);
+    std::string bytes;
+    std::size_t largestPiece = 0;
+    int notes = 0;
+    TRecordBuffer buffer(
+        layout,
+        [&](std::string_view piece) {
+            bytes += piece;
+            largestPiece = std::max(largestPiece, piece.size());
+        },
+        c.Capacity);
+    std::uint64_t size = 0;
+    for (std::uint32_t number = 65535; number < 65538; ++number) {
+        buffer.Append(number, pool, c.Length, source, [&] { ++notes; });
+        size += layout.RecordSize(number, c.Length);
+    }
+    buffer.Flush();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_EQ(source.State(), reference.State());
+    EXPECT_EQ(notes, expectedNotes);
+    EXPECT_LE(largestPiece, c.Capacity);
+}
+
+const TBufferCase kBufferCases[] = {
+    {"DesktopLayout", 0, false, false, "", 2500, TRecordBuffer::kDefaultCapacity},
+    {"DesktopLayoutTinyBuffer", 0, false, false, "", 2500, 7},
+    {"Fasta", 0, true, false, "", 2500, TRecordBuffer::kDefaultCapacity},
+    {"FastaWholeLines", 0, true, false, "", 1200, TRecordBuffer::kDefaultCapacity},
+    {"FastaTinyBuffer", 0, true, false, "", 1001, 5},
+    {"FastaWidthOne", 1, true, false, "", 30, TRecordBuffer::kDefaultCapacity},
+    {"FastaWidePastNotifications", 1500, true, false, "", 4000, 100},
+    {"WrappedCrLfWithBlankLine", 70, false, false, "", 999, TRecordBuffer::kDefaultCapacity},
+    {"UpperAndPrefix", 0, false, true, "read", 150, TRecordBuffer::kDefaultCapacity},
+    {"FastaUpperPrefix", 0, true, true, "chr_", 150, 64},
+    {"LongPrefixTinyBuffer", 0, true, false, std::string(40, 'p'), 3, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),
+                         [](const testing::TestParamInfo<TBufferCase>& info) { return std::string(info.param.Name); });
+
+TEST(RecordBufferFlush, HandsOverOnlyWhatIsThere) {
+    std::vector<std::size_t> pieces;
+    TRecordBuffer buffer(
+        TRecordLayout{}, [&](std::string_view piece) { pieces.push_back(piece.size()); }, 10);
+    buffer.Flush();
+    EXPECT_TRUE(pieces.empty());
+    TRandomSource source;
+    buffer.Append(1, SomePool(), 3, source, [] {}); // ">1\r\n" + 3 + 4 = 11 bytes
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{10}));
+    buffer.Flush();
+    buffer.Flush();
+    EXPECT_EQ(pieces, (std::vector<std::size_t>{10, 1}));
+}
+
+} // namespace

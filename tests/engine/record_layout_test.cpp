@@ -1,0 +1,88 @@
+#include "engine/record_layout.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+TEST(RecordLayout, DefaultIsTheDesktopFormat) {
+    const TRecordLayout layout;
+    EXPECT_EQ(layout.HeaderText(7), ">7");
+    EXPECT_EQ(layout.LineEnd(), "\r\n");
+    EXPECT_TRUE(layout.BlankLine);
+    EXPECT_EQ(layout.Width, 0u);
+    // Record 1 with acgt: 12 bytes; record 65000 with a: 13.
+    EXPECT_EQ(layout.RecordSize(1, 4), 12u);
+    EXPECT_EQ(layout.RecordSize(65000, 1), 13u);
+}
+
+TEST(RecordLayout, FastaLayout) {
+    const TRecordLayout layout = FastaLayout();
+    EXPECT_EQ(layout.LineEnd(), "\n");
+    EXPECT_FALSE(layout.BlankLine);
+    EXPECT_EQ(layout.Width, 60u);
+    EXPECT_FALSE(layout.Upper);
+    EXPECT_EQ(layout.Prefix, "");
+}
+
+TEST(RecordLayout, HeadersWithPrefixAndNumbersPastSixteenBits) {
+    TRecordLayout layout;
+    layout.Prefix = "read_";
+    EXPECT_EQ(layout.HeaderText(1), ">read_1");
+    EXPECT_EQ(layout.HeaderText(65536), ">read_65536");
+    EXPECT_EQ(layout.HeaderText(4294967295u), ">read_4294967295");
+}
+
+TEST(RecordLayout, UpperTurnsEveryLetterOfThePoolIntoItsCapital) {
+    TPool pool{};
+    const std::string letters = "acgtu";
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        pool[i] = letters[i % letters.size()];
+    TRecordLayout layout;
+    EXPECT_EQ(layout.LettersOf(pool), pool);
+    layout.Upper = true;
+    const TPool upper = layout.LettersOf(pool);
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        EXPECT_EQ(upper[i], "ACGTU"[i % letters.size()]);
+}
+
+struct TSizeCase {
+    const char* Name;
+    std::uint32_t Width;
+    bool Lf;
+    bool Blank;
+    std::uint32_t Length;
+    std::uint64_t Size; // of record 12
+};
+
+class RecordLayoutSize : public testing::TestWithParam<TSizeCase> {};
+
+TEST_P(RecordLayoutSize, CountsEveryLineEnd) {
+    const TSizeCase& c = GetParam();
+    TRecordLayout layout;
+    layout.Width = c.Width;
+    layout.LfLineEnds = c.Lf;
+    layout.BlankLine = c.Blank;
+    EXPECT_EQ(layout.RecordSize(12, c.Length), c.Size);
+}
+
+const TSizeCase kSizeCases[] = {
+    {"OneLine", 0, false, true, 100, 3 + 2 + 100 + 2 + 2},
+    {"FastaPartLastLine", 60, true, false, 150, 3 + 1 + 150 + 3},
+    {"FastaWholeLines", 60, true, false, 120, 3 + 1 + 120 + 2},
+    {"FastaShorterThanALine", 60, true, false, 5, 3 + 1 + 5 + 1},
+    {"WrappedWithBlankLine", 2, false, true, 5, 3 + 2 + 5 + 3 * 2 + 2},
+    {"EmptySequenceIsAnEmptyLine", 60, true, false, 0, 3 + 1 + 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordLayoutSize, testing::ValuesIn(kSizeCases),
+                         [](const testing::TestParamInfo<TSizeCase>& info) { return std::string(info.param.Name); });
+
+TEST(RecordLayout, PrefixHoldsNoBlankLineEndOrHeaderMark) {
+    for (const char* good : {"", "read", "chr1_", "a.b-c|d", "x=1;y"})
+        EXPECT_TRUE(IsValidPrefix(good)) << good;
+    for (const char* bad : {"a b", "a\tb", "a\nb", "a\rb", "a>b", ">", " ", "a\x7f"})
+        EXPECT_FALSE(IsValidPrefix(bad)) << bad;
+}
+
+} // namespace
