@@ -2,7 +2,7 @@
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
 // folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
-// workload's is its own.
+// workload's is its own. Each workload runs on every draw path that the processor can run.
 
 #include <algorithm>
 #include <array>
@@ -129,16 +129,37 @@ double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& w
 
 } // namespace
 
-const char* PathName(TDrawPath path) {
-    switch (path) {
-    case TDrawPath::Portable:
-        return "portable";
-    case TDrawPath::Avx2:
-        return "AVX2";
-    case TDrawPath::Avx512:
-        return "AVX-512";
+// One workload on the active path: its medians, one line.
+void RunWorkload(std::string_view path, const TWorkload& work, const std::string& runName, const std::string& floorName,
+                 TRandomSource& source, int repetitions) {
+    std::vector<double> runTimes, floorTimes;
+    std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        TSilentHost host({work.Percent[0], work.Percent[1], work.Percent[2], work.Percent[3],
+                          std::to_string(work.Length), std::to_string(work.Count)},
+                         runName);
+        TCountingFileSystem fileSystem;
+        TOutputFile output(fileSystem);
+        output.Bind(runName);
+        ::unlink(runName.c_str());
+        const TClock::time_point start = TClock::now();
+        RunGeneration(host, output, source);
+        runTimes.push_back(Seconds(start));
+        runWrites = fileSystem.Writes;
+        bytes = FileSize(runName);
+        ::unlink(runName.c_str());
+        floorTimes.push_back(WriteFloor(floorName, bytes, floorWrites));
+        ::unlink(floorName.c_str());
     }
-    return "unknown";
+    const double run = Median(runTimes);
+    const double floor = Median(floorTimes);
+    const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
+    const std::string percent =
+        std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
+    std::printf("%-7s %-16s %-12s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", std::string(path).c_str(),
+                letters.c_str(), percent.c_str(), run, floor, run / floor,
+                static_cast<double>(work.Count) * work.Length / run, static_cast<unsigned long long>(runWrites),
+                static_cast<unsigned long long>(floorWrites), static_cast<double>(PeakMemoryKiB()) / 1024);
 }
 
 void RunAll(const std::string& folder, int repetitions) {
@@ -147,39 +168,17 @@ void RunAll(const std::string& folder, int repetitions) {
 
     TRandomSource source;
     source.Seed(20240601);
-    std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
-    std::printf("%-16s %-12s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run s", "floor s", "ratio",
-                "letters/s", "writes", "floor w", "peak MB");
-    for (const TWorkload& work : kWorkloads) {
-        std::vector<double> runTimes, floorTimes;
-        std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
-        for (int i = 0; i < repetitions; ++i) {
-            TSilentHost host({work.Percent[0], work.Percent[1], work.Percent[2], work.Percent[3],
-                              std::to_string(work.Length), std::to_string(work.Count)},
-                             runName);
-            TCountingFileSystem fileSystem;
-            TOutputFile output(fileSystem);
-            output.Bind(runName);
-            ::unlink(runName.c_str());
-            const TClock::time_point start = TClock::now();
-            RunGeneration(host, output, source);
-            runTimes.push_back(Seconds(start));
-            runWrites = fileSystem.Writes;
-            bytes = FileSize(runName);
-            ::unlink(runName.c_str());
-            floorTimes.push_back(WriteFloor(floorName, bytes, floorWrites));
-            ::unlink(floorName.c_str());
-        }
-        const double run = Median(runTimes);
-        const double floor = Median(floorTimes);
-        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
-        const std::string percent =
-            std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
-        std::printf("%-16s %-12s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(), percent.c_str(), run,
-                    floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
-                    static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
-                    static_cast<double>(PeakMemoryKiB()) / 1024);
+    // Every path that this processor can run, the fastest (the one the programs take) first.
+    std::printf("files in %s\n", folder.c_str());
+    std::printf("%-7s %-16s %-12s %9s %9s %6s %12s %9s %9s %9s\n", "path", "letters", "percent", "run s", "floor s",
+                "ratio", "letters/s", "writes", "floor w", "peak MB");
+    const auto& paths = AvailableDrawPaths();
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+        UseDrawPath(*path);
+        for (const TWorkload& work : kWorkloads)
+            RunWorkload(DrawPathName(*path), work, runName, floorName, source, repetitions);
     }
+    UseDrawPath(FastestDrawPath());
 }
 
 int main(int argc, char** argv) {
