@@ -27,6 +27,8 @@ int RunProgram(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     TApplicationShell shell(TitleFromExecutableName(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(MainIcon());
+    // Docks match the window to its menu entry (share/applications) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quilem.Quilem"));
     InstallFontSubstitutions();
 
     TOutputFile output;
