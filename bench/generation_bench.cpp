@@ -4,7 +4,7 @@
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
 // folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
-// workload's is its own.
+// workload's is its own. Each workload runs on every draw path that the processor can run.
 
 #include <algorithm>
 #include <array>
@@ -170,16 +170,38 @@ double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& w
 
 } // namespace
 
-const char* PathName(TDrawPath path) {
-    switch (path) {
-    case TDrawPath::Portable:
-        return "portable";
-    case TDrawPath::Avx2:
-        return "AVX2";
-    case TDrawPath::Avx512:
-        return "AVX-512";
+// One workload on the active path: its medians, one line; returns the run's median.
+double RunWorkload(std::string_view path, const TWorkload& work, const std::string& runName, const std::string& floorName,
+                 TRandomSource& source, int repetitions) {
+    std::vector<double> runTimes, floorTimes;
+    std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        TSilentHost host({work.Percent[0], work.Percent[1], work.Percent[2], work.Percent[3],
+                          std::to_string(work.Length), std::to_string(work.Count)},
+                         runName);
+        TCountingFileSystem fileSystem;
+        TOutputFile output(fileSystem);
+        output.Bind(runName);
+        ::unlink(runName.c_str());
+        const TClock::time_point start = TClock::now();
+        Run(work, host, output, source);
+        runTimes.push_back(Seconds(start));
+        runWrites = fileSystem.Writes;
+        bytes = FileSize(runName);
+        ::unlink(runName.c_str());
+        floorTimes.push_back(WriteFloor(floorName, bytes, floorWrites));
+        ::unlink(floorName.c_str());
     }
-    return "unknown";
+    const double run = Median(runTimes);
+    const double floor = Median(floorTimes);
+    const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
+    const std::string percent =
+        std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
+    std::printf("%-7s %-16s %-12s %-18s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", std::string(path).c_str(),
+                letters.c_str(), percent.c_str(), RunName(work).c_str(), run, floor, run / floor,
+                static_cast<double>(work.Count) * work.Length / run, static_cast<unsigned long long>(runWrites),
+                static_cast<unsigned long long>(floorWrites), static_cast<double>(PeakMemoryKiB()) / 1024);
+    return run;
 }
 
 void RunAll(const std::string& folder, int repetitions) {
@@ -188,46 +210,23 @@ void RunAll(const std::string& folder, int repetitions) {
 
     TRandomSource source;
     source.Seed(20240601);
-    std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
-    std::printf("%-16s %-12s %-18s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run", "run s", "floor s",
-                "ratio", "letters/s", "writes", "floor w", "peak MB");
-    std::array<double, kWorkloads.size()> medians{};
-    for (std::size_t row = 0; row < kWorkloads.size(); ++row) {
-        const TWorkload& work = kWorkloads[row];
-        std::vector<double> runTimes, floorTimes;
-        std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
-        for (int i = 0; i < repetitions; ++i) {
-            TSilentHost host({work.Percent[0], work.Percent[1], work.Percent[2], work.Percent[3],
-                              std::to_string(work.Length), std::to_string(work.Count)},
-                             runName);
-            TCountingFileSystem fileSystem;
-            TOutputFile output(fileSystem);
-            output.Bind(runName);
-            ::unlink(runName.c_str());
-            const TClock::time_point start = TClock::now();
-            Run(work, host, output, source);
-            runTimes.push_back(Seconds(start));
-            runWrites = fileSystem.Writes;
-            bytes = FileSize(runName);
-            ::unlink(runName.c_str());
-            floorTimes.push_back(WriteFloor(floorName, bytes, floorWrites));
-            ::unlink(floorName.c_str());
-        }
-        const double run = Median(runTimes);
-        const double floor = Median(floorTimes);
-        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
-        const std::string percent =
-            std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
-        std::printf("%-16s %-12s %-18s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(),
-                    percent.c_str(), RunName(work).c_str(), run, floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
-                    static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
-                    static_cast<double>(PeakMemoryKiB()) / 1024);
-        medians[row] = run;
+    // Every path that this processor can run, the fastest (the one the programs take) first.
+    std::printf("files in %s\n", folder.c_str());
+    std::printf("%-7s %-16s %-12s %-18s %9s %9s %6s %12s %9s %9s %9s\n", "path", "letters", "percent", "run", "run s",
+                "floor s", "ratio", "letters/s", "writes", "floor w", "peak MB");
+    const auto& paths = AvailableDrawPaths();
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
+        UseDrawPath(*path);
+        std::array<double, kWorkloads.size()> medians{};
+        for (std::size_t row = 0; row < kWorkloads.size(); ++row)
+            medians[row] = RunWorkload(DrawPathName(*path), kWorkloads[row], runName, floorName, source, repetitions);
+        // The rows of the command line side by side.
+        std::printf("%s: batch --fasta / batch, 1 x 100000000: %.2f\n", std::string(DrawPathName(*path)).c_str(),
+                    medians[7] / medians[6]);
+        std::printf("%s: batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n",
+                    std::string(DrawPathName(*path)).c_str(), medians[9] / medians[8], medians[11] / medians[10]);
     }
-    // The rows of the command line side by side.
-    std::printf("batch --fasta / batch, 1 x 100000000: %.2f\n", medians[7] / medians[6]);
-    std::printf("batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n", medians[9] / medians[8],
-                medians[11] / medians[10]);
+    UseDrawPath(FastestDrawPath());
 }
 
 int main(int argc, char** argv) {

@@ -8,11 +8,20 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "cli/messages.h"
+#include "engine/draw_path.h"
 
 int main(int argc, char** argv) {
     // A closed pipe on the output is an ordinary end: the write reports EPIPE, and the front end
     // ends quietly instead of being killed.
     std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        ChooseDrawPathFromEnvironment();
+    } catch (const EDrawPathRefused& refused) {
+        std::cerr << kProgramName << ": " << WithFullStop(refused.Message()) << "\n";
+        return kExitUsage;
+    }
 
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::size_t width = 0;

@@ -1,17 +1,41 @@
 #include "engine/draw_path.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+
+#include "engine/draw_kernels.h"
+
 namespace {
 
 std::vector<TDrawPath> DetectDrawPaths() {
-    __builtin_cpu_init();
     std::vector<TDrawPath> paths{TDrawPath::Portable};
+#if QUILEM_X86_DRAWS
+    __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
         paths.push_back(TDrawPath::Avx2);
     // vpermi2b looks a letter up in the whole pool at once.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi"))
         paths.push_back(TDrawPath::Avx512);
+#endif
     return paths;
+}
+
+constexpr std::array<TDrawPath, 3> kEveryPath{TDrawPath::Avx512, TDrawPath::Avx2, TDrawPath::Portable};
+
+std::string AvailableNames() {
+    std::string names;
+    const auto& paths = AvailableDrawPaths();
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+        names.append(names.empty() ? "" : ", ").append(DrawPathName(*path));
+    return names;
+}
+
+std::atomic<TDrawPath>& ChosenPath() {
+    static std::atomic<TDrawPath> chosen{FastestDrawPath()};
+    return chosen;
 }
 
 } // namespace
@@ -24,4 +48,43 @@ const std::vector<TDrawPath>& AvailableDrawPaths() {
 TDrawPath FastestDrawPath() {
     static const TDrawPath fastest = AvailableDrawPaths().back();
     return fastest;
+}
+
+std::string_view DrawPathName(TDrawPath path) {
+    switch (path) {
+    case TDrawPath::Avx512:
+        return "avx512";
+    case TDrawPath::Avx2:
+        return "avx2";
+    case TDrawPath::Portable:
+        break;
+    }
+    return "plain";
+}
+
+TDrawPath DrawPathNamed(std::string_view name) {
+    const auto named =
+        std::find_if(kEveryPath.begin(), kEveryPath.end(), [name](TDrawPath p) { return DrawPathName(p) == name; });
+    if (named == kEveryPath.end())
+        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + std::string(name) +
+                               " names no draw path; the paths are avx512, avx2 and plain");
+    const auto& paths = AvailableDrawPaths();
+    if (std::find(paths.begin(), paths.end(), *named) == paths.end())
+        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + std::string(name) +
+                               " asks for draws that this processor cannot run; it can run " + AvailableNames());
+    return *named;
+}
+
+TDrawPath ActiveDrawPath() {
+    return ChosenPath().load(std::memory_order_relaxed);
+}
+
+void UseDrawPath(TDrawPath path) {
+    ChosenPath().store(path, std::memory_order_relaxed);
+}
+
+void ChooseDrawPathFromEnvironment() {
+    const char* value = std::getenv("QUILEM_DRAW_PATH");
+    if (value != nullptr && *value != '\0')
+        UseDrawPath(DrawPathNamed(value));
 }

@@ -11,6 +11,7 @@ namespace {
 using TKernel = void (*)(const char*, std::uint32_t, char*, std::size_t);
 
 TKernel KernelOf(TDrawPath path) {
+#if QUILEM_X86_DRAWS
     switch (path) {
     case TDrawPath::Avx2:
         return DrawLettersAvx2;
@@ -19,6 +20,9 @@ TKernel KernelOf(TDrawPath path) {
     case TDrawPath::Portable:
         break;
     }
+#else
+    static_cast<void>(path); // the portable path is the only one
+#endif
     return DrawLettersPortable;
 }
 

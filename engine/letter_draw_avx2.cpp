@@ -1,13 +1,16 @@
-// Compiled for any x86-64: only the functions marked for AVX2 use it, and they run only on a
-// processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
-// -O2 would leave them rolled and keep the vectors in memory.
+// Compiled for any x86-64, and empty elsewhere: only the functions marked for AVX2 use it,
+// and they run only on a processor that has it. The loops over a fixed number of vectors are
+// unrolled by pragma: -O2 would leave them rolled and keep the vectors in memory.
+
+#include "engine/draw_kernels.h"
+
+#if QUILEM_X86_DRAWS
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
-#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 #define QUILEM_AVX2 __attribute__((target("avx2")))
@@ -121,3 +124,5 @@ QUILEM_AVX2 void DrawLettersAvx2(const char* pool, std::uint32_t state, char* ou
         std::memcpy(out, last, count);
     }
 }
+
+#endif

@@ -1,12 +1,15 @@
-// Compiled for any x86-64: only the functions marked for AVX-512 use it, and they run only on
-// a processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
-// -O2 would leave them rolled and keep the vectors in memory.
+// Compiled for any x86-64, and empty elsewhere: only the functions marked for AVX-512 use it,
+// and they run only on a processor that has it. The loops over a fixed number of vectors are
+// unrolled by pragma: -O2 would leave them rolled and keep the vectors in memory.
+
+#include "engine/draw_kernels.h"
+
+#if QUILEM_X86_DRAWS
 
 #include <array>
 #include <cstdint>
 #include <immintrin.h>
 
-#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 #define QUILEM_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -99,3 +102,5 @@ QUILEM_AVX512 void DrawLettersAvx512(const char* pool, std::uint32_t state, char
     if (count > 0)
         _mm512_mask_storeu_epi8(out, (__mmask64{1} << count) - 1, Letters(lanes, k));
 }
+
+#endif

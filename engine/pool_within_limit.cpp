@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <emmintrin.h>
 
 #include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
@@ -15,17 +14,22 @@ bool IsWithinLimit(const TComposition& composition) {
 TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source) {
     const std::uint32_t state = source.State();
     TPool pool;
+#if QUILEM_X86_DRAWS
     // 512-bit vectors would not shorten the pool's chain of blocks (see the AVX2 loop).
     if (path == TDrawPath::Portable)
-        BuildPoolWithinLimitPortable(composition, rna, state, pool.data());
+        BuildPoolWithinLimitSse2(composition, rna, state, pool.data());
     else
         BuildPoolWithinLimitAvx2(composition, rna, state, pool.data());
+#else
+    static_cast<void>(path); // the portable path is the only one
+    BuildPoolWithinLimitPlain(composition, rna, state, pool.data());
+#endif
     static constexpr TRandomJump kPoolDraws = RandomJump(kPoolSize);
     source.Seed(kPoolDraws.Apply(state));
     return pool;
 }
 
-void BuildPoolWithinLimitPortable(const TComposition& composition, bool rna, std::uint32_t state, char* pool) {
+void BuildPoolWithinLimitPlain(const TComposition& composition, bool rna, std::uint32_t state, char* pool) {
     // Four interleaved chains of states keep the multiplier busy.
     constexpr std::uint32_t kChains = 4;
     static constexpr TRandomJump kStep = RandomJump(kChains);
@@ -35,27 +39,26 @@ void BuildPoolWithinLimitPortable(const TComposition& composition, bool rna, std
     for (std::uint32_t j = 0; j < kChains; ++j)
         states[j] = kStart[j].Apply(state);
 
-    // Where the blocks of a's, c's and g's of the draw area end; the fourth lane ends beyond
+    // Where the blocks of a's, c's and g's of the draw area end; the fourth end lies beyond
     // every draw. A draw r takes the letter of the first block that ends beyond r, and that
-    // block and every later one end one slot earlier afterwards. So the lanes that end beyond
-    // r, as a mask, name the letter, and adding the comparison (-1 or 0) moves the ends.
-    __m128i ends = _mm_setr_epi32(composition.a, composition.a + composition.c,
-                                  composition.a + composition.c + composition.g, kPoolSize + 1);
-    std::array<char, 16> letterOfMask{};
-    letterOfMask[0b1111] = 'a';
-    letterOfMask[0b1110] = 'c';
-    letterOfMask[0b1100] = 'g';
-    letterOfMask[0b1000] = rna ? 'u' : 't';
+    // block and every later one end one slot earlier afterwards; the blocks that end beyond r
+    // are always the last ones, so their number names the letter.
+    std::array<std::uint32_t, 4> ends{composition.a, unsigned{composition.a} + composition.c,
+                                      unsigned{composition.a} + composition.c + composition.g, kPoolSize + 1};
+    const std::array<char, 5> letterOfCount{'?', rna ? 'u' : 't', 'g', 'c', 'a'};
 
     for (std::uint32_t i = 0; i < kPoolSize; i += kChains) {
-#pragma GCC unroll 4
         for (std::uint32_t j = 0; j < kChains; ++j) {
             const std::uint64_t bound = kPoolSize - i - j;
-            const auto r = static_cast<std::int32_t>((bound * states[j]) >> 32);
+            const auto r = static_cast<std::uint32_t>((bound * states[j]) >> 32);
             states[j] = kStep.Apply(states[j]);
-            const __m128i beyond = _mm_cmpgt_epi32(ends, _mm_set1_epi32(r));
-            pool[i + j] = letterOfMask[_mm_movemask_ps(_mm_castsi128_ps(beyond))];
-            ends = _mm_add_epi32(ends, beyond);
+            std::uint32_t beyond = 0;
+            for (std::uint32_t& end : ends) {
+                const std::uint32_t isBeyond = end > r ? 1 : 0;
+                beyond += isBeyond;
+                end -= isBeyond;
+            }
+            pool[i + j] = letterOfCount[beyond];
         }
     }
 }

@@ -1,6 +1,6 @@
-// Compiled for any x86-64: only the functions marked for AVX2 use it, and they run only on a
-// processor that has it. The loops over a fixed number of vectors are unrolled by pragma:
-// -O2 would leave them rolled and keep the vectors in memory.
+// Compiled for any x86-64, and empty elsewhere: only the functions marked for AVX2 use it,
+// and they run only on a processor that has it. The loops over a fixed number of vectors are
+// unrolled by pragma: -O2 would leave them rolled and keep the vectors in memory.
 //
 // The pool in blocks of eight draws, of which only the blocks wait on one another. Within a
 // block each draw's slot becomes the slot that its letter held when the block began (a draw
@@ -8,12 +8,15 @@
 // down by the number of the block's slots below it, and a draw's letter follows from the
 // number of boundaries above its slot.
 
+#include "engine/draw_kernels.h"
+
+#if QUILEM_X86_DRAWS
+
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 
-#include "engine/draw_kernels.h"
 #include "engine/random_jump.h"
 
 #define QUILEM_AVX2 __attribute__((target("avx2")))
@@ -140,3 +143,5 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
     }
     std::memcpy(pool, out.data(), kPoolSize);
 }
+
+#endif

@@ -19,7 +19,7 @@
 // composition of all zeros has nothing to draw and gives t (or u) throughout.
 TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source) {
     if (IsWithinLimit(composition))
-        return BuildPoolWithinLimitWith(FastestDrawPath(), composition, rna, source);
+        return BuildPoolWithinLimitWith(ActiveDrawPath(), composition, rna, source);
     const std::array<std::uint32_t, 4> initial{composition.a, composition.c, composition.g, composition.t};
     std::array<std::uint32_t, 4> remaining = initial;
     const std::array<char, 4> letters{'a', 'c', 'g', rna ? 'u' : 't'};
@@ -43,7 +43,7 @@ TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source
 }
 
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count) {
-    DrawLettersWith(FastestDrawPath(), pool, source, out, count);
+    DrawLettersWith(ActiveDrawPath(), pool, source, out, count);
 }
 
 std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,

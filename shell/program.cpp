@@ -1,7 +1,10 @@
 #include "shell/program.h"
 
+#include <cstdio>
+
 #include <QApplication>
 
+#include "engine/draw_path.h"
 #include "engine/output_file.h"
 #include "engine/random_source.h"
 #include "shell/about_box.h"
@@ -11,11 +14,21 @@
 #include "shell/pictures.h"
 
 int RunProgram(int argc, char* argv[]) {
+    // Only a user who started the program from a terminal sets the draw path, so the refusal
+    // goes there, before any window opens.
+    try {
+        ChooseDrawPathFromEnvironment();
+    } catch (const EDrawPathRefused& refused) {
+        std::fprintf(stderr, "quilem: %s\n", WithFullStop(refused.Message()).c_str());
+        return 2;
+    }
     QApplication application(argc, argv);
     // Closing the main window only asks for the end; the shell ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
     TApplicationShell shell(TitleFromExecutableName(QCoreApplication::applicationFilePath()));
     QApplication::setWindowIcon(MainIcon());
+    // Docks match the window to its menu entry (share/applications) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quilem.Quilem"));
     InstallFontSubstitutions();
 
     TOutputFile output;

@@ -5,6 +5,9 @@
 //   logo.jpg       300 x 300 colour JPEG
 //   save.bmp, exit.bmp, help.bmp, info.bmp
 //                  256-colour bitmaps whose bottom-left pixel is light grey (192, 192, 192)
+//
+// draw_pictures --icons DIR writes the same main icon, smoothed, at the sizes of the desktop's
+// icon theme, as DIR/NxN/apps/NAME.png for menus and docks (share/icons/hicolor in the tree).
 
 #include <array>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -154,6 +158,24 @@ QImage MainIcon() {
     return image;
 }
 
+// The main icon's disc and helix at `size` pixels, smoothed, in full colour.
+QImage DesktopIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = size / 32.0;
+    painter.scale(scale, scale);
+    painter.setPen(QPen(QColor(kVga[vgaWhite]), 1));
+    painter.setBrush(QColor(kVga[vgaNavy]));
+    painter.drawEllipse(QRectF(0.5, 0.5, 31, 31));
+    DrawHelix(painter, QRectF(8, 4, 16, 24), 1.0, 3, 2, QColor(kVga[vgaAqua]), QColor(kVga[vgaTeal]),
+              {QColor(kVga[kBaseColours[0]]), QColor(kVga[kBaseColours[1]]), QColor(kVga[kBaseColours[2]]),
+               QColor(kVga[kBaseColours[3]])},
+              size < 32 ? 5 : 7);
+    return image;
+}
+
 QImage Logo() {
     QImage image(300, 300, QImage::Format_RGB32);
     QPainter painter(&image);
@@ -277,10 +299,25 @@ bool Save(const QImage& image, const QString& path, const char* format, int qual
 
 } // namespace
 
+bool WriteDesktopIcons(const QString& dir) {
+    bool ok = true;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString folder = dir + QStringLiteral("%1x%1/apps/").arg(size);
+        if (!QDir().mkpath(folder)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(folder));
+            return false;
+        }
+        ok = Save(DesktopIcon(size), folder + QStringLiteral("org.quilem.Quilem.png"), "PNG") && ok;
+    }
+    return ok;
+}
+
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--icons")
+        return WriteDesktopIcons(QString::fromLocal8Bit(argv[2]) + u'/') ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: draw_pictures DIR\n");
+        std::fprintf(stderr, "usage: draw_pictures DIR | draw_pictures --icons DIR\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]) + u'/';

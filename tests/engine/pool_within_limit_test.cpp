@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/draw_kernels.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
 
@@ -101,12 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Compositions, BuildPoolWithinLimitTest,
                              return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;
                          });
 
-class BuildPoolWithinLimitRandomTest : public testing::TestWithParam<TDrawPath> {};
+using TPoolBuilder = std::function<TPool(const TComposition&, bool, TRandomSource&)>;
 
-TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
-    const TDrawPath path = GetParam();
-    if (!Available(path))
-        GTEST_SKIP() << "this processor has no " << PathName(path);
+// 2000 random compositions with a sum of 100, DNA and RNA in turn, each from a random state.
+void ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(const TPoolBuilder& build) {
     std::mt19937 generator(7);
     for (int i = 0; i < 2000; ++i) {
         // Three cuts of 0..100 make a composition with a sum of 100.
@@ -123,7 +123,7 @@ TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_
         const std::string expected = PlainPool(composition, rna, expectedSource);
         TRandomSource source;
         source.Seed(start);
-        const TPool pool = BuildPoolWithinLimitWith(path, composition, rna, source);
+        const TPool pool = build(composition, rna, source);
         ASSERT_EQ(std::string(pool.begin(), pool.end()), expected)
             << "composition " << cuts[0] << "/" << cuts[1] - cuts[0] << "/" << cuts[2] - cuts[1] << "/" << 100 - cuts[2]
             << " from state " << start;
@@ -131,10 +131,35 @@ TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_
     }
 }
 
+class BuildPoolWithinLimitRandomTest : public testing::TestWithParam<TDrawPath> {};
+
+TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+    const TDrawPath path = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
+    ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
+        [path](const TComposition& composition, bool rna, TRandomSource& source) {
+            return BuildPoolWithinLimitWith(path, composition, rna, source);
+        });
+}
+
+// The plain C++ loop is the portable path only where the x86-64 loops are not built; it is
+// proven on every machine all the same.
+TEST(BuildPoolWithinLimitPlainTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+    ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
+        [](const TComposition& composition, bool rna, TRandomSource& source) {
+            TPool pool;
+            BuildPoolWithinLimitPlain(composition, rna, source.State(), pool.data());
+            for (std::size_t i = 0; i < kPoolSize; ++i)
+                source.Draw(1);
+            return pool;
+        });
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, BuildPoolWithinLimitRandomTest, testing::ValuesIn(kPaths),
                          [](const auto& info) { return std::string(PathName(info.param)); });
 
-// BuildPool takes the fastest path for compositions within the limit.
+// BuildPool takes the active path for compositions within the limit.
 TEST(BuildPoolTest, a_composition_within_the_limit_gives_the_pool_of_one_draw_at_a_time) {
     TRandomSource expectedSource;
     expectedSource.Seed(0x2545F491u);

@@ -1,0 +1,25 @@
+# bash completion for quilem-cli                              -*- shell-script -*-
+
+_quilem_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    # The options that take a value, and those that take none; a new option goes in one list.
+    local value_options='-o --output -a -c -g -t -l --length -n --count -s --seed'
+    local flag_options='-h --help --version --rna -q --quiet'
+
+    case $prev in
+    -o | --output)
+        _filedir
+        return
+        ;;
+    -a | -c | -g | -t | -l | --length | -n | --count | -s | --seed)
+        return # a number of the user's choosing
+        ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$value_options $flag_options" -- "$cur"))
+    fi
+} &&
+    complete -F _quilem_cli quilem-cli
