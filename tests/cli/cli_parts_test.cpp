@@ -78,11 +78,11 @@ TEST(CliParse, DefaultsAndTexts) {
 }
 
 TEST(CliParse, TextsAreKeptAsGiven) {
-    const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",    "0x1F",  "-g", "+7", "-t",
-                                        "$14", "-l", "007", "-n",  "70000", "--rna", "-q", "-s", "5"};
+    const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",     "0x1F",  "-g", "+7", "-t",
+                                        "$14", "-l", "007", "-n",  "065000", "--rna", "-q", "-s", "5"};
     const TCliParse parse = ParseCommandLine(args);
     ASSERT_EQ(parse.Action, ECliAction::Run) << (parse.Errors.empty() ? "" : parse.Errors[0]);
-    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "70000"}));
+    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "065000"}));
     EXPECT_TRUE(parse.Options.Rna);
     EXPECT_TRUE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, 5u);
