@@ -24,6 +24,10 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
     return error;
 }
 
+int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
+    return system_.Truncate(handle, size);
+}
+
 int TCliFileSystem::Close(int handle) {
     return system_.Close(handle);
 }
