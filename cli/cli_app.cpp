@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_host.h"
+#include "cli/cli_seed.h"
 #include "engine/generation_run.h"
 #include "fields/errors.h"
 
@@ -36,7 +37,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     if (options.Seed) {
         source.Seed(*options.Seed);
     } else {
-        source.SeedFromClock();
+        source.Seed(ClockAndEntropySeed());
         messages.Note("seed " + std::to_string(source.State()));
     }
 
@@ -54,6 +55,13 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         if (fileSystem.ReaderGone())
             return kExitCompleted;
         messages.Error(WithFullStop(message));
+        // The whole records that the failure left pending go to the file here, where a failure
+        // to release it can still be told.
+        try {
+            output.Finish();
+        } catch (const EError& error) {
+            messages.Error(WithFullStop(error.Message()));
+        }
         return kExitFailed;
     };
     try {
