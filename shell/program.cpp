@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include <csignal>
+
 #include <QApplication>
 
 #include "engine/output_file.h"
@@ -11,6 +13,9 @@
 #include "shell/pictures.h"
 
 int RunProgram(int argc, char* argv[]) {
+    // The file-size limit (ulimit -f) is a failed write like a full disk, shown in the error box,
+    // and the file keeps what fitted.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     // Closing the main window only asks for the end; the shell ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
