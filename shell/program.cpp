@@ -30,5 +30,9 @@ int RunProgram(int argc, char* argv[]) {
     Form1.SetAboutBox(AboutBox);
     // On this desktop the window manager applies a wish to start maximised or minimised when
     // the window is mapped; the program itself shows it normally.
-    return shell.Run(Form1, srNormal);
+    const int code = shell.Run(Form1, srNormal);
+    // A run that failed may have left its file open with whole records pending: they go to the
+    // file here, where a failure to write or release it can still be shown.
+    shell.Handle([&output] { output.Finish(); });
+    return code;
 }
