@@ -41,6 +41,7 @@ public:
         ++Writes;
         return SystemFileSystem().Write(handle, pieces, written);
     }
+    int Truncate(int handle, std::uint64_t size) override { return SystemFileSystem().Truncate(handle, size); }
     int Close(int handle) override { return SystemFileSystem().Close(handle); }
 
     std::uint64_t Writes = 0;

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/cli_host.h"
+#include "cli/cli_seed.h"
 #include "engine/batch_run.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
@@ -37,7 +38,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     if (options.Seed) {
         source.Seed(*options.Seed);
     } else {
-        source.SeedFromClock();
+        source.Seed(ClockAndEntropySeed());
         messages.Note("seed " + std::to_string(source.State()));
     }
 
@@ -69,6 +70,13 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         if (fileSystem.ReaderGone())
             return kExitCompleted;
         messages.Error(WithFullStop(message));
+        // The whole records that the failure left pending go to the file here, where a failure
+        // to release it can still be told.
+        try {
+            output.Finish();
+        } catch (const EError& error) {
+            messages.Error(WithFullStop(error.Message()));
+        }
         return kExitFailed;
     };
     try {

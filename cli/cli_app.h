@@ -6,7 +6,8 @@
 // Exit status: 0 when the run completed, or when the reader of the pipe that the records went
 // to stopped reading (the output ends quietly, with no message); 1 when the run failed (an I/O
 // error, a conversion error, out of memory), with the failure's message after the full stop
-// rule; 2 for a usage error, nothing written.
+// rule; 2 for a usage error, nothing written; 128 + the signal's number when SIGINT, SIGTERM or
+// SIGHUP stopped the run (see interrupt_cleanup.h).
 
 #include <cstddef>
 #include <iosfwd>

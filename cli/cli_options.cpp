@@ -77,8 +77,13 @@ constexpr std::string_view kFooter =
     "percentages do not add up to 100 they are adjusted as the desktop program adjusts them, and "
     "the adjusted values are printed.\n"
     "\n"
+    "The random source is a 32-bit generator: it repeats after 2^32 draws, and each record takes 100 + "
+    "LENGTH draws, so a run longer than that repeats its records (-l 67108764 -n 65 writes record 65 "
+    "equal to record 1).\n"
+    "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
-    "stopped reading), 1 when the run failed, 2 for a usage error.\n"
+    "stopped reading), 1 when the run failed, 2 for a usage error, 128 + the signal's number when "
+    "SIGINT, SIGTERM or SIGHUP stopped the run (the unfinished file is removed).\n"
     "\n"
     "Example:\n"
     "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42";
@@ -215,8 +220,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     CLI::Option* seed =
         app.add_option(Names(ValueOption('s')), seedText,
                        OptionHelp("Starting state of the random source, a decimal number 0..4294967295; the same "
-                                  "seed and values give the same bytes (default: from the clock, and the seed is "
-                                  "printed)"))
+                                  "seed and values give the same bytes (default: the clock mixed with the system's "
+                                  "entropy source, and the seed is printed)"))
             ->type_name("SEED");
     app.add_flag("-q,--quiet", options.Quiet,
                  OptionHelp("Print nothing but errors (default: also the seed, the adjusted percentages, the "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "engine/draw_path.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     // A closed pipe on the output is an ordinary end: the write reports EPIPE, and the front end
     // ends quietly instead of being killed.
     std::signal(SIGPIPE, SIG_IGN);
+    // The file-size limit (ulimit -f) is a failed write like a full disk: EFBIG, reported, and
+    // the file keeps what fitted.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     try {
         ChooseDrawPathFromEnvironment();
@@ -28,6 +32,7 @@ int main(int argc, char** argv) {
     winsize size{};
     if (::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
         width = size.ws_col;
+    InstallInterruptCleanup(::isatty(STDERR_FILENO) != 0);
     const TCliEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0,
                                       width};
     return RunCli(args, environment);

@@ -12,6 +12,10 @@ class TProgressDisplay;
 
 inline constexpr std::string_view kProgramName = "quilem-cli";
 
+// `text` with its control characters written out (\t, \n, \r, \0 and \xHH for the others and
+// DEL), so that a value the user gave never acts on the terminal when a message quotes it.
+std::string EscapeControls(std::string_view text);
+
 class TCliMessages {
 public:
     // `progress` may be null; when given, it is cleared before every line.

@@ -19,6 +19,7 @@ public:
 
     int OpenForWriting(const std::string& name, int& handle) override;
     int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
+    int Truncate(int handle, std::uint64_t size) override;
     int Close(int handle) override;
 
     // Whether a write has found the reader of its pipe gone.

@@ -11,8 +11,17 @@
 
 namespace {
 
+int LockForWriting(int handle) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(handle, F_OFD_SETLK, &lock) < 0 ? errno : 0;
+}
+
 class TSystemFileSystem final : public TFileSystem {
 public:
+    explicit TSystemFileSystem(TLockCall lock = LockForWriting) : lock_(lock) {}
+
     int OpenForWriting(const std::string& name, int& handle) override {
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -22,12 +31,11 @@ public:
         // leaves the other writer's file as it was. Open-file-description locks belong to this
         // open file, so a second open in the same process is refused like another program.
         struct stat info {};
+        // Some network and FUSE mounts keep no locks (ENOLCK, EOPNOTSUPP): the file is written
+        // there without one rather than not at all.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            if (::fcntl(fd, F_OFD_SETLK, &lock) < 0) {
-                const int error = (errno == EACCES || errno == EAGAIN) ? EWOULDBLOCK : errno;
+            if (const int refused = lock_(fd); refused != 0 && refused != ENOLCK && refused != EOPNOTSUPP) {
+                const int error = (refused == EACCES || refused == EAGAIN) ? EBUSY : refused;
                 ::close(fd);
                 return error;
             }
@@ -70,12 +78,22 @@ public:
         return 0;
     }
 
+    int Truncate(int handle, std::uint64_t size) override {
+        while (::ftruncate(handle, static_cast<off_t>(size)) < 0)
+            if (errno != EINTR)
+                return errno;
+        return 0;
+    }
+
     int Close(int handle) override {
         // Linux releases the descriptor even when close reports EINTR.
         if (::close(handle) < 0 && errno != EINTR)
             return errno;
         return 0;
     }
+
+private:
+    TLockCall lock_;
 };
 
 } // namespace
@@ -83,6 +101,10 @@ public:
 TFileSystem& SystemFileSystem() {
     static TSystemFileSystem fileSystem;
     return fileSystem;
+}
+
+std::unique_ptr<TFileSystem> MakeSystemFileSystem(TLockCall lock) {
+    return std::make_unique<TSystemFileSystem>(lock);
 }
 
 std::int32_t IoErrorCodeFromErrno(int error) {
@@ -98,7 +120,7 @@ std::int32_t IoErrorCodeFromErrno(int error) {
     case EISDIR:
     case EROFS:
     case ETXTBSY: return 5;
-    case EWOULDBLOCK: return 32;
+    case EBUSY: return 32;
     case ENOSPC:
     case EDQUOT: return 112;
     default: return 1000 + error;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,10 +15,13 @@ public:
     virtual ~TFileSystem() = default;
 
     // Creates the file, or empties it when it exists, for writing only. While it is open other
-    // writers that honour the same lock are refused (EWOULDBLOCK); readers never are.
+    // writers that honour the same lock are refused (EBUSY); readers never are. Where the file
+    // system keeps no locks, the file is written without one.
     virtual int OpenForWriting(const std::string& name, int& handle) = 0;
     // Writes the pieces in order; `written` tells how many bytes reached the file.
     virtual int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) = 0;
+    // Cuts the file back to `size` bytes.
+    virtual int Truncate(int handle, std::uint64_t size) = 0;
     // Releases the file (and its lock).
     virtual int Close(int handle) = 0;
 };
@@ -25,8 +29,14 @@ public:
 // The real file system of this machine.
 TFileSystem& SystemFileSystem();
 
+// The call that locks an open regular file against other writers: 0, or the error number.
+using TLockCall = int (*)(int handle);
+// The real file system with another lock call, so that a test can have the lock refused as a
+// file system without locks refuses it.
+std::unique_ptr<TFileSystem> MakeSystemFileSystem(TLockCall lock);
+
 // The output file's code for a system error number: 3 for a path that does not lead to a
 // folder, 4 for too many open files, 5 for refused access, 32 for a file that another writer
-// holds, 112 for a full disk or quota; any other error number n keeps a code of its own,
-// 1000 + n.
+// holds (EBUSY), 112 for a full disk or quota; any other error number n keeps a code of its
+// own, 1000 + n (1011 for an output that would block, 1027 for the file-size limit).
 std::int32_t IoErrorCodeFromErrno(int error);

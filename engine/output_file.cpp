@@ -1,5 +1,6 @@
 #include "engine/output_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -18,23 +19,28 @@ constexpr std::int32_t kNotOpen = 103;
 TOutputFile::TOutputFile(TFileSystem& fileSystem, std::size_t blocks)
     : fileSystem_(fileSystem), capacity_(blocks * kBlockSize), buffer_(new char[capacity_]) {}
 
-// Like the system at the end of a program: an open file is released without its pending bytes.
+// A run that failed leaves its whole records pending; the end of the program must not lose them.
 TOutputFile::~TOutputFile() {
-    if (state_ == EState::Open)
-        fileSystem_.Close(handle_);
-}
-
-void TOutputFile::Bind(const std::string& name) {
-    ++epoch_;
-    // Only a failed run leaves the file open. Forgetting it would hold it (and its lock) for
-    // the rest of the program and lose its last bytes, so it is finished as far as it goes.
     if (state_ == EState::Open) {
         HandOver();
         Release();
     }
+}
+
+void TOutputFile::Bind(const std::string& name) {
+    ++epoch_;
+    // Forgetting an open file would hold it (and its lock) for the rest of the program and lose
+    // its last records; finishing it as it is would leave a record cut short in it.
+    std::int32_t code = 0;
+    if (state_ == EState::Open) {
+        code = KeepWholeRecords();
+        if (const std::int32_t released = Release())
+            code = released;
+    }
     name_ = name;
     state_ = EState::Closed;
     pending_ = 0;
+    Check(code);
 }
 
 void TOutputFile::Open() {
@@ -50,6 +56,8 @@ void TOutputFile::Open() {
     }
     state_ = EState::Closed;
     pending_ = 0;
+    handedOver_ = 0;
+    recordEnd_ = 0;
     int handle = -1;
     if (const int error = fileSystem_.OpenForWriting(name_, handle)) {
         code = IoErrorCodeFromErrno(error);
@@ -65,6 +73,7 @@ void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
     Check(PutText(sequence));
     Check(PutText(kLayout.LineEnd()));
     Check(PutText(kLayout.LineEnd()));
+    EndRecord();
 }
 
 void TOutputFile::Close() {
@@ -76,6 +85,17 @@ void TOutputFile::Close() {
     Check(HandOver());
     state_ = EState::Closed;
     Check(Release());
+}
+
+void TOutputFile::Finish() {
+    if (state_ != EState::Open)
+        return;
+    ++epoch_;
+    std::int32_t code = HandOver();
+    state_ = EState::Closed;
+    if (const std::int32_t released = Release())
+        code = released;
+    Check(code);
 }
 
 std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
@@ -132,6 +152,23 @@ std::int32_t TOutputFile::HandOver(std::string_view direct) {
         return 0;
     std::size_t written = 0;
     const int error = fileSystem_.Write(handle_, pieces, written);
+    handedOver_ += written;
+    if (error == 0)
+        return 0;
+    // What was dropped leaves a gap: no record that ended in it is whole in the file.
+    recordEnd_ = std::min(recordEnd_, handedOver_);
+    return IoErrorCodeFromErrno(error);
+}
+
+// The pending bytes up to the end of the last whole record go out; when that record ended in
+// bytes already handed over, the file is cut back to it instead.
+std::int32_t TOutputFile::KeepWholeRecords() {
+    if (recordEnd_ >= handedOver_) {
+        pending_ = static_cast<std::size_t>(std::min<std::uint64_t>(pending_, recordEnd_ - handedOver_));
+        return HandOver();
+    }
+    pending_ = 0;
+    const int error = fileSystem_.Truncate(handle_, recordEnd_);
     return error != 0 ? IoErrorCodeFromErrno(error) : 0;
 }
 

@@ -5,6 +5,10 @@
 // and handed to the system only when the buffer fills (several blocks in one call, with large
 // texts going straight from the caller's memory) or at Close.
 //
+// A failed hand-over (a full disk, the file-size limit) is reported by the step that fills the
+// buffer, so with 64 KiB hand-overs a failure can surface up to one buffer later, counted in
+// bytes written, than with 128-byte blocks.
+//
 // Every operation records a failure and goes on to the end of its step; the check after the
 // step throws EInOutError. The object is not guarded against re-entry: a run that services
 // events may find it re-bound, re-opened or closed under it, and each operation then does what
@@ -25,12 +29,16 @@ public:
     static constexpr std::size_t kDefaultBlocks = 512; // 64 KiB a hand-over
 
     explicit TOutputFile(TFileSystem& fileSystem = SystemFileSystem(), std::size_t blocks = kDefaultBlocks);
+    // Finishes an open file as Finish does, and stays silent about a failure.
     ~TOutputFile();
     TOutputFile(const TOutputFile&) = delete;
     TOutputFile& operator=(const TOutputFile&) = delete;
 
-    // Stores the name and makes the state closed; touches no file and never fails. A file that
-    // is still open (after a run that failed) gets its pending bytes and is released.
+    // Stores the name and makes the state closed; touches no file of that name. A file that is
+    // still open (after a run that failed, or under a run that is going on) is left holding
+    // exactly the records that were whole at this moment: the pending whole records are handed
+    // over, a record cut short is cut back from the file, and the file is released. A failure
+    // of that is thrown after the new name is bound.
     void Bind(const std::string& name);
     // Creates the bound file, or empties it, for writing. 102 when never bound.
     void Open();
@@ -38,6 +46,9 @@ public:
     void WriteRecord(std::uint16_t number, std::string_view sequence);
     // Hands over the pending bytes and releases the file. 103 when not open.
     void Close();
+    // Like Close, for a file that a failed run left open: hands over what is pending and
+    // releases the file, also when the hand-over fails. Does nothing when not open.
+    void Finish();
     bool IsOpen() const { return state_ == EState::Open; }
     const std::string& Name() const { return name_; }
 
@@ -52,6 +63,8 @@ public:
     std::span<char> Room();
     // Counts `count` bytes written into Room(); hands the buffer over when it is full.
     std::int32_t Advance(std::size_t count);
+    // Marks the end of a whole record: what Bind keeps of a file that is still open.
+    void EndRecord() { recordEnd_ = handedOver_ + pending_; }
     static void Check(std::int32_t code);
 
 private:
@@ -60,6 +73,7 @@ private:
     std::int32_t CopyText(std::string_view text);
     std::int32_t HandOver(std::string_view direct = {});
     std::int32_t Release();
+    std::int32_t KeepWholeRecords();
 
     TFileSystem& fileSystem_;
     const std::size_t capacity_;
@@ -69,4 +83,8 @@ private:
     EState state_ = EState::Unbound;
     int handle_ = -1;
     std::uint64_t epoch_ = 0;
+    // Bytes that reached the file since it was opened, and the file offset at which its last
+    // whole record ends.
+    std::uint64_t handedOver_ = 0;
+    std::uint64_t recordEnd_ = 0;
 };

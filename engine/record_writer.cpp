@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "engine/record_layout.h"
 
@@ -39,28 +40,48 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where a stretch of the record's letters was drawn from: the source's state before its first
+// letter, and how many letters follow one another from there.
+struct TDrawnStretch {
+    TRandomSource Start;
+    std::uint64_t Letters = 0;
+};
+
+} // namespace
+
 void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool& pool, std::uint32_t length,
                           TRandomSource& source, const std::function<void()>& notify) {
-    const TRandomSource start = source;
+    // A nested run inside `notify` draws from the same source, so the letters after it do not
+    // follow from the record's first state; a new stretch starts wherever the state moved.
+    std::vector<TDrawnStretch> stretches{{source, 0}};
     std::uint64_t epoch = output.Epoch();
     TSequenceStep step(output, pool);
     step.Restart(number);
     for (std::uint32_t done = 0; done < length;) {
         const std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
         step.Emit(source, piece);
+        stretches.back().Letters += piece;
         done += piece;
         if (done % kNotifyEvery != 0)
             continue;
+        const std::uint32_t before = source.State();
         notify();
+        if (source.State() != before)
+            stretches.push_back({source, 0});
         if (output.Epoch() != epoch) {
             epoch = output.Epoch();
             step.Restart(number);
-            TRandomSource replay = start;
-            step.Emit(replay, done);
+            for (const TDrawnStretch& stretch : stretches) {
+                TRandomSource replay = stretch.Start;
+                step.Emit(replay, stretch.Letters);
+            }
         }
     }
     TOutputFile::Check(step.Code());
     const TRecordLayout desktop;
     TOutputFile::Check(output.PutText(desktop.LineEnd()));
     TOutputFile::Check(output.PutText(desktop.LineEnd()));
+    output.EndRecord();
 }

@@ -8,8 +8,9 @@
 // the same bytes, the same draws in the same order, `notify` after every 1000th letter, and on
 // a failed write step the rest of the letters are still drawn before the step's EInOutError is
 // thrown. When the file is bound, opened or closed by someone else inside `notify`, the record
-// is written again from its header against the file as it now is (its letters so far are drawn
-// again from a copy of the source), as if it had all been written after the notification.
+// is written again from its header against the file as it now is, with exactly the letters
+// that were drawn for it so far (drawn again from copies of the states they came from, whatever
+// was drawn from the source in between), as if it had all been written after the notification.
 
 #include <cstdint>
 #include <functional>

@@ -7,11 +7,15 @@
 #include <stdexcept>
 #include <string>
 
-// Common base: a failure is its message; the class says what kind it is.
+// Common base: a failure is its message; the class says what kind it is. The message is kept
+// whole: a field text pasted with a NUL in it must not end the message there, as what() would.
 class EError : public std::runtime_error {
 public:
-    explicit EError(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit EError(const std::string& message) : std::runtime_error(message), message_(message) {}
+    std::string Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A field text that must be an integer and is not.

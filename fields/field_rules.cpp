@@ -5,8 +5,8 @@
 #include "fields/integer_text.h"
 
 // Each rule reads its text leniently with a marker as the default, so a text that is not a
-// number and a number whose view equals the marker are answered alike. The views are the
-// widths in which the program holds each field.
+// number and the marker value itself are answered alike. Every rule judges the whole 32-bit
+// value: a narrower view would let 65536 pass as 0, or 70000 records as 4464, without a word.
 
 namespace {
 
@@ -15,7 +15,7 @@ const char* const kNotAllowed = "You have inserted not allowed chars";
 } // namespace
 
 std::optional<TFieldCorrection> CheckPercentText(std::string_view text) {
-    const auto p = static_cast<std::int16_t>(IntegerTextOrDefault(text, 101));
+    const std::int32_t p = IntegerTextOrDefault(text, 101);
     if (p == 101)
         return TFieldCorrection{kNotAllowed, "25"};
     if (p < 0)
@@ -35,10 +35,11 @@ std::optional<TFieldCorrection> CheckLengthText(std::string_view text) {
 }
 
 std::optional<TFieldCorrection> CheckCountText(std::string_view text) {
-    const auto w = static_cast<std::uint16_t>(IntegerTextOrDefault(text, 65001));
+    const std::int32_t w = IntegerTextOrDefault(text, 65001);
     if (w == 65001)
         return TFieldCorrection{kNotAllowed, "1"};
-    if (w > 65000)
+    // A negative count is answered as the largest one, as -1 always was.
+    if (w < 0 || w > 65000)
         return TFieldCorrection{"Maximum permitted value is 65.000", "65000"};
     return std::nullopt;
 }

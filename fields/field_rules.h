@@ -13,9 +13,9 @@ struct TFieldCorrection {
     bool operator==(const TFieldCorrection&) const = default;
 };
 
-// Percent fields: 0..100 in the field's signed 16-bit view.
+// Percent fields: 0..100.
 std::optional<TFieldCorrection> CheckPercentText(std::string_view text);
-// Length field: 0..100000000 in the field's unsigned 32-bit view.
+// Length field: 0..100000000; a negative length is taken as one above the maximum.
 std::optional<TFieldCorrection> CheckLengthText(std::string_view text);
-// Count field: 0..65000 in the field's unsigned 16-bit view.
+// Count field: 0..65000; a negative count is taken as one above the maximum.
 std::optional<TFieldCorrection> CheckCountText(std::string_view text);

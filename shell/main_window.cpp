@@ -150,7 +150,10 @@ void TForm1::CreateControls() {
     Bevel1 = new QFrame;
     Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Bevel1->setLineWidth(1);
-    client_->Place(Bevel1, QRect(16, 168, 297, 313), akTop);
+    // Everything below the heading and the maker's address keeps its distance from the bottom
+    // edge, so that in a taller window the fields stay in their frame and beside their labels,
+    // and the length field above the count field.
+    client_->Place(Bevel1, QRect(16, 168, 297, 313), akBottom);
 
     Label1 = new QLabel(QStringLiteral("QUILEM random sequence generator"));
     Label1->setFont(DesignFont(kHeadingFamily, 24));
@@ -182,13 +185,13 @@ void TForm1::CreateControls() {
     Label9 = NewLabel(QStringLiteral("Utopia"), 15);
     client_->PlaceSized(Label9, QPoint(489, 105), akTop);
     Label10 = NewLabel(QStringLiteral("Desired number of sequences in the output file"), 13);
-    client_->PlaceSized(Label10, QPoint(360, 416), akTop);
+    client_->PlaceSized(Label10, QPoint(360, 416), akBottom);
 
     Button1 = new QPushButton(QStringLiteral("Start"));
     Button1->setFont(DesignFont(kSansFamily, 19));
     // Enter presses the button that has the focus, as Space does; it is no default button.
     Button1->setAutoDefault(true);
-    client_->Place(Button1, QRect(684, 400, 105, 82), akTop);
+    client_->Place(Button1, QRect(684, 400, 105, 82), akBottom);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
 
     Edit1 = NewEdit(QStringLiteral("100"));
@@ -202,11 +205,11 @@ void TForm1::CreateControls() {
     Edit_t = NewEdit(QStringLiteral("25"));
     client_->Place(Edit_t, QRect(31, 429, 59, 28), akBottom);
     Edit2 = NewEdit(QStringLiteral("1"));
-    client_->Place(Edit2, QRect(360, 448, 89, 28), akTop);
+    client_->Place(Edit2, QRect(360, 448, 89, 28), akBottom);
 
     rna = new QCheckBox(QStringLiteral("U (RNA) instead of T (DNA)"));
     rna->setFont(DesignFont(kSansFamily, 13));
-    client_->Place(rna, QRect(112, 432, 193, 25), akTop);
+    client_->Place(rna, QRect(112, 432, 193, 25), akBottom);
 
     for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
         connect(edit, &TEditBox::Left, this, &TForm1::EditChange);
@@ -284,7 +287,7 @@ void TForm1::EditChange(Qt::FocusReason reason) {
         for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
             corrected = ApplyRule(*edit, CheckPercentText) || corrected;
         if (corrected)
-            CancelPress(reason, next);
+            AfterCorrection(reason, next);
     });
 }
 
@@ -292,7 +295,7 @@ void TForm1::Edit1Exit(Qt::FocusReason reason) {
     shell_.Handle([this, reason] {
         QWidget* next = QApplication::focusWidget();
         if (ApplyRule(*Edit1, CheckLengthText))
-            CancelPress(reason, next);
+            AfterCorrection(reason, next);
     });
 }
 
@@ -300,7 +303,7 @@ void TForm1::Edit2Exit(Qt::FocusReason reason) {
     shell_.Handle([this, reason] {
         QWidget* next = QApplication::focusWidget();
         if (ApplyRule(*Edit2, CheckCountText))
-            CancelPress(reason, next);
+            AfterCorrection(reason, next);
     });
 }
 
@@ -333,7 +336,13 @@ bool TForm1::ApplyRule(TEditBox& edit, TRule rule) {
     return true;
 }
 
-void TForm1::CancelPress(Qt::FocusReason reason, QWidget* pressed) {
+void TForm1::AfterCorrection(Qt::FocusReason reason, QWidget* pressed) {
+    // The message box took the focus from the field that Tab or Shift+Tab had just selected
+    // whole, and it comes back without its selection: what the user types next would be added
+    // to the old text instead of replacing it.
+    if (auto* edit = qobject_cast<QLineEdit*>(pressed);
+        edit != nullptr && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+        edit->selectAll();
     if (reason != Qt::MouseFocusReason)
         return;
     // The press that moved the focus reaches its control right after this handler; nothing else

@@ -114,8 +114,10 @@ private:
     void CreateMenu();
     void CreateStatusBar();
     bool ApplyRule(TEditBox& edit, TRule rule);
-    // `pressed` is the control that the focus was moving to when the exit handler began.
-    void CancelPress(Qt::FocusReason reason, QWidget* pressed);
+    // After a correction message: the field that Tab moved to gets its text selected again,
+    // and a mouse press that moved the focus is cancelled. `pressed` is the control that the
+    // focus was moving to when the exit handler began.
+    void AfterCorrection(Qt::FocusReason reason, QWidget* pressed);
     void ForgetPressToCancel();
 
     TApplicationShell& shell_;

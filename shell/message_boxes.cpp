@@ -2,14 +2,22 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "shell/application_shell.h"
 #include "shell/screen_centre.h"
 
 namespace {
+
+// What a title bar takes besides its text: the window menu's icon, the close button and the
+// margins around them.
+constexpr int kTitleBarRoom = 100;
 
 QMessageBox::Icon IconOf(TBoxKind kind) {
     switch (kind) {
@@ -45,6 +53,9 @@ public:
             setDefaultButton(static_cast<QPushButton*>(yes_));
             setEscapeButton(yes_);
         }
+        if (auto* buttons = findChild<QDialogButtonBox*>())
+            buttons->setCenterButtons(true);
+        KeepTitleVisible(title);
     }
 
     void CloseByItself() {
@@ -74,6 +85,18 @@ protected:
     }
 
 private:
+    // A box as narrow as "End." would cut its own title short in the title bar. The box sizes
+    // itself to its layout, so a spacer across the layout sets the least width: the title in
+    // the title bar's font, with room for the window menu and the close button.
+    void KeepTitleVisible(const QString& title) {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (grid == nullptr)
+            return;
+        const int titleWidth = QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(title);
+        grid->addItem(new QSpacerItem(titleWidth + kTitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+
     QAbstractButton* yes_ = nullptr;
     bool closedWithoutButton_ = false;
 };

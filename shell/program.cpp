@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <csignal>
 #include <cstdio>
 
 #include <QApplication>
@@ -22,6 +23,9 @@ int RunProgram(int argc, char* argv[]) {
         std::fprintf(stderr, "quilem: %s\n", WithFullStop(refused.Message()).c_str());
         return 2;
     }
+    // The file-size limit (ulimit -f) is a failed write like a full disk, shown in the error box,
+    // and the file keeps what fitted.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     // Closing the main window only asks for the end; the shell ends the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -38,5 +42,9 @@ int RunProgram(int argc, char* argv[]) {
     Form1.SetAboutBox(AboutBox);
     // On this desktop the window manager applies a wish to start maximised or minimised when
     // the window is mapped; the program itself shows it normally.
-    return shell.Run(Form1, srNormal);
+    const int code = shell.Run(Form1, srNormal);
+    // A run that failed may have left its file open with whole records pending: they go to the
+    // file here, where a failure to write or release it can still be shown.
+    shell.Handle([&output] { output.Finish(); });
+    return code;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <signal.h>
 #include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -205,8 +206,18 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (const int error = posix_spawn(&pid, program.c_str(), actions.Get(), nullptr, argv.data(), environ)) {
+    const int error = posix_spawn(&pid, program.c_str(), actions.Get(), &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
         errno = error;
         Fail("posix_spawn " + program);
     }
@@ -214,6 +225,8 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
     childEnds.clear();
     terminalSlave.Reset();
 
+    if (streams.WhileRunning)
+        streams.WhileRunning(pid);
     Collect({&out, &err, &terminal});
     Wait(pid, result);
     for (TCapture* capture : {&out, &err}) {

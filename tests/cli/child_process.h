@@ -2,10 +2,12 @@
 
 // Runs a program as a user's shell would: arguments in; exit status, stdout and stderr out.
 // Each standard output stream is a file, /dev/null, a pipe or a pseudo-terminal, as the test
-// needs; stdin is /dev/null.
+// needs; stdin is /dev/null. The child starts with the default action for SIGINT, SIGTERM and
+// SIGHUP, as in a shell's foreground job.
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -39,6 +41,9 @@ struct TChildStreams {
     std::size_t OutKeep = std::numeric_limits<std::size_t>::max();
     // The terminal's width in columns; 0 leaves it unknown.
     unsigned short Columns = 0;
+    // Called with the child's process id once it runs, before its streams are read; for
+    // signalling it. Only with streams that are not read while the child runs (File, Null, Full).
+    std::function<void(int)> WhileRunning = {};
 };
 
 struct TChildResult {

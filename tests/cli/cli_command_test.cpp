@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <csignal>
+#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -101,6 +104,17 @@ std::vector<TCase> Cases() {
          EFile::Absent},
         {"PercentMaximum", {"-o", "x.txt", "-g150"}, 2, "quilem-cli: -g: Maximum permitted value is 100\n",
          EFile::Absent},
+        // A percent is judged as a whole number, never by its low 16 bits.
+        {"PercentLowBitsZero", {"-o", "x.txt", "-a", "65536"}, 2, "quilem-cli: -a: Maximum permitted value is 100\n",
+         EFile::Absent},
+        {"PercentLowBitsMarker", {"-o", "x.txt", "-c", "65637"}, 2, "quilem-cli: -c: Maximum permitted value is 100\n",
+         EFile::Absent},
+        {"PercentLowBitsNegative", {"-o", "x.txt", "-g", "32768"}, 2,
+         "quilem-cli: -g: Maximum permitted value is 100\n", EFile::Absent},
+        {"PercentHexLowBitsInRange", {"-o", "x.txt", "-t", "0x10019"}, 2,
+         "quilem-cli: -t: Maximum permitted value is 100\n", EFile::Absent},
+        {"PercentNegativeLowBitsZero", {"-o", "x.txt", "-a", "-65536"}, 2,
+         "quilem-cli: -a: Minimum permitted value is 0\n", EFile::Absent},
         {"PercentTrailingBlank", {"-o", "x.txt", "-t", "25 "}, 2,
          "quilem-cli: -t: You have inserted not allowed chars\n", EFile::Absent},
         {"LengthMaximumLong", {"-o", "x.txt", "--length", "100000001"}, 2,
@@ -132,6 +146,8 @@ std::vector<TCase> Cases() {
          EFile::Absent},
         {"SeedLargest", {"-o", "x.txt", "-s", "4294967295", "-l", "3"}, 0, "", EFile::Bytes,
          ExpectedRecords(4294967295u, kEven, false, 3, 1)},
+        {"SeedWithControlCharacters", {"-o", "x.txt", "-s", "1\x1b[2J\a"}, 2,
+         "quilem-cli: -s: '1\\x1b[2J\\x07' is not a decimal number 0..4294967295\n", EFile::Absent},
         {"UnknownOption", {"-o", "x.txt", "--frobnicate"}, 2,
          "quilem-cli: The following argument was not expected: --frobnicate\n" + kHint, EFile::Absent},
         {"UnknownShortOption", {"-o", "x.txt", "-x"}, 2,
@@ -242,8 +258,6 @@ TEST(CliCommandRun, SeedFromTheClockIsPrintedAndRepeatsTheRun) {
     ASSERT_EQ(first.ExitStatus, 0);
     std::smatch match;
     ASSERT_TRUE(std::regex_match(first.Err, match, std::regex("quilem-cli: seed ([0-9]+)\n"))) << first.Err;
-    const unsigned long seed = std::stoul(match[1]);
-    EXPECT_LT(seed, 86400000u); // milliseconds since midnight UTC
     const std::string bytes = ReadFile(folder.Path() / "x.txt");
 
     const TChildResult again =
@@ -308,7 +322,8 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
     for (const char* text : {"-o,--output FILE", "-a PCT", "-c PCT", "-g PCT", "-t PCT", "-l,--length LENGTH",
                              "-n,--count COUNT", "--rna", "-s,--seed SEED", "-q,--quiet", "--fasta", "-w,--width N",
                              "--upper", "--prefix TEXT", "--first-record K", "--help", "--version",
-                             "(default 25)", "(default 100)", "(default 1)", "Example:\n  quilem-cli -o "})
+                             "(default 25)", "(default 100)", "(default 1)", "repeats after 2^32 draws",
+                             "Example:\n  quilem-cli -o "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;
     // Laid out for 80 columns.
     std::size_t start = 0;
@@ -330,3 +345,86 @@ TEST(CliCommandRun, Version) {
 }
 
 } // namespace
+
+TEST(CliCommandRun, TwentyRunsStartedTogetherGetTwentySeeds) {
+    TTempFolder folder;
+    const std::string script = "for i in $(seq 20); do \"$0\" -l 1 -o /dev/null 2> seed$i & done; wait";
+    const TChildResult result = RunChild("/bin/sh", {"-c", script, CliPath()}, folder.Path());
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    std::set<std::string> seeds;
+    for (int i = 1; i <= 20; ++i) {
+        const std::string err = ReadFile(folder.Path() / ("seed" + std::to_string(i)));
+        ASSERT_TRUE(std::regex_match(err, std::regex("quilem-cli: seed [0-9]+\n"))) << err;
+        seeds.insert(err);
+    }
+    EXPECT_EQ(seeds.size(), 20u);
+}
+
+// The file-size limit is a failed write like a full disk: a message, exit 1, and the file keeps
+// the bytes that fitted.
+TEST(CliCommandRun, FileSizeLimitIsAnErrorAndTheFileKeepsWhatFitted) {
+    TTempFolder folder;
+    // bash counts the limit in KiB (dash in 512-byte blocks).
+    const TChildResult result = RunChild(
+        "/bin/bash", {"-c", "ulimit -f 10; exec \"$0\" -s 1 -l 1000 -n 100 -o f.txt", CliPath()}, folder.Path());
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Err, "quilem-cli: I/O error 1027.\n");
+    const std::string bytes = ReadFile(folder.Path() / "f.txt");
+    ASSERT_EQ(bytes.size(), 10u * 1024);
+    EXPECT_TRUE(bytes == ExpectedRecords(1, kEven, false, 1000, 100).substr(0, 10 * 1024));
+}
+
+namespace {
+
+struct TInterruptCase {
+    const char* Name;
+    int Signal;
+};
+
+class CliInterrupted : public testing::TestWithParam<TInterruptCase> {};
+
+} // namespace
+
+// A file cut in the middle of a sequence would pass for a whole output: it is removed.
+TEST_P(CliInterrupted, RemovesTheFileAndExitsWith128PlusTheSignal) {
+    TTempFolder folder;
+    const auto file = folder.Path() / "big.txt";
+    const int signal = GetParam().Signal;
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 10000 && !(std::filesystem::exists(file) && std::filesystem::file_size(file) > 0); ++i)
+            ::usleep(1000);
+        ::kill(pid, signal);
+    };
+    const TChildResult result =
+        RunChild(CliPath(), {"-q", "-l", "100000000", "-n", "20", "-o", "big.txt"}, folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 128 + signal);
+    EXPECT_EQ(result.Err, std::string("quilem-cli: interrupted by ") + GetParam().Name + ", big.txt removed\n");
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupted,
+                         testing::Values(TInterruptCase{"SIGINT", SIGINT}, TInterruptCase{"SIGTERM", SIGTERM},
+                                         TInterruptCase{"SIGHUP", SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The standard output is never removed, whatever it leads to.
+TEST(CliCommandRun, InterruptedRunKeepsTheStandardOutput) {
+    TTempFolder folder;
+    const auto captured = folder.Path().parent_path() / (folder.Path().filename().string() + ".stdout");
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 10000 && !(std::filesystem::exists(captured) && std::filesystem::file_size(captured) > 0);
+             ++i)
+            ::usleep(1000);
+        ::kill(pid, SIGINT);
+    };
+    const TChildResult result =
+        RunChild(CliPath(), {"-q", "-l", "100000000", "-n", "20", "-o", "-"}, folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 130);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGINT\n");
+    EXPECT_FALSE(result.Out.empty());
+}

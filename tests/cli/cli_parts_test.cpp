@@ -5,12 +5,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "child_process.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
+#include "cli/cli_seed.h"
 #include "cli/messages.h"
 #include "cli/progress_display.h"
 #include "cli/stdout_file_system.h"
@@ -78,11 +81,11 @@ TEST(CliParse, DefaultsAndTexts) {
 }
 
 TEST(CliParse, TextsAreKeptAsGiven) {
-    const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",    "0x1F",  "-g", "+7", "-t",
-                                        "$14", "-l", "007", "-n",  "70000", "--rna", "-q", "-s", "5"};
+    const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",     "0x1F",  "-g", "+7", "-t",
+                                        "$14", "-l", "007", "-n",  "065000", "--rna", "-q", "-s", "5"};
     const TCliParse parse = ParseCommandLine(args);
     ASSERT_EQ(parse.Action, ECliAction::Run) << (parse.Errors.empty() ? "" : parse.Errors[0]);
-    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "70000"}));
+    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "065000"}));
     EXPECT_TRUE(parse.Options.Rna);
     EXPECT_TRUE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, 5u);
@@ -179,6 +182,57 @@ TEST(CliMessages, QuietKeepsErrorsOnly) {
     messages.Note("seed 1");
     messages.Error("I/O error 112.");
     EXPECT_EQ(out.str(), "quilem-cli: I/O error 112.\n");
+}
+
+TEST(CliMessages, ControlCharactersOfTheUsersTextsAreEscaped) {
+    std::ostringstream out;
+    TCliMessages messages(out, false);
+    using namespace std::string_literals;
+    messages.Error("-s: '1\x1b[2J\r\n\t\0\x7f' is not a decimal number"s);
+    EXPECT_EQ(out.str(), "quilem-cli: -s: '1\\x1b[2J\\r\\n\\t\\0\\x7f' is not a decimal number\n");
+    EXPECT_EQ(EscapeControls("caf\xc3\xa9 ok"), "caf\xc3\xa9 ok") << "bytes of UTF-8 text stay";
+}
+
+TEST(CliSeedFromTheClock, ClockMixedWithEntropy) {
+    const auto clock = [] { return TTimeOfDay{1, 2, 3, 4}; };
+    const std::uint32_t milliseconds = ((1 * 60 + 2) * 60 + 3) * 1000 + 4;
+    EXPECT_EQ(ClockAndEntropySeed(clock,
+                                  [](std::uint32_t& value) {
+                                      value = 0xA5A50000u;
+                                      return true;
+                                  }),
+              milliseconds ^ 0xA5A50000u);
+    EXPECT_EQ(ClockAndEntropySeed(clock, [](std::uint32_t&) { return false; }), milliseconds)
+        << "the clock alone when the system has no entropy to give";
+}
+
+// Another program may have made the standard output non-blocking; a slow reader then makes a
+// write say EAGAIN, and the records wait for it instead of failing.
+TEST(CliFileSystem, NonBlockingOutputWaitsForItsReader) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+            received.append(buffer, static_cast<std::size_t>(n));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    {
+        TCliFileSystem fileSystem(SystemFileSystem(), ends[1]);
+        TOutputFile output(fileSystem);
+        output.Bind("-");
+        output.Open();
+        output.WriteRecord(1, std::string(1000000, 'a'));
+        output.Close();
+    }
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received, ">1\r\n" + std::string(1000000, 'a') + "\r\n\r\n");
 }
 
 TEST(CliFileSystem, DashIsTheStandardOutputUnemptied) {

@@ -46,6 +46,12 @@ public:
         return 0;
     }
 
+    int Truncate(int handle, std::uint64_t size) override {
+        Calls.push_back("truncate " + std::to_string(size));
+        Files[names_.at(handle)].resize(size);
+        return 0;
+    }
+
     int Close(int handle) override {
         Calls.push_back("close " + names_.at(handle));
         return CloseError;

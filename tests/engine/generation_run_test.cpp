@@ -262,3 +262,115 @@ TEST_F(GenerationRun, SecondRunBeforeTheFileIsOpenedIsWrittenOver) {
     EXPECT_EQ(FileContent().size(), 4u + 7 + 4);
     EXPECT_EQ(host.Log, kCompletedLog);
 }
+
+namespace {
+
+// How the program lets go of a file that a failed run left open.
+enum class ERelease { Finish, BindAnotherName, ProgramEnd };
+
+struct TReleaseCase {
+    const char* name;
+    ERelease release;
+};
+
+class FailedRunRelease : public testing::TestWithParam<TReleaseCase> {};
+
+} // namespace
+
+// A field edited to a text that is not a number stops the run between records, with its whole
+// records still in the 64 KiB buffer; they reach the file when the file is let go.
+TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "out.txt";
+    host.Fields[pfLength] = "1500";
+    host.Fields[pfCount] = "3";
+    // Calls: after the status, at letter 1000 and after record 1, at letter 1000 and after record 2.
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 5)
+            host.Fields[pfPercentG] = "x";
+    };
+    TRandomSource source;
+    source.Seed(4);
+    {
+        TOutputFile output;
+        output.Bind(host.FileName);
+        EXPECT_THROW(RunGeneration(host, output, source), EConvertError);
+        EXPECT_EQ(ReadWholeFile(host.FileName), "") << "the records were handed over before the release";
+        switch (GetParam().release) {
+        case ERelease::Finish: output.Finish(); break;
+        case ERelease::BindAnotherName: output.Bind(folder / "next.txt"); break;
+        case ERelease::ProgramEnd: break;
+        }
+    }
+    TRecordingHost whole;
+    whole.FileName = folder / "whole.txt";
+    whole.Fields[pfLength] = "1500";
+    whole.Fields[pfCount] = "2";
+    TOutputFile reference;
+    reference.Bind(whole.FileName);
+    source.Seed(4);
+    RunGeneration(whole, reference, source);
+    EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(whole.FileName));
+    EXPECT_EQ(ReadWholeFile(host.FileName).size(), 2u * (4 + 1500 + 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, FailedRunRelease,
+                         testing::Values(TReleaseCase{"finish", ERelease::Finish},
+                                         TReleaseCase{"bind_another_name", ERelease::BindAnotherName},
+                                         TReleaseCase{"program_end", ERelease::ProgramEnd}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct TSaveCase {
+    const char* name;
+    const char* length;
+    int bindAtCall; // the run's ServiceEvents call inside record 2 at which File > Save binds
+};
+
+class SaveDuringTheRun : public testing::TestWithParam<TSaveCase> {};
+
+} // namespace
+
+// File > Save inside record 2 leaves the old file holding record 1 alone: from the buffer when
+// record 2 is all pending, cut back when part of it was handed over already.
+TEST_P(SaveDuringTheRun, OldFileKeepsOnlyTheWholeRecords) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "old.txt";
+    host.Fields[pfLength] = GetParam().length;
+    host.Fields[pfCount] = "3";
+    TOutputFile output;
+    output.Bind(host.FileName);
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == GetParam().bindAtCall)
+            output.Bind(folder / "new.txt");
+    };
+    TRandomSource source;
+    source.Seed(9);
+    try {
+        RunGeneration(host, output, source);
+        FAIL() << "the run went on writing after the file was bound anew";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, 103);
+    }
+
+    TRecordingHost whole;
+    whole.FileName = folder / "whole.txt";
+    whole.Fields[pfLength] = GetParam().length;
+    TOutputFile reference;
+    reference.Bind(whole.FileName);
+    source.Seed(9);
+    RunGeneration(whole, reference, source);
+    EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(whole.FileName));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveDuringTheRun,
+                         // 2000 letters: calls 2, 3 in record 1, 4 after it, 5 at letter 1000 of record 2.
+                         // 100000 letters: 100 calls in record 1, 102 after it; call 142 is at letter
+                         // 40000 of record 2, past one 64 KiB hand-over.
+                         testing::Values(TSaveCase{"record_cut_in_the_buffer", "2000", 5},
+                                         TSaveCase{"record_cut_after_a_hand_over", "100000", 142}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, IoErrorCodes,
                                          TErrnoCase{"access_refused", EACCES, 5}, TErrnoCase{"not_permitted", EPERM, 5},
                                          TErrnoCase{"is_a_folder", EISDIR, 5},
                                          TErrnoCase{"read_only_file_system", EROFS, 5},
-                                         TErrnoCase{"held_by_another_writer", EWOULDBLOCK, 32},
+                                         TErrnoCase{"held_by_another_writer", EBUSY, 32},
+                                         TErrnoCase{"output_would_block", EAGAIN, 1011},
+                                         TErrnoCase{"file_size_limit", EFBIG, 1027},
                                          TErrnoCase{"disk_full", ENOSPC, 112}, TErrnoCase{"quota", EDQUOT, 112},
                                          TErrnoCase{"other_errors_keep_their_own", EIO, 1005}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -300,4 +302,62 @@ TEST(OutputFile, DevicesAreSharedByEveryWriter) {
     second.Bind("/dev/null");
     first.Open();
     EXPECT_NO_THROW(second.Open());
+}
+
+namespace {
+
+struct TLockCase {
+    const char* name;
+    TLockCall lock;
+    std::int32_t code; // of Open; 0 when the file is written
+};
+
+class OutputFileLock : public testing::TestWithParam<TLockCase> {};
+
+} // namespace
+
+// Some network and FUSE mounts have no locks; a lock that another writer holds still refuses.
+TEST_P(OutputFileLock, FileSystemsWithoutLocksAreWrittenWithoutOne) {
+    TTempFolder folder;
+    const std::unique_ptr<TFileSystem> fileSystem = MakeSystemFileSystem(GetParam().lock);
+    TOutputFile output(*fileSystem);
+    output.Bind(folder / "out.txt");
+    EXPECT_EQ(CodeOf([&] { output.Open(); }), GetParam().code);
+    if (GetParam().code != 0)
+        return;
+    output.WriteRecord(1, "acgt");
+    output.Close();
+    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, OutputFileLock,
+                         testing::Values(TLockCase{"no_lock_support", [](int) { return ENOLCK; }, 0},
+                                         TLockCase{"lock_not_supported", [](int) { return EOPNOTSUPP; }, 0},
+                                         TLockCase{"held_by_another_writer", [](int) { return EAGAIN; }, 32}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputFile, BindReportsAFailedReleaseAfterBindingTheNewName) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("old.txt");
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    fileSystem.CloseError = EIO;
+    EXPECT_EQ(CodeOf([&] { output.Bind("new.txt"); }), 1005);
+    EXPECT_EQ(output.Name(), "new.txt");
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(fileSystem.Files["old.txt"], ">1\r\nacgt\r\n\r\n");
+}
+
+TEST(OutputFile, FinishReleasesAFileLeftOpenAndReportsItsFailure) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("out.txt");
+    EXPECT_NO_THROW(output.Finish()) << "nothing to finish";
+    output.Open();
+    output.WriteRecord(1, "acgt");
+    fileSystem.CloseError = EIO;
+    EXPECT_EQ(CodeOf([&] { output.Finish(); }), 1005);
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(fileSystem.Files["out.txt"], ">1\r\nacgt\r\n\r\n");
 }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/generation_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
+#include "recording_host.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -135,4 +139,49 @@ TEST(RecordWriter, FileOpenedAnewDuringTheRecordGetsTheWholeRecord) {
     output.Close();
     EXPECT_EQ(fileSystem.Files["out.txt"], ">9\r\nx\r\n\r\n" + reference.bytes);
     EXPECT_EQ(source.State(), reference.state);
+}
+
+// Start pressed twice inside one record: at its 1000th letter a nested run that completes, at
+// its 2000th one that fails and leaves its file open. The record then goes into that file with
+// exactly the letters that were drawn for it, each stretch after the nested run's draws.
+TEST(RecordWriter, RecordWrittenAgainHoldsTheLettersDrawnAroundTwoNestedRuns) {
+    TTempFolder folder;
+    const std::string name = folder / "out.txt";
+    const TPool pool = SomePool();
+    TOutputFile output;
+    output.Bind(name);
+    output.Open();
+    TRandomSource source;
+    source.Seed(21);
+    std::vector<TRandomSource> stretchStarts{source};
+    int notifications = 0;
+    WriteGeneratedRecord(output, 7, pool, 3000, source, [&] {
+        ++notifications;
+        TRecordingHost nested;
+        nested.FileName = name;
+        nested.Fields[pfLength] = "10";
+        if (notifications == 1) {
+            RunGeneration(nested, output, source);
+        } else if (notifications == 2) {
+            nested.Fields[pfCount] = "2";
+            nested.OnServiceEvents = [&] {
+                if (nested.ServiceCalls == 2)
+                    nested.Fields[pfPercentA] = "x";
+            };
+            EXPECT_THROW(RunGeneration(nested, output, source), EConvertError);
+            ASSERT_TRUE(output.IsOpen());
+        }
+        stretchStarts.push_back(source);
+    });
+    output.Close();
+
+    std::string letters;
+    for (std::size_t i = 0; i < 3; ++i)
+        letters += BuildSequence(pool, 1000, stretchStarts[i], [] {});
+    const std::string content = ReadWholeFile(name);
+    const std::string record = ">7\r\n" + letters + "\r\n\r\n";
+    ASSERT_GE(content.size(), record.size());
+    EXPECT_EQ(content.substr(0, 4), ">1\r\n") << "the failed nested run's record comes first";
+    EXPECT_EQ(content.substr(content.size() - record.size()), record);
+    EXPECT_EQ(source.State(), stretchStarts[3].State());
 }

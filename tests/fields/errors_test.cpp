@@ -41,3 +41,8 @@ TEST(Errors, InOutMessagesComeFromTheCodeTable) {
     EXPECT_EQ(EInOutError(1005).Message(), "I/O error 1005");
     EXPECT_EQ(EOutOfMemory().Message(), "Out of memory");
 }
+
+TEST(Errors, MessageHoldingANulIsKeptWhole) {
+    const std::string text("'2\0' is not a valid integer value", 33);
+    EXPECT_EQ(EConvertError(text).Message(), text);
+}

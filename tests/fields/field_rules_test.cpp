@@ -1,7 +1,6 @@
 #include "fields/field_rules.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -46,10 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TRuleCase{"marker_value_is_not_allowed", CheckPercentText, "101", kPercentNotAllowed},
                     TRuleCase{"empty", CheckPercentText, "", kPercentNotAllowed},
                     TRuleCase{"letters", CheckPercentText, "abc", kPercentNotAllowed},
-                    TRuleCase{"view_wraps_to_zero", CheckPercentText, "65536", std::nullopt},
                     TRuleCase{"hex_hundred_stays", CheckPercentText, "$64", std::nullopt},
-                    TRuleCase{"view_wraps_to_marker", CheckPercentText, "65637", kPercentNotAllowed},
-                    TRuleCase{"view_wraps_negative", CheckPercentText, "32768", kPercentMinimum}),
+                    TRuleCase{"low_bits_zero_is_above", CheckPercentText, "65536", kPercentMaximum},
+                    TRuleCase{"low_bits_marker_is_above", CheckPercentText, "65637", kPercentMaximum},
+                    TRuleCase{"low_bits_negative_is_above", CheckPercentText, "32768", kPercentMaximum},
+                    TRuleCase{"hex_low_bits_in_range_is_above", CheckPercentText, "0x10019", kPercentMaximum},
+                    TRuleCase{"low_bits_zero_is_below", CheckPercentText, "-65536", kPercentMinimum},
+                    TRuleCase{"most_negative_is_below", CheckPercentText, "-2147483648", kPercentMinimum},
+                    TRuleCase{"most_positive_is_above", CheckPercentText, "2147483647", kPercentMaximum}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,9 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TRuleCase{"maximum", CheckCountText, "65000", std::nullopt},
                     TRuleCase{"marker_value_is_not_allowed", CheckCountText, "65001", kNotAllowedOne},
                     TRuleCase{"above_maximum", CheckCountText, "65002", kCountMaximum},
-                    TRuleCase{"minus_one_views_as_65535", CheckCountText, "-1", kCountMaximum},
-                    TRuleCase{"view_wraps_to_marker", CheckCountText, "-535", kNotAllowedOne},
-                    TRuleCase{"low_bits_accepted", CheckCountText, "70000", std::nullopt},
-                    TRuleCase{"view_wraps_to_zero", CheckCountText, "131072", std::nullopt},
+                    TRuleCase{"minus_one_is_above", CheckCountText, "-1", kCountMaximum},
+                    TRuleCase{"low_bits_marker_is_above", CheckCountText, "-535", kCountMaximum},
+                    TRuleCase{"low_bits_in_range_is_above", CheckCountText, "70000", kCountMaximum},
+                    TRuleCase{"low_bits_zero_is_above", CheckCountText, "65536", kCountMaximum},
+                    TRuleCase{"twice_low_bits_zero_is_above", CheckCountText, "131072", kCountMaximum},
+                    TRuleCase{"most_negative_is_above", CheckCountText, "-2147483648", kCountMaximum},
                     TRuleCase{"letters", CheckCountText, "x", kNotAllowedOne}),
     [](const auto& info) { return std::string(info.param.name); });

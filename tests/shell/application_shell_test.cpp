@@ -165,6 +165,8 @@ void TestApplicationShell::failureInAHandlerShowsTheErrorBox_data() {
     QTest::newRow("io_error_with_its_code") << 1 << "I/O error 103.";
     QTest::newRow("out_of_memory") << 2 << "Out of memory.";
     QTest::newRow("message_ending_in_a_parenthesis_unchanged") << 3 << "failed (again)";
+    QTest::newRow("message_holding_a_nul_is_shown_whole")
+        << 4 << QStringLiteral("'2") + QChar(0) + QStringLiteral("x' is not a valid integer value.");
 }
 
 void TestApplicationShell::failureInAHandlerShowsTheErrorBox() {
@@ -182,6 +184,8 @@ void TestApplicationShell::failureInAHandlerShowsTheErrorBox() {
             throw EInOutError(103);
         case 2:
             throw std::bad_alloc();
+        case 4:
+            throw EConvertError(std::string("'2\0x' is not a valid integer value", 34));
         default:
             throw EError("failed (again)");
         }

@@ -26,6 +26,9 @@ struct TSeenBox {
     QString FocusedButton;
     Qt::WindowModality Modality;
     QPoint Centre;
+    int Width = 0;
+    // The middle of the buttons together, from the box's left edge.
+    int ButtonsMiddle = 0;
 };
 
 class TBoxDriver {
@@ -90,6 +93,12 @@ private:
         seen.Buttons.clear();
         for (QAbstractButton* button : ordered)
             seen.Buttons << button->text();
+        seen.Width = box.width();
+        if (!ordered.empty()) {
+            const int left = ordered.front()->mapTo(&box, QPoint(0, 0)).x();
+            const int right = ordered.back()->mapTo(&box, QPoint(ordered.back()->width(), 0)).x();
+            seen.ButtonsMiddle = (left + right) / 2;
+        }
         if (box.defaultButton() != nullptr)
             seen.DefaultButton = box.defaultButton()->text();
         if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget()))

@@ -61,13 +61,17 @@ private slots:
     void enterInAnEditBoxStartsNothing();
     void tabOrder();
     void backtabOrder();
-    void tallerWindowMovesTheBottomAnchoredControlsOnly();
+    void tallerWindowMovesTheFieldsWithTheirFrame();
+    void twiceTheDesignedSizeKeepsTheArrangement_data();
+    void twiceTheDesignedSizeKeepsTheArrangement();
     void widerWindowMovesNothing();
     void smallerWindowShowsScrollBars();
     void lettersLeftInEditCGiveTheMessageThenTheReplacement();
     void leavingAPercentFieldJudgesAllFourInOrder();
     void validTextsShowNothing();
     void lengthAndCountRulesTouchOnlyTheirField();
+    void fieldReachedByTabAfterAMessageHasItsTextSelected_data();
+    void fieldReachedByTabAfterAMessageHasItsTextSelected();
     void pressOnStartAfterACorrectionStartsNoRun();
     void pressOnStartAfterACorrectionWithTheRealBox();
     void pressOnTheCheckBoxAfterACorrectionDoesNotTickIt();
@@ -320,13 +324,12 @@ void TestMainWindow::backtabOrder() {
                                        f.window.Edit_a, f.window.Edit1, f.window.Button1}));
 }
 
-void TestMainWindow::tallerWindowMovesTheBottomAnchoredControlsOnly() {
+void TestMainWindow::tallerWindowMovesTheFieldsWithTheirFrame() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    const QStringList bottom = {"Label2", "Label3", "Label4", "Label5", "Label6",
-                                "Edit1",  "Edit_a", "Edit_c", "Edit_g", "Edit_t"};
-    const QStringList top = {"Bevel1", "Label1",  "Image2",  "Label7", "Label8",
-                             "Label9", "Label10", "Button1", "Edit2",  "rna"};
+    const QStringList bottom = {"Bevel1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label10", "Button1",
+                                "Edit1",  "Edit_a", "Edit_c", "Edit_g", "Edit_t", "Edit2",  "rna"};
+    const QStringList top = {"Label1", "Image2", "Label7", "Label8", "Label9"};
     QMap<QString, QRect> before;
     for (const QString& name : bottom + top)
         before[name] = Control(f.window, name)->geometry();
@@ -338,6 +341,32 @@ void TestMainWindow::tallerWindowMovesTheBottomAnchoredControlsOnly() {
         QCOMPARE(Control(f.window, name)->geometry(), before[name]);
     QCOMPARE(f.window.StatusBar1->geometry().bottom(), f.window.height() - 1);
     QCOMPARE(f.window.StatusBar1->width(), f.window.width());
+}
+
+void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"Label3", "Label4", "Label5", "Label6", "Edit_a", "Edit_c", "Edit_g", "Edit_t", "rna"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Maximised on a large screen: the controls of the frame stay inside it, each field keeps its
+// place beside its label, and the length field stays above the count field.
+void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement() {
+    QFETCH(QString, name);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QMap<QString, QRect> designed;
+    const QList<QWidget*> controls = f.window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        designed[control->objectName()] = control->geometry();
+    f.window.resize(2 * f.window.width(), 2 * f.window.height());
+    QTRY_VERIFY(f.window.ClientArea()->height() >= 2 * TClientArea::kDesignHeight);
+    const QRect frame = Control(f.window, "Bevel1")->geometry();
+    QVERIFY(frame.contains(Control(f.window, name)->geometry()));
+    const QPoint shift = frame.topLeft() - designed["Bevel1"].topLeft();
+    for (const QString& moved : QStringList{"Label2", "Edit1", "Label10", "Edit2", "Button1", name})
+        QCOMPARE(Control(f.window, moved)->geometry(), designed[moved].translated(shift));
+    QVERIFY(f.window.Edit1->geometry().bottom() < f.window.Label10->geometry().top());
 }
 
 void TestMainWindow::widerWindowMovesNothing() {
@@ -442,6 +471,35 @@ void TestMainWindow::pressOnStartAfterACorrectionStartsNoRun() {
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QCOMPARE(f.boxes.Texts(), QStringList({kNotAllowed, "End."}));
     QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")).size(), qsizetype(4 + 12 + 2));
+}
+
+void TestMainWindow::fieldReachedByTabAfterAMessageHasItsTextSelected_data() {
+    QTest::addColumn<bool>("realBox");
+    QTest::addColumn<int>("key");
+    QTest::newRow("tab_with_the_real_box") << true << int(Qt::Key_Tab);
+    QTest::newRow("backtab_with_the_real_box") << true << int(Qt::Key_Backtab);
+    QTest::newRow("tab_with_a_scripted_box") << false << int(Qt::Key_Tab);
+}
+
+// What the user types next replaces the text, as after any Tab: "0" typed into g after a
+// message about c must not make "250".
+void TestMainWindow::fieldReachedByTabAfterAMessageHasItsTextSelected() {
+    QFETCH(bool, realBox);
+    QFETCH(int, key);
+    TWindowFixture f;
+    if (realBox)
+        f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    TypeInto(f.window.Edit_c, QStringLiteral("abc"));
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    PressKey(static_cast<Qt::Key>(key));
+    QCOMPARE(f.window.Edit_c->text(), QStringLiteral("25"));
+    TEditBox* const next = key == Qt::Key_Tab ? f.window.Edit_g : f.window.Edit_a;
+    QTRY_COMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(next->selectedText(), next->text());
+    QTest::keyClicks(next, QStringLiteral("0"));
+    QCOMPARE(next->text(), QStringLiteral("0"));
 }
 
 void TestMainWindow::pressOnStartAfterACorrectionWithTheRealBox() {

@@ -310,8 +310,9 @@ void TestMenuCommands::cancelAfterARunAsksAgain() {
     QCOMPARE(f.boxes.Texts(), QStringList({kEnd, kAskSeq, nextStartSays}));
 }
 
-// The run has the file open when Save binds another name: the first file is finished as far as
-// the run got, the run fails at its next write, and the next Start writes the new name.
+// The run has the file open when Save binds another name: the first file keeps the records that
+// were whole (none, inside record 1), the run fails at its next write, and the next Start writes
+// the new name.
 void TestMenuCommands::saveDuringARun() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
@@ -333,9 +334,8 @@ void TestMenuCommands::saveDuringARun() {
     QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
     QCOMPARE(f.window.OutputFileName(), f.PathOf(QStringLiteral("second")));
     QVERIFY(!f.output.IsOpen());
-    const QByteArray first = f.FileBytes(QStringLiteral("first.txt"));
-    QVERIFY(first.startsWith(">1\r\n"));
-    QVERIFY(first.size() < 3 * (4 + 3000 + 4));
+    QVERIFY(QFile::exists(f.PathOf(QStringLiteral("first.txt"))));
+    QCOMPARE(f.FileBytes(QStringLiteral("first.txt")), QByteArray());
     QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
 
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);

@@ -2,6 +2,7 @@
 
 #include "shell/message_boxes.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -19,6 +20,8 @@ private slots:
     void confirmationLooks();
     void boxesWithOkCloseEveryWay_data();
     void boxesWithOkCloseEveryWay();
+    void buttonsCentredAndTitleShown_data();
+    void buttonsCentredAndTitleShown();
     void errorBoxOfAFailure();
     void boxOpenedAfterTheEndClosesByItself();
     void boxOpenWhenTheEndIsTakenCloses();
@@ -103,6 +106,32 @@ void TestMessageBoxes::boxesWithOkCloseEveryWay() {
     QCOMPARE(driver.Seen[0].Buttons, QStringList({"OK"}));
     QCOMPARE(driver.Seen[0].FocusedButton, QStringLiteral("OK"));
     QCOMPARE(driver.Seen[0].Modality, Qt::ApplicationModal);
+}
+
+void TestMessageBoxes::buttonsCentredAndTitleShown_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("end_box") << int(bkPlain) << "End." << "quilem";
+    QTest::newRow("long_title") << int(bkPlain) << "End." << "A rather long program title, longer than its text";
+    QTest::newRow("information") << int(bkInformation) << "Writing file not selected!" << "Information";
+    QTest::newRow("confirmation") << int(bkConfirmation) << "Overwrite?" << "Confirm";
+}
+
+void TestMessageBoxes::buttonsCentredAndTitleShown() {
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    TApplicationShell shell(QStringLiteral("quilem"));
+    TQtMessageBoxes boxes(shell);
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    boxes.Show(static_cast<TBoxKind>(kind), title, text);
+    QCOMPARE(driver.Seen.size(), 1u);
+    const TSeenBox& seen = driver.Seen[0];
+    QVERIFY2(qAbs(seen.ButtonsMiddle - seen.Width / 2) <= 2, "the buttons are not centred");
+    const int titleWidth = QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(title);
+    QVERIFY2(seen.Width >= titleWidth + 100, "the title does not fit the title bar");
 }
 
 void TestMessageBoxes::errorBoxOfAFailure() {

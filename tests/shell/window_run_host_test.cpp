@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "engine/sequence_generator.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
 #include "window_fixture.h"
@@ -34,6 +35,7 @@ private slots:
     void failingOpenShowsTheIoError();
     void secondStartInsideTheFirstRunsServiceEvents();
     void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
+    void saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile();
     void serviceEventsIsThrottled();
 };
 
@@ -215,6 +217,35 @@ void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
     QCOMPARE(lines.size(), 7);
     QVERIFY(lines[1].count('a') > 0);                 // the first record, read at 25 each
     QCOMPARE(lines[4], QByteArray(2000, 't') + "\r"); // the second, read after the edit
+}
+
+// File > Save at the 1000th letter of record 2: the old file keeps record 1 alone, whole, and
+// the run ends at its next write with the file taken away.
+void TestWindowRunHost::saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("old.txt")));
+    f.window.Edit1->setText(QStringLiteral("2000"));
+    f.window.Edit2->setText(QStringLiteral("3"));
+    TRandomSource expected;
+    expected.Seed(5);
+    const TPool pool = BuildPool({25, 25, 25, 25}, false, expected);
+    const QByteArray record1 = Record(1, QByteArray::fromStdString(BuildSequence(pool, 2000, expected, [] {})));
+    for (int draw = 0; draw < 100 + 1000; ++draw)
+        expected.Draw(1);
+    f.source.Seed(5);
+    bool saved = false;
+    TEveryService user([&] {
+        if (!saved && f.output.IsOpen() && f.source.State() == expected.State()) {
+            saved = true;
+            f.ChooseOutputFile(f.PathOf(QStringLiteral("new.txt")));
+        }
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QVERIFY(saved);
+    QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
+    QCOMPARE(f.FileBytes(QStringLiteral("old.txt")), record1);
+    QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("new.txt"))));
 }
 
 void TestWindowRunHost::serviceEventsIsThrottled() {
