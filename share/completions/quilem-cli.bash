@@ -5,15 +5,15 @@ _quilem_cli() {
     _init_completion || return
 
     # The options that take a value, and those that take none; a new option goes in one list.
-    local value_options='-o --output -a -c -g -t -l --length -n --count -s --seed'
-    local flag_options='-h --help --version --rna -q --quiet'
+    local value_options='-o --output -a -c -g -t -l --length -n --count -s --seed -w --width --prefix --first-record'
+    local flag_options='-h --help --version --rna -q --quiet --fasta --upper'
 
     case $prev in
     -o | --output)
         _filedir
         return
         ;;
-    -a | -c | -g | -t | -l | --length | -n | --count | -s | --seed)
+    -a | -c | -g | -t | -l | --length | -n | --count | -s | --seed | -w | --width | --prefix | --first-record)
         return # a number of the user's choosing
         ;;
     esac

@@ -176,9 +176,9 @@ TEST(CliPipeline, LastNumberableRecord) {
 TEST(CliPipeline, RefusedValues) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"--prefix", "a b"}, "--prefix: 'a b' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\tb"}, "--prefix: 'a\tb' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\nb"}, "--prefix: 'a\nb' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\r"}, "--prefix: 'a\r' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\tb"}, "--prefix: 'a\\tb' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\nb"}, "--prefix: 'a\\nb' holds a blank, a line end or '>'"},
+        {{"--prefix", "a\r"}, "--prefix: 'a\\r' holds a blank, a line end or '>'"},
         {{"--prefix=>x"}, "--prefix: '>x' holds a blank, a line end or '>'"},
         {{"-w", "-1"}, "-w: '-1' is not a number 0..4294967295"},
         {{"--width", "x"}, "--width: 'x' is not a number 0..4294967295"},
