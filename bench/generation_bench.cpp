@@ -1,6 +1,7 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes
 // (the desktop program's interactive run, then the command line's batch run with its layouts
-// and slices):
+// and slices, then the command line's four workloads on each vector path, on one thread and
+// on two worker threads beside the writer):
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
 // folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
@@ -74,9 +75,11 @@ struct TWorkload {
     std::array<const char*, 4> Percent;
     ERun Run = ERun::Interactive;
     std::uint32_t FirstRecord = 1;
+    std::uint32_t Threads = 1;
+    TDrawPath Path = FastestDrawPath();
 };
 
-constexpr std::array<TWorkload, 12> kWorkloads{{
+const std::vector<TWorkload> kFixedWorkloads{{
     {1, 100000000, {"25", "25", "25", "25"}},
     {1, 100000000, {"70", "10", "10", "10"}},
     {65000, 100, {"25", "25", "25", "25"}},
@@ -92,6 +95,30 @@ constexpr std::array<TWorkload, 12> kWorkloads{{
     {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
     {65000, 100, {"25", "25", "25", "25"}, ERun::Batch, 60000},
 }};
+
+// The fixed rows, then the command line's four workloads for each vector path this
+// processor has (AVX-512 and AVX2) on 1 and 2 threads.
+std::vector<TWorkload> Workloads() {
+    std::vector<TWorkload> workloads = kFixedWorkloads;
+    const std::array<TWorkload, 4> commandLine{{
+        {1, 100000000, {"25", "25", "25", "25"}, ERun::Batch},
+        {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch},
+        {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
+        {1, 100000000, {"25", "25", "25", "25"}, ERun::BatchFasta},
+    }};
+    for (const TDrawPath path : {TDrawPath::Avx512, TDrawPath::Avx2}) {
+        const auto& paths = AvailableDrawPaths();
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            continue;
+        for (const std::uint32_t threads : {1u, 2u})
+            for (TWorkload work : commandLine) {
+                work.Threads = threads;
+                work.Path = path;
+                workloads.push_back(work);
+            }
+    }
+    return workloads;
+}
 
 std::string RunName(const TWorkload& work) {
     switch (work.Run) {
@@ -114,6 +141,8 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
     values.Length = work.Length;
     values.Count = work.Count;
     values.FirstRecord = work.FirstRecord;
+    values.Threads = work.Threads;
+    values.DrawPath = work.Path;
     if (work.Run == ERun::BatchFasta)
         values.Layout = FastaLayout();
     RunBatch(host, values, output, source);
@@ -189,11 +218,12 @@ void RunAll(const std::string& folder, int repetitions) {
     TRandomSource source;
     source.Seed(20240601);
     std::printf("draws on %s, files in %s\n", PathName(FastestDrawPath()), folder.c_str());
-    std::printf("%-16s %-12s %-18s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run", "run s", "floor s",
-                "ratio", "letters/s", "writes", "floor w", "peak MB");
-    std::array<double, kWorkloads.size()> medians{};
-    for (std::size_t row = 0; row < kWorkloads.size(); ++row) {
-        const TWorkload& work = kWorkloads[row];
+    std::printf("%-16s %-12s %-18s %-8s %3s %9s %9s %6s %12s %9s %9s %9s\n", "letters", "percent", "run", "path", "j",
+                "run s", "floor s", "ratio", "letters/s", "writes", "floor w", "peak MB");
+    const std::vector<TWorkload> workloads = Workloads();
+    std::vector<double> medians(workloads.size());
+    for (std::size_t row = 0; row < workloads.size(); ++row) {
+        const TWorkload& work = workloads[row];
         std::vector<double> runTimes, floorTimes;
         std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
         for (int i = 0; i < repetitions; ++i) {
@@ -218,10 +248,10 @@ void RunAll(const std::string& folder, int repetitions) {
         const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
         const std::string percent =
             std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
-        std::printf("%-16s %-12s %-18s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(),
-                    percent.c_str(), RunName(work).c_str(), run, floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
-                    static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
-                    static_cast<double>(PeakMemoryKiB()) / 1024);
+        std::printf("%-16s %-12s %-18s %-8s %3u %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", letters.c_str(),
+                    percent.c_str(), RunName(work).c_str(), PathName(work.Path), work.Threads, run, floor, run / floor,
+                    static_cast<double>(work.Count) * work.Length / run, static_cast<unsigned long long>(runWrites),
+                    static_cast<unsigned long long>(floorWrites), static_cast<double>(PeakMemoryKiB()) / 1024);
         medians[row] = run;
     }
     // The rows of the command line side by side.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -75,7 +76,7 @@ public:
         for (std::size_t i = 0; i < slots; ++i) {
             auto slot = std::make_unique<TSlot>();
             TSlot* const target = slot.get();
-            slot->Buffer = std::make_unique<TRecordBuffer>(
+            slot->Buffer.emplace(
                 job.Layout,
                 [target](std::string_view bytes) {
                     // The capacity holds any item, so the buffer is handed over once, at its end.
@@ -122,8 +123,10 @@ public:
     }
 
 private:
-    struct TSlot {
-        std::unique_ptr<TRecordBuffer> Buffer;
+    // On lines of its own: a worker updates its buffer's counters at every record, and a
+    // neighbour's on the same cache line would be slowed by every one of them.
+    struct alignas(64) TSlot {
+        std::optional<TRecordBuffer> Buffer;
         std::string_view Bytes;
         bool Ready = false;
     };

@@ -33,8 +33,10 @@ struct TParallelJob {
 };
 
 // The bytes that a worker lays out at a time: records go together up to this size, and a
-// longer record is cut into pieces of about this size.
-inline constexpr std::size_t kDefaultWorkBytes = std::size_t{1} << 20;
+// longer record is cut into pieces of about this size. Smaller buffers cost a hand-over each;
+// larger ones leave the writer waiting longer for the first and, in a short run, the second
+// thread without work.
+inline constexpr std::size_t kDefaultWorkBytes = std::size_t{256} << 10;
 // The bytes of all the buffers in flight together stay within this.
 inline constexpr std::size_t kWorkBytesInFlight = std::size_t{32} << 20;
 // The most worker threads a run takes.

@@ -185,7 +185,7 @@ TEST_P(CliThreads, WriteTheBytesOfOneThread) {
     EXPECT_EQ(Output(args), single) << "the default";
 }
 
-// Records of 2,500,000 letters are cut into pieces of about 1 MiB.
+// Records of 2,500,000 letters are cut into pieces of about 256 KiB.
 const TThreadsCase kThreadsCases[] = {
     {"LongRecordsInPieces", {"-s", "3", "-l", "2500000", "-n", "2"}},
     {"ManyShortRecords", {"-s", "4", "-l", "100", "-n", "30000"}},
