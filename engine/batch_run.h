@@ -30,7 +30,8 @@ struct TBatchValues {
     // 1 draws and writes on the calling thread; more draw on that many worker threads (at
     // most kMaxThreads).
     std::uint32_t Threads = 1;
-    TDrawPath DrawPath = FastestDrawPath();
+    // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
+    std::optional<TDrawPath> DrawPath;
     // The bytes a worker lays out at a time; small values cut short records into pieces.
     std::size_t WorkBytes = kDefaultWorkBytes;
 };

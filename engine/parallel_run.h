@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/draw_path.h"
 #include "engine/output_file.h"
@@ -29,7 +30,8 @@ struct TParallelJob {
     TRecordLayout Layout;
     // The state at the start of the first record.
     std::uint32_t StartState = 0;
-    TDrawPath DrawPath = FastestDrawPath();
+    // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
+    std::optional<TDrawPath> DrawPath;
 };
 
 // The bytes that a worker lays out at a time: records go together up to this size, and a

@@ -15,7 +15,7 @@ constexpr std::size_t kMoveBlock = 32;
 
 } // namespace
 
-TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, TDrawPath path)
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, std::optional<TDrawPath> path)
     : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)), path_(path),
       buffer_(new char[capacity_ + kMoveBlock]()),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
@@ -47,10 +47,10 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
             if (used_ == capacity_)
                 Flush();
             piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
-            DrawLettersWith(path_, letters, source, buffer_.get() + used_, piece);
+            Draw(letters, source, buffer_.get() + used_, piece);
             used_ += piece;
         } else {
-            DrawLettersWith(path_, letters, source, scratch_.get(), piece);
+            Draw(letters, source, scratch_.get(), piece);
             column = MoveLines(scratch_.get(), piece, column);
         }
         done += piece;
@@ -65,6 +65,13 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
         Put(lineEnd);
     if (layout_.BlankLine)
         Put(lineEnd);
+}
+
+void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {
+    if (path_)
+        DrawLettersWith(*path_, letters, source, out, count);
+    else
+        DrawLetters(letters, source, out, count);
 }
 
 // Works on local copies of the members: stores through char pointers could otherwise change

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/draw_path.h"
@@ -27,9 +28,10 @@ public:
     using TSink = std::function<void(std::string_view)>;
     static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-    // The letters are drawn on `path`, one of the available ones.
+    // The letters are drawn on `path`, one of the available ones; without one, on the path
+    // that DrawLetters takes.
     TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity,
-                  TDrawPath path = FastestDrawPath());
+                  std::optional<TDrawPath> path = std::nullopt);
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
     // as BuildPool makes it); `notify` follows every 1000th letter.
@@ -48,11 +50,12 @@ private:
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
+    void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
 
     const TRecordLayout layout_;
     const TSink sink_;
     const std::size_t capacity_;
-    const TDrawPath path_;
+    const std::optional<TDrawPath> path_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
