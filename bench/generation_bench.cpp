@@ -1,6 +1,6 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes
 // (the desktop program's interactive run, then the command line's batch run with its layouts
-// and slices):
+// and slices, and its four workloads on one thread and on two worker threads beside the writer):
 // generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
 // folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
@@ -75,9 +75,11 @@ struct TWorkload {
     std::array<const char*, 4> Percent;
     ERun Run = ERun::Interactive;
     std::uint32_t FirstRecord = 1;
+    std::uint32_t Threads = 1;
+    TDrawPath Path = FastestDrawPath();
 };
 
-constexpr std::array<TWorkload, 12> kWorkloads{{
+const std::vector<TWorkload> kFixedWorkloads{{
     {1, 100000000, {"25", "25", "25", "25"}},
     {1, 100000000, {"70", "10", "10", "10"}},
     {65000, 100, {"25", "25", "25", "25"}},
@@ -93,6 +95,26 @@ constexpr std::array<TWorkload, 12> kWorkloads{{
     {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
     {65000, 100, {"25", "25", "25", "25"}, ERun::Batch, 60000},
 }};
+
+// For one draw path: the fixed rows, then the command line's four workloads on 1 and 2
+// threads.
+std::vector<TWorkload> Workloads(TDrawPath path) {
+    std::vector<TWorkload> workloads = kFixedWorkloads;
+    const std::array<TWorkload, 4> commandLine{{
+        {1, 100000000, {"25", "25", "25", "25"}, ERun::Batch},
+        {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch},
+        {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
+        {1, 100000000, {"25", "25", "25", "25"}, ERun::BatchFasta},
+    }};
+    for (const std::uint32_t threads : {1u, 2u})
+        for (TWorkload work : commandLine) {
+            work.Threads = threads;
+            workloads.push_back(work);
+        }
+    for (TWorkload& work : workloads)
+        work.Path = path;
+    return workloads;
+}
 
 std::string RunName(const TWorkload& work) {
     switch (work.Run) {
@@ -115,6 +137,8 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
     values.Length = work.Length;
     values.Count = work.Count;
     values.FirstRecord = work.FirstRecord;
+    values.Threads = work.Threads;
+    values.DrawPath = work.Path;
     if (work.Run == ERun::BatchFasta)
         values.Layout = FastaLayout();
     RunBatch(host, values, output, source);
@@ -172,7 +196,7 @@ double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& w
 } // namespace
 
 // One workload on the active path: its medians, one line; returns the run's median.
-double RunWorkload(std::string_view path, const TWorkload& work, const std::string& runName, const std::string& floorName,
+double RunWorkload(const TWorkload& work, const std::string& runName, const std::string& floorName,
                  TRandomSource& source, int repetitions) {
     std::vector<double> runTimes, floorTimes;
     std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
@@ -198,10 +222,11 @@ double RunWorkload(std::string_view path, const TWorkload& work, const std::stri
     const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
     const std::string percent =
         std::string(work.Percent[0]) + "/" + work.Percent[1] + "/" + work.Percent[2] + "/" + work.Percent[3];
-    std::printf("%-7s %-16s %-12s %-18s %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n", std::string(path).c_str(),
-                letters.c_str(), percent.c_str(), RunName(work).c_str(), run, floor, run / floor,
-                static_cast<double>(work.Count) * work.Length / run, static_cast<unsigned long long>(runWrites),
-                static_cast<unsigned long long>(floorWrites), static_cast<double>(PeakMemoryKiB()) / 1024);
+    std::printf("%-7s %-16s %-12s %-18s %3u %9.4f %9.4f %6.2f %12.3e %9llu %9llu %9.1f\n",
+                std::string(DrawPathName(work.Path)).c_str(), letters.c_str(), percent.c_str(), RunName(work).c_str(),
+                work.Threads, run, floor, run / floor, static_cast<double>(work.Count) * work.Length / run,
+                static_cast<unsigned long long>(runWrites), static_cast<unsigned long long>(floorWrites),
+                static_cast<double>(PeakMemoryKiB()) / 1024);
     return run;
 }
 
@@ -213,19 +238,20 @@ void RunAll(const std::string& folder, int repetitions) {
     source.Seed(20240601);
     // Every path that this processor can run, the fastest (the one the programs take) first.
     std::printf("files in %s\n", folder.c_str());
-    std::printf("%-7s %-16s %-12s %-18s %9s %9s %6s %12s %9s %9s %9s\n", "path", "letters", "percent", "run", "run s",
-                "floor s", "ratio", "letters/s", "writes", "floor w", "peak MB");
+    std::printf("%-7s %-16s %-12s %-18s %3s %9s %9s %6s %12s %9s %9s %9s\n", "path", "letters", "percent", "run", "j",
+                "run s", "floor s", "ratio", "letters/s", "writes", "floor w", "peak MB");
     const auto& paths = AvailableDrawPaths();
     for (auto path = paths.rbegin(); path != paths.rend(); ++path) {
         UseDrawPath(*path);
-        std::array<double, kWorkloads.size()> medians{};
-        for (std::size_t row = 0; row < kWorkloads.size(); ++row)
-            medians[row] = RunWorkload(DrawPathName(*path), kWorkloads[row], runName, floorName, source, repetitions);
+        const std::vector<TWorkload> workloads = Workloads(*path);
+        std::vector<double> medians(workloads.size());
+        for (std::size_t row = 0; row < workloads.size(); ++row)
+            medians[row] = RunWorkload(workloads[row], runName, floorName, source, repetitions);
         // The rows of the command line side by side.
-        std::printf("%s: batch --fasta / batch, 1 x 100000000: %.2f\n", std::string(DrawPathName(*path)).c_str(),
-                    medians[7] / medians[6]);
-        std::printf("%s: batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n",
-                    std::string(DrawPathName(*path)).c_str(), medians[9] / medians[8], medians[11] / medians[10]);
+        const std::string name(DrawPathName(*path));
+        std::printf("%s: batch --fasta / batch, 1 x 100000000: %.2f\n", name.c_str(), medians[7] / medians[6]);
+        std::printf("%s: batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n", name.c_str(),
+                    medians[9] / medians[8], medians[11] / medians[10]);
     }
     UseDrawPath(FastestDrawPath());
 }

@@ -6,6 +6,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/usable_cores.h"
 #include "engine/batch_run.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
@@ -49,6 +50,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
+    values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
     if (values.Count != 0 && values.Length != 0) {
         const std::uint32_t last = values.FirstRecord + values.Count - 1;
         if (const auto repeating = FirstRepeatingRecord(values.Length, last))

@@ -21,7 +21,7 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 11> kValueOptions{{
+constexpr std::array<TValueOption, 12> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -33,6 +33,7 @@ constexpr std::array<TValueOption, 11> kValueOptions{{
     {'w', "width"},
     {'\0', "prefix"},
     {'\0', "first-record"},
+    {'j', "threads"},
 }};
 
 bool TakesValueShort(char name) {
@@ -243,6 +244,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "without drawing the records before K; slices joined in order make the whole "
                               "run (default 1)"))
         ->type_name("K");
+    app.add_option(Names(LongValueOption("threads")), pipeline.Threads,
+                   OptionHelp("Threads that draw the records, 1..64, while one more writes them; the bytes are "
+                              "the same for any number (default: the cores this process may use, at most 8)"))
+        ->type_name("N");
 
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

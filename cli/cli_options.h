@@ -3,7 +3,7 @@
 // The command line of quilem-cli:
 //   quilem-cli -o FILE [-a PCT] [-c PCT] [-g PCT] [-t PCT] [-l LENGTH] [-n COUNT] [--rna]
 //              [-s SEED] [-q] [--fasta] [-w N] [--upper] [--prefix TEXT] [--first-record K]
-//              [--help] [--version]
+//              [-j N] [--help] [--version]
 // The six values are kept as texts, exactly as given, for the run to read as it reads the
 // desktop program's fields; the four percentages and the length must pass their
 // field's rule unchanged. The count is read here, 0..4294967295, beyond the field's 65,000.
@@ -29,6 +29,8 @@ struct TCliOptions {
     std::uint32_t Count = 1;
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
+    // Worker threads; 0: as many as the process may use cores, at most 8.
+    std::uint32_t Threads = 0;
 };
 
 enum class ECliAction {

@@ -4,6 +4,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/unsigned_text.h"
+#include "engine/parallel_run.h"
 
 std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options) {
     std::vector<TOptionError> errors;
@@ -35,6 +36,13 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
                 errors.push_back(
                     {"first-record", "the last record, " + std::to_string(last) + ", would be past 4294967295"});
         }
+    }
+    if (texts.Threads) {
+        const auto threads = ParseUnsignedText(*texts.Threads);
+        if (threads && *threads >= 1 && *threads <= kMaxThreads)
+            options.Threads = *threads;
+        else
+            errors.push_back({"threads", "'" + *texts.Threads + "' is not a number 1.." + std::to_string(kMaxThreads)});
     }
     return errors;
 }

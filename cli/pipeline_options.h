@@ -1,7 +1,8 @@
 #pragma once
 
 // The options that make quilem-cli a generator for pipelines, as given on the command line, and
-// their checks: the layout (--fasta, -w, --upper, --prefix) and the slice (--first-record).
+// their checks: the layout (--fasta, -w, --upper, --prefix), the slice (--first-record) and the
+// threads (-j).
 
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@ struct TPipelineOptionTexts {
     std::optional<std::string> Width;
     std::optional<std::string> Prefix;
     std::optional<std::string> FirstRecord;
+    std::optional<std::string> Threads;
 };
 
 struct TOptionError {
@@ -23,6 +25,6 @@ struct TOptionError {
     std::string Message;
 };
 
-// Sets the layout and the first record of `options` (whose Count is already set) from `texts`;
+// Sets the layout, the first record and the threads of `options` (whose Count is already set) from `texts`;
 // the errors of the values refused, in the order of the options above.
 std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options);

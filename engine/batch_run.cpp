@@ -31,16 +31,31 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
         const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * DrawsPerRecord(values.Length);
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
 
-        TRecordBuffer buffer(values.Layout,
-                             [&output](std::string_view bytes) { TOutputFile::Check(output.PutText(bytes)); });
         const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
-        const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
-        for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
-            const TPool pool = BuildPool(composition, rna, source);
-            buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
-            host.ServiceEvents();
+        if (values.Threads > 1) {
+            TParallelJob job;
+            job.Composition = composition;
+            job.Rna = rna;
+            job.Length = values.Length;
+            job.Count = values.Count;
+            job.FirstRecord = values.FirstRecord;
+            job.Layout = values.Layout;
+            job.StartState = source.State();
+            job.DrawPath = values.DrawPath;
+            WriteRecordsInParallel(job, values.Threads, output, serviceEvents, values.WorkBytes);
+            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
+        } else {
+            TRecordBuffer buffer(
+                values.Layout, [&output](std::string_view bytes) { TOutputFile::Check(output.PutText(bytes)); },
+                TRecordBuffer::kDefaultCapacity, values.DrawPath);
+            const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
+            for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
+                const TPool pool = BuildPoolWith(values.DrawPath, composition, rna, source);
+                buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
+                host.ServiceEvents();
+            }
+            buffer.Flush();
         }
-        buffer.Flush();
         output.Close();
     }
     host.SetStatus("Ready");

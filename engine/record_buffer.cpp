@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/letter_draw.h"
+
 namespace {
 
 // Lines are moved in blocks of this many bytes: a fixed-size copy is two vector moves, where a
@@ -13,8 +15,8 @@ constexpr std::size_t kMoveBlock = 32;
 
 } // namespace
 
-TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity)
-    : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)),
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, std::optional<TDrawPath> path)
+    : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)), path_(path),
       buffer_(new char[capacity_ + kMoveBlock]()),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
     const std::string_view lineEnd = layout_.LineEnd();
@@ -24,36 +26,52 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capac
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                            const std::function<void()>& notify) {
+    AppendPiece(number, pool, length, 0, length, source, notify);
+}
+
+void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
+                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
     const TPool letters = layout_.LettersOf(pool);
     const std::string_view lineEnd = layout_.LineEnd();
-    Put(layout_.HeaderText(number));
-    Put(lineEnd);
+    if (begin == 0) {
+        Put(layout_.HeaderText(number));
+        Put(lineEnd);
+    }
 
     const std::uint32_t width = layout_.Width;
-    std::uint32_t column = 0; // letters on the current wrapped line
-    for (std::uint32_t done = 0; done < length;) {
+    std::uint32_t column = width != 0 ? begin % width : 0; // letters on the current wrapped line
+    for (std::uint32_t done = begin; done < end;) {
         // Pieces end at every 1000th letter, where the notification falls.
-        std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
+        std::uint32_t piece = std::min(end - done, kNotifyEvery - done % kNotifyEvery);
         if (width == 0) {
             if (used_ == capacity_)
                 Flush();
             piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
-            DrawLetters(letters, source, buffer_.get() + used_, piece);
+            Draw(letters, source, buffer_.get() + used_, piece);
             used_ += piece;
         } else {
-            DrawLetters(letters, source, scratch_.get(), piece);
+            Draw(letters, source, scratch_.get(), piece);
             column = MoveLines(scratch_.get(), piece, column);
         }
         done += piece;
         if (done % kNotifyEvery == 0)
             notify();
     }
+    if (end != length)
+        return;
     // The last line's end, unless a full wrapped line has just had it; an empty sequence is an
     // empty line.
     if (width == 0 || column != 0 || length == 0)
         Put(lineEnd);
     if (layout_.BlankLine)
         Put(lineEnd);
+}
+
+void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {
+    if (path_)
+        DrawLettersWith(*path_, letters, source, out, count);
+    else
+        DrawLetters(letters, source, out, count);
 }
 
 // Works on local copies of the members: stores through char pointers could otherwise change

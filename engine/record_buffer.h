@@ -7,15 +7,17 @@
 // The bytes of a record depend only on its number, its pool, its length, the layout and the
 // state of the source at its start, and every record takes exactly 100 + length draws; so
 // records, and pieces of a long record, can be laid out in separate buffers from states
-// reached by jumping ahead (random_jump.h) and handed over in order. For use from a single
-// thread.
+// reached by jumping ahead (random_jump.h) and handed over in order (parallel_run.h). For use
+// from one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "engine/draw_path.h"
 #include "engine/random_source.h"
 #include "engine/record_layout.h"
 #include "engine/sequence_generator.h"
@@ -26,12 +28,20 @@ public:
     using TSink = std::function<void(std::string_view)>;
     static constexpr std::size_t kDefaultCapacity = 64 * 1024;
 
-    TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity);
+    // The letters are drawn on `path`, one of the available ones; without one, on the path
+    // that DrawLetters takes.
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity,
+                  std::optional<TDrawPath> path = std::nullopt);
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
     // as BuildPool makes it); `notify` follows every 1000th letter.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                 const std::function<void()>& notify);
+    // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
+    // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
+    // begin..end of a record appended in turn, anywhere, make the bytes of Append.
+    void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
+                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
     // Hands the bytes so far to the sink.
     void Flush();
 
@@ -40,10 +50,12 @@ private:
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
+    void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
 
     const TRecordLayout layout_;
     const TSink sink_;
     const std::size_t capacity_;
+    const std::optional<TDrawPath> path_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most

@@ -18,8 +18,12 @@
 // again from the composition when they run out, so the pool repeats its proportions; a
 // composition of all zeros has nothing to draw and gives t (or u) throughout.
 TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source) {
+    return BuildPoolWith(std::nullopt, composition, rna, source);
+}
+
+TPool BuildPoolWith(std::optional<TDrawPath> path, const TComposition& composition, bool rna, TRandomSource& source) {
     if (IsWithinLimit(composition))
-        return BuildPoolWithinLimitWith(ActiveDrawPath(), composition, rna, source);
+        return BuildPoolWithinLimitWith(path.value_or(ActiveDrawPath()), composition, rna, source);
     const std::array<std::uint32_t, 4> initial{composition.a, composition.c, composition.g, composition.t};
     std::array<std::uint32_t, 4> remaining = initial;
     const std::array<char, 4> letters{'a', 'c', 'g', rna ? 'u' : 't'};

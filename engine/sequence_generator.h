@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "engine/draw_path.h"
 #include "engine/random_source.h"
 
 // Whole percentages of a, c, g and t; as numbers of letters in the pool.
@@ -29,6 +31,9 @@ constexpr std::uint32_t kNotifyEvery = 1000;
 // Makes exactly 100 draws. Within the limit (each value 0..100, sum 100) the pool holds each
 // letter as often as the composition says; for other compositions see the definition.
 TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source);
+// The same pool, built on `path` (one of the available ones) where a vector unit can build it;
+// without one, as BuildPool builds it.
+TPool BuildPoolWith(std::optional<TDrawPath> path, const TComposition& composition, bool rna, TRandomSource& source);
 
 // Draws `count` letters from the pool into `out`, one draw each, in order.
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count);

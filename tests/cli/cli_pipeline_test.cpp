@@ -1,5 +1,6 @@
 // quilem-cli in pipelines: the layout options against the letters of the default run, record
-// numbers past 65,535, slices joined with cat, the period warning, and a real FASTA reader.
+// numbers past 65,535, slices joined with cat, any number of threads, the period warning, and a
+// real FASTA reader.
 
 #include <cstdlib>
 #include <filesystem>
@@ -163,6 +164,40 @@ const TSliceCase kSliceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CliSlices, testing::ValuesIn(kSliceCases),
                          [](const testing::TestParamInfo<TSliceCase>& info) { return std::string(info.param.Name); });
 
+struct TThreadsCase {
+    const char* Name;
+    std::vector<std::string> Args;
+};
+
+void PrintTo(const TThreadsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CliThreads : public testing::TestWithParam<TThreadsCase> {};
+
+// Any number of threads, and the default, writes the bytes of one thread.
+TEST_P(CliThreads, WriteTheBytesOfOneThread) {
+    const std::vector<std::string>& args = GetParam().Args;
+    const std::string single = Output(WithArgs(args, {"-j", "1"}));
+    ASSERT_FALSE(single.empty());
+    for (const char* threads : {"2", "3", "8"})
+        EXPECT_EQ(Output(WithArgs(args, {"--threads", threads})), single) << threads << " threads";
+    EXPECT_EQ(Output(args), single) << "the default";
+}
+
+// Records of 2,500,000 letters are cut into pieces of about 256 KiB.
+const TThreadsCase kThreadsCases[] = {
+    {"LongRecordsInPieces", {"-s", "3", "-l", "2500000", "-n", "2"}},
+    {"ManyShortRecords", {"-s", "4", "-l", "100", "-n", "30000"}},
+    {"FastaLongRecord", {"-s", "5", "-l", "2500000", "--fasta"}},
+    {"WrappedSliceWithPrefix",
+     {"-s", "6", "-l", "100000", "-n", "25", "-w", "77", "--first-record", "1000", "--upper", "--prefix", "r", "-a",
+      "10", "-c", "40"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliThreads, testing::ValuesIn(kThreadsCases),
+                         [](const testing::TestParamInfo<TThreadsCase>& info) { return std::string(info.param.Name); });
+
 TEST(CliPipeline, LastNumberableRecord) {
     // Record 4294967295 of a run of 5-letter records: the source jumped over all the others.
     TRandomSource source;
@@ -190,6 +225,9 @@ TEST(CliPipeline, RefusedValues) {
         {{"-n", "-5"}, "-n: '-5' is not a number 0..4294967295"},
         {{"-n", "99999999999"}, "-n: '99999999999' is not a number 0..4294967295"},
         {{"-n", "1.5"}, "-n: '1.5' is not a number 0..4294967295"},
+        {{"-j", "0"}, "-j: '0' is not a number 1..64"},
+        {{"--threads", "65"}, "--threads: '65' is not a number 1..64"},
+        {{"-j", "two"}, "-j: 'two' is not a number 1..64"},
     };
     for (const auto& [args, message] : cases) {
         TTempFolder folder;

@@ -1,0 +1,54 @@
+#pragma once
+
+// The records of a batch run drawn on worker threads and written by the calling thread, so
+// that both cores draw and the next buffers are drawn while the last ones are written.
+//
+// Every record takes 100 + length draws, and its bytes depend only on its number, its pool,
+// its length, the layout and the state at its start; so the run is cut into buffers of whole
+// records, or of pieces of one long record, each drawn from the state that a jump ahead gives
+// (a piece starting at letter L of a record rebuilds the record's pool, 100 draws, and jumps L
+// draws further). The calling thread hands the buffers to the output file in order: the bytes
+// are those of the single-thread run for every number of threads, every layout and every draw
+// path. At most a fixed number of buffers is in flight, whatever the number of threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "engine/draw_path.h"
+#include "engine/output_file.h"
+#include "engine/record_layout.h"
+#include "engine/sequence_generator.h"
+
+struct TParallelJob {
+    TComposition Composition;
+    bool Rna = false;
+    std::uint32_t Length = 1; // 1 or more
+    std::uint32_t Count = 0;
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
+    // The state at the start of the first record.
+    std::uint32_t StartState = 0;
+    // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
+    std::optional<TDrawPath> DrawPath;
+};
+
+// The bytes that a worker lays out at a time: records go together up to this size, and a
+// longer record is cut into pieces of about this size. Smaller buffers cost a hand-over each;
+// larger ones leave the writer waiting longer for the first and, in a short run, the second
+// thread without work.
+inline constexpr std::size_t kDefaultWorkBytes = std::size_t{256} << 10;
+// The bytes of all the buffers in flight together stay within this.
+inline constexpr std::size_t kWorkBytesInFlight = std::size_t{32} << 20;
+// The most worker threads a run takes.
+inline constexpr std::uint32_t kMaxThreads = 64;
+
+// Writes the job's records into `output` (open) from `threads` workers (1..kMaxThreads), in
+// buffers of about `workBytes`; calls `serviceEvents` on the calling thread, after each
+// buffer's hand-over, as often as the single-thread run would have for the letters and
+// records in it (after every 1000th letter of a record and after every record). The first
+// failure, of a write, of `serviceEvents` or of a worker, stops the workers and leaves as its
+// error object; no buffer after it is written.
+void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
+                            const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes);

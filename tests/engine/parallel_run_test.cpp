@@ -1,0 +1,182 @@
+#include "engine/parallel_run.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/batch_run.h"
+#include "engine/file_system.h"
+#include "fake_file_system.h"
+#include "fields/errors.h"
+#include "recording_host.h"
+
+namespace {
+
+struct TThreadCase {
+    const char* Name;
+    std::uint32_t Length;
+    std::uint32_t Count;
+    std::uint32_t FirstRecord;
+    TRecordLayout Layout;
+    // Small buffers cut short records into pieces, so that pieces meet every case.
+    std::size_t WorkBytes = kDefaultWorkBytes;
+    std::array<const char*, 4> Percent{"25", "25", "25", "25"};
+    bool Rna = false;
+};
+
+void PrintTo(const TThreadCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+TRecordLayout Wrapped(std::uint32_t width, bool fasta = true) {
+    TRecordLayout layout = fasta ? FastaLayout() : TRecordLayout{};
+    layout.Width = width;
+    return layout;
+}
+
+TRecordLayout UpperWithPrefix() {
+    TRecordLayout layout;
+    layout.Upper = true;
+    layout.Prefix = "read";
+    return layout;
+}
+
+// What a run left: the file, the host's calls (service calls in their place) and the state.
+struct TOutcome {
+    std::string Bytes;
+    std::vector<std::string> Log;
+    int ServiceCalls = 0;
+    std::uint32_t State = 0;
+};
+
+TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path) {
+    TFakeFileSystem fileSystem;
+    TRecordingHost host;
+    host.SetPercents(c.Percent[0], c.Percent[1], c.Percent[2], c.Percent[3]);
+    host.Rna = c.Rna;
+    host.FileName = "out.txt";
+    TOutputFile output(fileSystem);
+    output.Bind(host.FileName);
+    TRandomSource source;
+    source.Seed(4711);
+    TBatchValues values;
+    values.Length = c.Length;
+    values.Count = c.Count;
+    values.FirstRecord = c.FirstRecord;
+    values.Layout = c.Layout;
+    values.Threads = threads;
+    values.DrawPath = path;
+    values.WorkBytes = c.WorkBytes;
+    host.OnServiceEvents = [&host] { host.Log.push_back("service"); };
+    RunBatch(host, values, output, source);
+    return {fileSystem.Files["out.txt"], host.Log, host.ServiceCalls, source.State()};
+}
+
+class ParallelRun : public testing::TestWithParam<TThreadCase> {};
+
+// Every number of threads on every draw path this processor has gives the single-thread
+// run's bytes, host calls and final state.
+TEST_P(ParallelRun, IsTheSingleThreadRun) {
+    const TThreadCase& c = GetParam();
+    const TOutcome single = RunWith(c, 1, FastestDrawPath());
+    ASSERT_EQ(
+        single.Bytes.size(), c.Count == 0 ? 0 : [&] {
+            std::uint64_t size = 0;
+            for (std::uint64_t n = c.FirstRecord; n < std::uint64_t{c.FirstRecord} + c.Count; ++n)
+                size += c.Layout.RecordSize(static_cast<std::uint32_t>(n), c.Length);
+            return size;
+        }());
+    for (const TDrawPath path : AvailableDrawPaths()) {
+        for (const std::uint32_t threads : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, path " << static_cast<int>(path));
+            const TOutcome parallel = RunWith(c, threads, path);
+            EXPECT_EQ(parallel.Bytes, single.Bytes);
+            EXPECT_EQ(parallel.Log, single.Log);
+            EXPECT_EQ(parallel.State, single.State);
+        }
+    }
+}
+
+const TThreadCase kThreadCases[] = {
+    {"ShortRecordsInGroups", 100, 2000, 1, {}, 4096},
+    {"RecordsOfTheDefaultBuffer", 3000, 1000, 1, {}},
+    {"LongRecordSplitAcrossThreads", 25000, 3, 1, {}, 4096},
+    {"LongRecordInDefaultPieces", 3000000, 1, 1, {}},
+    {"FastaPiecesStartMidLine", 25000, 3, 1, FastaLayout(), 4096},
+    {"FastaLongRecordInDefaultPieces", 3000000, 1, 1, FastaLayout()},
+    {"WidthOneCrLfWithBlankLines", 3000, 4, 1, Wrapped(1, false), 1000},
+    {"PiecesOfWholeLines", 5000, 5, 1, Wrapped(4092), 4099},
+    {"PiecesOfOneLetter", 40, 3, 1, Wrapped(7), 1},
+    {"SliceFromLateRecord", 150, 500, 60000, FastaLayout(), 4096},
+    {"SliceOfLongRecords", 25000, 3, 7, Wrapped(70, false), 4096},
+    {"NumbersPastSixteenBits", 100, 40, 65530, {}, 512},
+    {"UpperWithPrefix", 2500, 30, 1, UpperWithPrefix(), 4096},
+    {"SkewedRnaCorrected", 999, 50, 1, {}, 4096, {"40", "30", "20", "20"}, true},
+    {"FewerItemsThanThreads", 10, 2, 1, {}},
+    {"CountZeroEmptiesTheFile", 100, 0, 1, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ParallelRun, testing::ValuesIn(kThreadCases),
+                         [](const testing::TestParamInfo<TThreadCase>& info) { return std::string(info.param.Name); });
+
+class ParallelRunFailure : public testing::Test {
+protected:
+    TParallelJob Job() const {
+        TParallelJob job;
+        job.Composition = {25, 25, 25, 25};
+        job.Length = 5000;
+        job.Count = 200;
+        job.StartState = 99;
+        return job;
+    }
+    static constexpr std::size_t kWorkBytes = 8192;
+};
+
+// A disk that fills stops the run at the failed write, with its error: nothing after it is
+// written, and the workers are stopped.
+TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
+    TFakeFileSystem whole;
+    TOutputFile wholeOutput(whole, 4);
+    wholeOutput.Bind("out.txt");
+    wholeOutput.Open();
+    WriteRecordsInParallel(
+        Job(), 1, wholeOutput, [] {}, kWorkBytes);
+    wholeOutput.Close();
+
+    TFakeFileSystem full;
+    full.FreeBytes = 300000;
+    TOutputFile output(full, 4);
+    output.Bind("out.txt");
+    output.Open();
+    try {
+        WriteRecordsInParallel(
+            Job(), 3, output, [] {}, kWorkBytes);
+        FAIL() << "the run went on";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, IoErrorCodeFromErrno(ENOSPC));
+    }
+    EXPECT_EQ(full.Files["out.txt"], whole.Files["out.txt"].substr(0, 300000));
+    ASSERT_FALSE(full.Calls.empty());
+    EXPECT_EQ(full.Calls.back().rfind("write ", 0), 0u) << "no write after the failed one";
+}
+
+// A failure inside the service call (the reader of a pipe gone) leaves the run as it is.
+TEST_F(ParallelRunFailure, ServiceFailureStopsTheRun) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("out.txt");
+    output.Open();
+    int calls = 0;
+    const auto service = [&calls] {
+        if (++calls == 50)
+            throw std::runtime_error("gone");
+    };
+    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, service, kWorkBytes), std::runtime_error);
+    EXPECT_EQ(calls, 50);
+    EXPECT_LT(fileSystem.Files["out.txt"].size(), 200 * 5000u);
+}
+
+} // namespace
