@@ -32,6 +32,14 @@ QWidget* Control(TForm1& window, const QString& name) {
     return window.findChild<QWidget*>(name);
 }
 
+// Where each control of the client area is, by its designer name.
+QMap<QString, QRect> Geometries(TForm1& window) {
+    QMap<QString, QRect> geometries;
+    for (QWidget* control : window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        geometries[control->objectName()] = control->geometry();
+    return geometries;
+}
+
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
@@ -353,10 +361,7 @@ void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement() {
     QFETCH(QString, name);
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    QMap<QString, QRect> designed;
-    const QList<QWidget*> controls = f.window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls)
-        designed[control->objectName()] = control->geometry();
+    const QMap<QString, QRect> designed = Geometries(f.window);
     f.window.resize(2 * f.window.width(), 2 * f.window.height());
     QTRY_VERIFY(f.window.ClientArea()->height() >= 2 * TClientArea::kDesignHeight);
     const QRect frame = Control(f.window, "Bevel1")->geometry();
@@ -370,14 +375,10 @@ void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement() {
 void TestMainWindow::widerWindowMovesNothing() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    QMap<QString, QRect> before;
-    const QList<QWidget*> controls = f.window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls)
-        before[control->objectName()] = control->geometry();
+    const QMap<QString, QRect> before = Geometries(f.window);
     f.window.resize(f.window.width() + 200, f.window.height());
     QTRY_COMPARE(f.window.ClientArea()->width(), 1016);
-    for (QWidget* control : controls)
-        QCOMPARE(control->geometry(), before[control->objectName()]);
+    QCOMPARE(Geometries(f.window), before);
     QCOMPARE(f.window.StatusBar1->width(), 1016);
 }
 
