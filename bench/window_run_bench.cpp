@@ -18,37 +18,18 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "bench/silent_host.h"
 #include "engine/generation_run.h"
-#include "shell/application_shell.h"
 #include "shell/edit_box.h"
-#include "shell/main_window.h"
+#include "shell/program.h"
 #include "shell/save_dialog.h"
 
 namespace {
 
-// A host that holds the texts and does nothing else: the engine's own pace.
-class TSilentHost : public TRunHost {
-public:
-    TSilentHost(std::string length, std::string count, std::string fileName)
-        : texts_{"25", "25", "25", "25", std::move(length), std::move(count)}, fileName_(std::move(fileName)) {}
-    std::string FieldText(TParamField field) override { return texts_[field]; }
-    void SetFieldText(TParamField field, const std::string& text) override { texts_[field] = text; }
-    bool RnaChecked() override { return false; }
-    std::string OutputFileName() override { return fileName_; }
-    void PlainMessage(const std::string&) override {}
-    void InformationBox(const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void ServiceEvents() override {}
-
-private:
-    std::string texts_[6];
-    std::string fileName_;
-};
-
 class TAnsweredBoxes : public TMessageBoxes {
 public:
     TConfirmAnswer Show(TBoxKind, const QString&, const QString& text) override {
-        if (text != QStringLiteral("End."))
+        if (text != QString::fromLatin1(kEndMessage))
             std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
         return caYes;
     }
@@ -79,12 +60,11 @@ int main(int argc, char* argv[]) {
     const QString enginePath = dir.filePath(QStringLiteral("engine.txt"));
     const QString windowPath = dir.filePath(QStringLiteral("window.txt"));
 
-    TApplicationShell shell(QStringLiteral("quilem"));
+    TProgram program(QString::fromLatin1(kProgramName));
     TAnsweredBoxes boxes;
-    shell.SetMessageBoxes(&boxes);
-    TOutputFile windowOutput;
-    TRandomSource windowSource;
-    TForm1 window(shell, windowOutput, windowSource);
+    program.Shell().SetMessageBoxes(&boxes);
+    TForm1& window = program.Form1();
+    TRandomSource& windowSource = program.Source();
     window.show();
     QApplication::processEvents();
     // File > Save, with the dialog answered at once.
@@ -97,7 +77,7 @@ int main(int argc, char* argv[]) {
     double windowBest = 1e9;
     double unthrottledBest = 1e9;
     for (int i = 0; i < repeats; ++i) {
-        TSilentHost host(length, count, enginePath.toStdString());
+        TSilentHost host({"25", "25", "25", "25", length, count}, enginePath.toStdString());
         TOutputFile output;
         output.Bind(enginePath.toStdString());
         TRandomSource source;

@@ -74,7 +74,7 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
         }
         output.Close();
     }
-    host.SetStatus("Ready");
-    host.PlainMessage("End.");
+    host.SetStatus(kReadyStatus);
+    host.PlainMessage(kEndMessage);
     host.ServiceEvents();
 }

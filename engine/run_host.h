@@ -7,6 +7,11 @@
 
 #include "engine/param_field.h"
 
+// The status a run leaves when it has ended, and its last message. Front ends that act on the
+// run's end (the command line, the window bench) recognise them by these names.
+inline constexpr char kReadyStatus[] = "Ready";
+inline constexpr char kEndMessage[] = "End.";
+
 class TRunHost {
 public:
     virtual ~TRunHost() = default;

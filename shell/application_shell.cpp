@@ -38,25 +38,12 @@ QString TitleFromExecutableName(const QString& fileName) {
     return name.left(1) + name.mid(1).toLower();
 }
 
-QString WithFullStop(const QString& message) { return QString::fromStdString(WithFullStop(message.toStdString())); }
-
-void ShowAsRequested(QWidget& window, TShowRequest request) {
-    switch (request) {
-    case srMaximised:
-        window.showMaximized();
-        break;
-    case srMinimised:
-        window.setAttribute(Qt::WA_ShowWithoutActivating);
-        window.showMinimized();
-        break;
-    case srNormal:
-        window.show();
-        break;
-    }
+QString WithFullStop(const QString& message) {
+    return QString::fromStdString(WithFullStop(message.toStdString()));
 }
 
 TApplicationShell::TApplicationShell(QString title)
-    : title_(std::move(title)), realBoxes_(std::make_unique<TQtMessageBoxes>(*this)), boxes_(realBoxes_.get()) {
+    : title_(std::move(title)), realBoxes_(std::make_unique<TQtMessageBoxes>(endFlag_)), boxes_(realBoxes_.get()) {
     stopCheck_.setInterval(20);
     connect(&stopCheck_, &QTimer::timeout, this, &TApplicationShell::StopWhenIdle);
 }
@@ -91,9 +78,9 @@ void TApplicationShell::RequestEnd() {
     QCoreApplication::postEvent(this, new QEvent(kEndRequest));
 }
 
-int TApplicationShell::Run(QWidget& mainWindow, TShowRequest request) {
-    ShowAsRequested(mainWindow, request);
-    if (endRequested_)
+int TApplicationShell::Run(QWidget& mainWindow) {
+    mainWindow.show();
+    if (EndRequested())
         return 0;
     running_ = true;
     const int code = QApplication::exec();
@@ -105,10 +92,9 @@ int TApplicationShell::Run(QWidget& mainWindow, TShowRequest request) {
 bool TApplicationShell::event(QEvent* event) {
     if (event->type() != kEndRequest)
         return QObject::event(event);
-    if (!endRequested_) {
-        endRequested_ = true;
+    if (!EndRequested()) {
         stopCheck_.start();
-        emit EndFlagSet();
+        endFlag_.Set();
     }
     StopWhenIdle();
     return true;
@@ -125,6 +111,6 @@ void TApplicationShell::ReportFailure(std::exception_ptr failure) noexcept {
 // The loop stops only between two events of its own: no handler of ours is running and no
 // nested loop (a box, a drag) is open.
 void TApplicationShell::StopWhenIdle() {
-    if (endRequested_ && running_ && handlersRunning_ == 0 && QThread::currentThread()->loopLevel() == 1)
+    if (EndRequested() && running_ && handlersRunning_ == 0 && QThread::currentThread()->loopLevel() == 1)
         QCoreApplication::exit(0);
 }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "shell/end_flag.h"
 #include "shell/message_boxes.h"
 
 class QWidget;
@@ -28,11 +29,6 @@ QString TitleFromExecutableName(const QString& fileName);
 // The error box's text: a "." is added when the message is not empty and the code of its last
 // character is above that of "." (46).
 QString WithFullStop(const QString& message);
-
-// How the desktop asked for the main window to be shown.
-enum TShowRequest { srNormal, srMaximised, srMinimised };
-
-void ShowAsRequested(QWidget& window, TShowRequest request);
 
 class TApplicationShell : public QObject {
     Q_OBJECT
@@ -56,7 +52,9 @@ public:
     // Handles the events that are waiting and returns; it never waits for one.
     void ServiceEvents();
     void RequestEnd();
-    bool EndRequested() const { return endRequested_; }
+    bool EndRequested() const { return endFlag_.IsSet(); }
+    // Raised when the end request is taken from the queue.
+    const TEndFlag& EndFlag() const { return endFlag_; }
 
     // Runs one event handler of ours, where the toolkit hands an event over. A failure that
     // escapes from it is shown in the error box and goes no further: no exception ever unwinds
@@ -75,13 +73,10 @@ public:
         StopWhenIdle();
     }
 
-    // Shows the main window as asked, then handles events until the end flag is set and no
-    // handler is running.
-    int Run(QWidget& mainWindow, TShowRequest request = srNormal);
-
-signals:
-    // The end flag has just been set.
-    void EndFlagSet();
+    // Shows the main window, then handles events until the end flag is set and no handler is
+    // running. On this desktop the window manager applies a wish to start maximised or minimised
+    // when the window is mapped; the program itself shows it normally.
+    int Run(QWidget& mainWindow);
 
 protected:
     bool event(QEvent* event) override;
@@ -91,9 +86,9 @@ private:
     void StopWhenIdle();
 
     const QString title_;
+    TEndFlag endFlag_;
     std::unique_ptr<TMessageBoxes> realBoxes_;
     TMessageBoxes* boxes_;
-    bool endRequested_ = false;
     bool running_ = false;
     int handlersRunning_ = 0;
     // Looks again now and then, for an end taken while a loop of the toolkit's own was running.

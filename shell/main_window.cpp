@@ -271,7 +271,7 @@ void TForm1::SetAboutBox(TAboutBox& box) {
 
 void TForm1::FormCreate() {
     shell_.Handle([this] {
-        SetStatus(QStringLiteral("Ready"));
+        SetStatus(QString::fromLatin1(kReadyStatus));
         source_.SeedFromClock();
     });
 }

@@ -94,8 +94,6 @@ public:
     void SetAboutBox(TAboutBox& box);
 
     TApplicationShell& Shell() const { return shell_; }
-    TOutputFile& Output() const { return output_; }
-    TRandomSource& Source() const { return source_; }
     TWindowRunHost& Host() { return host_; }
     TClientArea* ClientArea() const { return client_; }
     QScrollArea* ScrollArea() const { return scrollArea_; }

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "shell/application_shell.h"
+#include "shell/end_flag.h"
 #include "shell/screen_centre.h"
 
 namespace {
@@ -105,11 +105,11 @@ private:
 
 TConfirmAnswer TQtMessageBoxes::Show(TBoxKind kind, const QString& title, const QString& text) {
     TBox box(kind, title, text);
-    // The error box is the system's kind of box in the original desktop: the end of the
-    // program does not close it.
+    // The error box reports a failure the user has still to read: the end of the program does
+    // not close it.
     if (kind != bkError) {
-        QObject::connect(&shell_, &TApplicationShell::EndFlagSet, &box, &TBox::CloseByItself);
-        if (shell_.EndRequested())
+        QObject::connect(&end_, &TEndFlag::Raised, &box, &TBox::CloseByItself);
+        if (end_.IsSet())
             QMetaObject::invokeMethod(&box, &TBox::CloseByItself, Qt::QueuedConnection);
     }
     // The window that was active gets the focus back when the box closes, whether or not

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class TApplicationShell;
+class TEndFlag;
 
 // The answer of a confirmation box. caClosed is neither Yes nor No: the box was closed by its
 // title bar, by Alt+F4, or by itself at the end of the program.
@@ -24,14 +24,14 @@ public:
 };
 
 // The toolkit's own boxes (QMessageBox): application-modal, centred on the screen of the
-// active window, focus and default on the first button. Once the shell's end flag is set,
+// active window, focus and default on the first button. Once the program's end flag is set,
 // every box but the error box closes by itself after handling its first event, or at once
 // when it is open at that moment.
 class TQtMessageBoxes : public TMessageBoxes {
 public:
-    explicit TQtMessageBoxes(const TApplicationShell& shell) : shell_(shell) {}
+    explicit TQtMessageBoxes(const TEndFlag& end) : end_(end) {}
     TConfirmAnswer Show(TBoxKind kind, const QString& title, const QString& text) override;
 
 private:
-    const TApplicationShell& shell_;
+    const TEndFlag& end_;
 };

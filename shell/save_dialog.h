@@ -29,8 +29,6 @@ public:
     // The chosen name; empty while none has been chosen.
     QString FileName() const { return fileName_; }
     void SetFileName(const QString& name) { fileName_ = name; }
-    // The file type selected in the list: "Text (*.txt)" at first.
-    QString SelectedFilter() const { return filter_; }
 
     void SetNextFileName(const QString& name) { next_ = name; }
     void SetNextCancel() { next_ = QString(); }
@@ -40,6 +38,7 @@ private:
 
     QWidget* owner_;
     QString fileName_;
+    // The file type last selected in the list, selected again next time: "Text (*.txt)" at first.
     QString filter_;
     QString folder_;
     QSize size_;

@@ -19,13 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "engine/output_file.h"
-#include "engine/random_source.h"
-#include "shell/about_box.h"
-#include "shell/application_shell.h"
-#include "shell/fonts.h"
-#include "shell/main_window.h"
-#include "shell/pictures.h"
+#include "shell/program.h"
 #include "shell/save_dialog.h"
 
 namespace {
@@ -74,14 +68,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: window_screenshot [main-window|about-box|save-question] FILE.png\n");
         return 2;
     }
-    TApplicationShell shell(QStringLiteral("quilem"));
-    QApplication::setWindowIcon(MainIcon());
-    InstallFontSubstitutions();
-    TOutputFile output;
-    TRandomSource source;
-    TForm1 window(shell, output, source);
-    TAboutBox aboutBox;
-    window.SetAboutBox(aboutBox);
+    TProgram program(QString::fromLatin1(kProgramName));
+    TForm1& window = program.Form1();
     window.show();
     window.activateWindow();
     window.resize(window.DesignedSize());
@@ -91,7 +79,7 @@ int main(int argc, char* argv[]) {
     if (std::strcmp(what, "about-box") == 0) {
         window.Info1->trigger();
         Settle();
-        picture = aboutBox.grab();
+        picture = program.AboutBox().grab();
     } else if (std::strcmp(what, "save-question") == 0) {
         picture = SaveQuestion(window);
     } else {

@@ -14,7 +14,7 @@ bool Available(TDrawPath path) {
     return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
-TEST(AvailableDrawPathsTest, start_with_the_portable_path_and_end_with_the_fastest) {
+TEST(AvailableDrawPathsTest, StartWithThePortablePathAndEndWithTheFastest) {
     const auto& paths = AvailableDrawPaths();
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.front(), TDrawPath::Portable);
@@ -45,7 +45,7 @@ const TNameCase kNameCases[] = {
 class DrawPathNamedTest : public testing::TestWithParam<TNameCase> {};
 
 // A known path that this processor lacks is refused as clearly as an unknown name: never run.
-TEST_P(DrawPathNamedTest, gives_an_available_path_and_refuses_every_other_value) {
+TEST_P(DrawPathNamedTest, GivesAnAvailablePathAndRefusesEveryOtherValue) {
     const TNameCase& row = GetParam();
     try {
         const TDrawPath path = DrawPathNamed(row.Value);
@@ -82,7 +82,7 @@ protected:
     }
 };
 
-TEST_F(DrawPathEnvironmentTest, each_available_path_can_be_chosen) {
+TEST_F(DrawPathEnvironmentTest, EachAvailablePathCanBeChosen) {
     for (const TDrawPath path : AvailableDrawPaths()) {
         ::setenv("QUILEM_DRAW_PATH", DrawPathName(path).data(), 1);
         ChooseDrawPathFromEnvironment();
@@ -90,13 +90,13 @@ TEST_F(DrawPathEnvironmentTest, each_available_path_can_be_chosen) {
     }
 }
 
-TEST_F(DrawPathEnvironmentTest, an_empty_value_leaves_the_path_as_it_is) {
+TEST_F(DrawPathEnvironmentTest, AnEmptyValueLeavesThePathAsItIs) {
     ::setenv("QUILEM_DRAW_PATH", "", 1);
     ChooseDrawPathFromEnvironment();
     EXPECT_EQ(ActiveDrawPath(), FastestDrawPath());
 }
 
-TEST_F(DrawPathEnvironmentTest, a_refused_value_leaves_the_path_as_it_is) {
+TEST_F(DrawPathEnvironmentTest, ARefusedValueLeavesThePathAsItIs) {
     ::setenv("QUILEM_DRAW_PATH", "avx1024", 1);
     EXPECT_THROW(ChooseDrawPathFromEnvironment(), EDrawPathRefused);
     EXPECT_EQ(ActiveDrawPath(), FastestDrawPath());

@@ -1,8 +1,7 @@
 #include "engine/generation_run.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -10,11 +9,11 @@
 #include "recording_host.h"
 #include "temp_folder.h"
 
-using Log = std::vector<std::string>;
+using TLog = std::vector<std::string>;
 
 namespace {
 
-const Log kCompletedLog{"status: Computing... Please wait", "status: Ready", "message: End."};
+const TLog kCompletedLog{"status: Computing... Please wait", "status: Ready", "message: End."};
 
 // The state after `draws` draws from `seed`, whatever their bounds.
 std::uint32_t StateAfter(std::uint32_t seed, std::uint64_t draws) {
@@ -50,7 +49,8 @@ TEST_F(GenerationRun, FromStateZeroWritesTheKnownRecords) {
         host.Fields[pfCount] = "2";
         source.Seed(0);
         Run();
-        EXPECT_EQ(FileContent(), rna ? ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n" : ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n");
+        EXPECT_EQ(FileContent(),
+                  rna ? ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n" : ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n");
         EXPECT_EQ(source.State(), StateAfter(0, 2 * (100 + 5)));
         EXPECT_FALSE(output.IsOpen());
     }
@@ -66,9 +66,9 @@ TEST_F(GenerationRun, CompletedRunSetsItsStatusesAndSaysEnd) {
 }
 
 struct TCorrectionCase {
-    const char* name;
+    const char* Name;
     std::array<const char*, 4> percents;
-    Log log;
+    TLog log;
 };
 
 class CompositionCorrection : public testing::TestWithParam<TCorrectionCase> {};
@@ -81,37 +81,46 @@ TEST_P(CompositionCorrection, MessagesAndRewrittenFields) {
     TOutputFile output;
     TRandomSource source;
     RunGeneration(host, output, source);
-    Log expected = GetParam().log;
+    TLog expected = GetParam().log;
     expected.push_back("information: Writing file not selected!");
     EXPECT_EQ(host.Log, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Percents, CompositionCorrection,
-    testing::Values(
-        TCorrectionCase{"exact_hundred_says_nothing", {"25", "25", "25", "25"}, {}},
-        TCorrectionCase{"largest_is_cut", {"40", "30", "20", "20"},
-                        {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
-        TCorrectionCase{"tie_takes_the_first_a", {"50", "50", "10", "10"},
-                        {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
-        TCorrectionCase{"tie_takes_the_first_c", {"10", "60", "60", "0"},
-                        {"message: Sum of per cent values is higher than 100%", "field c: 30"}},
-        TCorrectionCase{"all_hundred_zeroes_three", {"100", "100", "100", "100"},
-                        {"message: Sum of per cent values is higher than 100%", "field a: 0", "field c: 0",
-                         "field g: 0"}},
-        TCorrectionCase{"short_sum_fills_t", {"25", "25", "25", "15"},
-                        {"message: Sum of percent values is lower than 100%", "field t: 25"}},
-        TCorrectionCase{"all_zero_gives_t_everything", {"0", "0", "0", "0"},
-                        {"message: Sum of percent values is lower than 100%", "field t: 100"}},
-        // Only a host that bypasses the field rules hands these over; the run must still end.
-        TCorrectionCase{"sixteen_bit_views", {"65536", "$10064", "0", "0"}, {}},
-        TCorrectionCase{"full_width_sum_wraps", {"2147483647", "2147483647", "0", "0"},
-                        {"message: Sum of percent values is lower than 100%", "field t: 102"}},
-        TCorrectionCase{"extreme_values_end", {"32767", "32767", "-32768", "32767"},
+    testing::Values(TCorrectionCase{"exact_hundred_says_nothing", {"25", "25", "25", "25"}, {}},
+                    TCorrectionCase{"largest_is_cut",
+                                    {"40", "30", "20", "20"},
+                                    {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
+                    TCorrectionCase{"tie_takes_the_first_a",
+                                    {"50", "50", "10", "10"},
+                                    {"message: Sum of per cent values is higher than 100%", "field a: 30"}},
+                    TCorrectionCase{"tie_takes_the_first_c",
+                                    {"10", "60", "60", "0"},
+                                    {"message: Sum of per cent values is higher than 100%", "field c: 30"}},
+                    TCorrectionCase{"all_hundred_zeroes_three",
+                                    {"100", "100", "100", "100"},
+                                    {"message: Sum of per cent values is higher than 100%", "field a: 0", "field c: 0",
+                                     "field g: 0"}},
+                    TCorrectionCase{"short_sum_fills_t",
+                                    {"25", "25", "25", "15"},
+                                    {"message: Sum of percent values is lower than 100%", "field t: 25"}},
+                    TCorrectionCase{"all_zero_gives_t_everything",
+                                    {"0", "0", "0", "0"},
+                                    {"message: Sum of percent values is lower than 100%", "field t: 100"}},
+                    // Only a host that bypasses the field rules hands these over; the run must still end.
+                    TCorrectionCase{"sixteen_bit_views", {"65536", "$10064", "0", "0"}, {}},
+                    TCorrectionCase{"full_width_sum_wraps",
+                                    {"2147483647", "2147483647", "0", "0"},
+                                    {"message: Sum of percent values is lower than 100%", "field t: 102"}},
+                    TCorrectionCase{
+                        "extreme_values_end",
+                        {"32767", "32767", "-32768", "32767"},
                         {"message: Sum of per cent values is higher than 100%", "field a: 0", "field c: 101"}},
-        TCorrectionCase{"negatives_end", {"-32768", "-32768", "-32768", "-32768"},
-                        {"message: Sum of percent values is lower than 100%", "field t: 98404"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    TCorrectionCase{"negatives_end",
+                                    {"-32768", "-32768", "-32768", "-32768"},
+                                    {"message: Sum of percent values is lower than 100%", "field t: 98404"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(GenerationRun, PercentTextThatIsNotANumberFailsBeforeAnythingChanges) {
     ChooseFile();
@@ -122,7 +131,7 @@ TEST_F(GenerationRun, PercentTextThatIsNotANumberFailsBeforeAnythingChanges) {
     } catch (const EConvertError& error) {
         EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
     }
-    EXPECT_EQ(host.Log, Log{});
+    EXPECT_EQ(host.Log, TLog{});
     EXPECT_FALSE(std::filesystem::exists(host.FileName));
 }
 
@@ -166,7 +175,7 @@ TEST_F(GenerationRun, CountThatIsNotANumberFailsAfterTheStatusAndLeavesTheFile) 
     } catch (const EConvertError& error) {
         EXPECT_EQ(error.Message(), "'many' is not a valid integer value");
     }
-    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+    EXPECT_EQ(host.Log, TLog{"status: Computing... Please wait"});
     EXPECT_EQ(FileContent(), "kept");
 }
 
@@ -179,7 +188,7 @@ TEST_F(GenerationRun, FileThatCannotBeOpenedFailsWithItsError) {
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "Invalid filename");
     }
-    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+    EXPECT_EQ(host.Log, TLog{"status: Computing... Please wait"});
 }
 
 TEST_F(GenerationRun, PercentChangedDuringTheRunFailsAndKeepsTheRecordsSoFar) {
@@ -241,7 +250,7 @@ TEST_F(GenerationRun, SecondRunInsideTheFirstTakesTheFileAway) {
     EXPECT_EQ(FileContent().substr(0, 4), ">1\r\n");
     // Record 1 of the first run made all its draws, around the second run's.
     EXPECT_EQ(source.State(), StateAfter(5, 100 + 2000 + 100 + 10));
-    EXPECT_EQ(host.Log, Log{"status: Computing... Please wait"});
+    EXPECT_EQ(host.Log, TLog{"status: Computing... Please wait"});
 }
 
 TEST_F(GenerationRun, SecondRunBeforeTheFileIsOpenedIsWrittenOver) {
@@ -266,11 +275,11 @@ TEST_F(GenerationRun, SecondRunBeforeTheFileIsOpenedIsWrittenOver) {
 namespace {
 
 // How the program lets go of a file that a failed run left open.
-enum class ERelease { Finish, BindAnotherName, ProgramEnd };
+enum TRelease { rlFinish, rlBindAnotherName, rlProgramEnd };
 
 struct TReleaseCase {
-    const char* name;
-    ERelease release;
+    const char* Name;
+    TRelease release;
 };
 
 class FailedRunRelease : public testing::TestWithParam<TReleaseCase> {};
@@ -298,9 +307,14 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
         EXPECT_THROW(RunGeneration(host, output, source), EConvertError);
         EXPECT_EQ(ReadWholeFile(host.FileName), "") << "the records were handed over before the release";
         switch (GetParam().release) {
-        case ERelease::Finish: output.Finish(); break;
-        case ERelease::BindAnotherName: output.Bind(folder / "next.txt"); break;
-        case ERelease::ProgramEnd: break;
+        case rlFinish:
+            output.Finish();
+            break;
+        case rlBindAnotherName:
+            output.Bind(folder / "next.txt");
+            break;
+        case rlProgramEnd:
+            break;
         }
     }
     TRecordingHost whole;
@@ -316,15 +330,15 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, FailedRunRelease,
-                         testing::Values(TReleaseCase{"finish", ERelease::Finish},
-                                         TReleaseCase{"bind_another_name", ERelease::BindAnotherName},
-                                         TReleaseCase{"program_end", ERelease::ProgramEnd}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::Values(TReleaseCase{"finish", rlFinish},
+                                         TReleaseCase{"bind_another_name", rlBindAnotherName},
+                                         TReleaseCase{"program_end", rlProgramEnd}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 namespace {
 
 struct TSaveCase {
-    const char* name;
+    const char* Name;
     const char* length;
     int bindAtCall; // the run's ServiceEvents call inside record 2 at which File > Save binds
 };
@@ -373,4 +387,4 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveDuringTheRun,
                          // 40000 of record 2, past one 64 KiB hand-over.
                          testing::Values(TSaveCase{"record_cut_in_the_buffer", "2000", 5},
                                          TSaveCase{"record_cut_after_a_hand_over", "100000", 142}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });

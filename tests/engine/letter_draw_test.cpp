@@ -4,51 +4,21 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "draw_test_support.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
 
 namespace {
-
-// Every position holds a different byte, both below and above 0x80, so that a letter taken
-// from a wrong position cannot pass.
-TPool DistinctPool() {
-    TPool pool{};
-    for (std::size_t i = 0; i < pool.size(); ++i)
-        pool[i] = static_cast<char>(2 * i + 1);
-    return pool;
-}
 
 std::string PlainLetters(const TPool& pool, TRandomSource& source, std::size_t count) {
     std::string letters(count, '\0');
     for (std::size_t i = 0; i < count; ++i)
         letters[i] = pool[source.Draw(100)];
     return letters;
-}
-
-// Starting states: the ends of the range and a few from a fixed generator.
-std::vector<std::uint32_t> StartStates() {
-    std::vector<std::uint32_t> states{0u, 1u, 0xFFFFFFFFu, 0x80000000u};
-    std::mt19937 generator(6);
-    for (int i = 0; i < 8; ++i)
-        states.push_back(static_cast<std::uint32_t>(generator()));
-    return states;
-}
-
-const char* PathName(TDrawPath path) {
-    switch (path) {
-    case TDrawPath::Portable:
-        return "Portable";
-    case TDrawPath::Avx2:
-        return "Avx2";
-    case TDrawPath::Avx512:
-        return "Avx512";
-    }
-    return "Unknown";
 }
 
 struct TLengthCase {
@@ -83,10 +53,9 @@ const TLengthCase kLengthCases[] = {
 
 class LetterDrawTest : public testing::TestWithParam<std::tuple<TDrawPath, TLengthCase>> {};
 
-TEST_P(LetterDrawTest, gives_the_letters_and_the_state_of_one_draw_at_a_time) {
+TEST_P(LetterDrawTest, GivesTheLettersAndTheStateOfOneDrawAtATime) {
     const auto [path, row] = GetParam();
-    const auto& available = AvailableDrawPaths();
-    if (std::find(available.begin(), available.end(), path) == available.end())
+    if (!Available(path))
         GTEST_SKIP() << "this processor has no " << PathName(path);
     const TPool pool = DistinctPool();
     for (const std::uint32_t start : StartStates()) {
@@ -116,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LetterDrawTest,
                              return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;
                          });
 
-TEST(DrawLettersTest, the_chosen_path_gives_the_letters_of_one_draw_at_a_time) {
+TEST(DrawLettersTest, TheChosenPathGivesTheLettersOfOneDrawAtATime) {
     const TPool pool = DistinctPool();
     TRandomSource expectedSource;
     expectedSource.Seed(123456789);
@@ -128,63 +97,5 @@ TEST(DrawLettersTest, the_chosen_path_gives_the_letters_of_one_draw_at_a_time) {
     EXPECT_EQ(letters, expected);
     EXPECT_EQ(source.State(), expectedSource.State());
 }
-
-// A notification that draws on its own, as a nested run does.
-struct TNotifyCase {
-    const char* Name;
-    std::uint32_t Length;
-    std::uint32_t NestedDraws;
-};
-
-void PrintTo(const TNotifyCase& row, std::ostream* os) {
-    *os << row.Name;
-}
-
-const TNotifyCase kNotifyCases[] = {
-    {"short_of_the_first_notification", 999, 1},
-    {"exactly_one_notification", 1000, 1},
-    {"two_notifications_and_a_rest", 2500, 1},
-    {"notifications_that_draw_nothing", 3000, 0},
-    {"notifications_that_draw_a_lane_and_a_half", 4097, 13},
-};
-
-class BuildSequenceNotifyTest : public testing::TestWithParam<TNotifyCase> {};
-
-TEST_P(BuildSequenceNotifyTest, notifies_after_every_thousandth_letter_with_the_state_it_has_left) {
-    const TNotifyCase& row = GetParam();
-    const TPool pool = DistinctPool();
-    for (const std::uint32_t start : StartStates()) {
-        // The plain loop, and what its notifications see.
-        TRandomSource plain;
-        plain.Seed(start);
-        std::string expected;
-        std::vector<std::uint32_t> expectedSeen;
-        for (std::uint32_t i = 1; i <= row.Length; ++i) {
-            expected += pool[plain.Draw(100)];
-            if (i % 1000 == 0) {
-                expectedSeen.push_back(plain.State());
-                for (std::uint32_t d = 0; d < row.NestedDraws; ++d)
-                    plain.Draw(7);
-            }
-        }
-
-        TRandomSource source;
-        source.Seed(start);
-        std::vector<std::uint32_t> seen;
-        const std::string sequence = BuildSequence(pool, row.Length, source, [&] {
-            seen.push_back(source.State());
-            for (std::uint32_t d = 0; d < row.NestedDraws; ++d)
-                source.Draw(7);
-        });
-
-        EXPECT_EQ(seen.size(), row.Length / 1000) << "from state " << start;
-        EXPECT_EQ(seen, expectedSeen) << "from state " << start;
-        EXPECT_EQ(sequence, expected) << "from state " << start;
-        EXPECT_EQ(source.State(), plain.State()) << "from state " << start;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, BuildSequenceNotifyTest, testing::ValuesIn(kNotifyCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -31,7 +31,7 @@ struct TRecord {
 };
 
 struct TBytesCase {
-    const char* name;
+    const char* Name;
     std::vector<TRecord> records;
     std::string bytes;
 };
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Larger than the buffer: whole blocks go straight from the text.
                     TBytesCase{"sequence_larger_than_the_buffer", {{3, std::string(200000, 'u')}, {4, "ac"}},
                                ">3\r\n" + std::string(200000, 'u') + "\r\n\r\n>4\r\nac\r\n\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OutputFile, OpenEmptiesAnExistingFile) {
     TTempFolder folder;
@@ -96,15 +96,8 @@ TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
     EXPECT_EQ(ReadWholeFile(name), ">1\r\nacgt\r\n\r\n");
 }
 
-TEST(OutputFile, MessagesComeFromTheCodeTable) {
-    EXPECT_EQ(EInOutError(3).Message(), "Invalid filename");
-    EXPECT_EQ(EInOutError(5).Message(), "File access denied");
-    EXPECT_EQ(EInOutError(103).Message(), "I/O error 103");
-    EXPECT_EQ(EInOutError(112).Message(), "I/O error 112");
-}
-
 struct TOpenFailureCase {
-    const char* name;
+    const char* Name;
     std::function<std::string(const TTempFolder&)> prepare;
     std::int32_t code;
     const char* message;
@@ -143,10 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                              return f / "plain/out.txt";
                          },
                          3, "Invalid filename"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 struct TErrnoCase {
-    const char* name;
+    const char* Name;
     int error;
     std::int32_t code;
 };
@@ -169,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Errors, IoErrorCodes,
                                          TErrnoCase{"file_size_limit", EFBIG, 1027},
                                          TErrnoCase{"disk_full", ENOSPC, 112}, TErrnoCase{"quota", EDQUOT, 112},
                                          TErrnoCase{"other_errors_keep_their_own", EIO, 1005}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // As root a read-only file takes writes, so the refusal comes through the seam.
 TEST(OutputFile, RefusedAccessKeepsTheFileAndReportsAccessDenied) {
@@ -307,7 +300,7 @@ TEST(OutputFile, DevicesAreSharedByEveryWriter) {
 namespace {
 
 struct TLockCase {
-    const char* name;
+    const char* Name;
     TLockCall lock;
     std::int32_t code; // of Open; 0 when the file is written
 };
@@ -334,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, OutputFileLock,
                          testing::Values(TLockCase{"no_lock_support", [](int) { return ENOLCK; }, 0},
                                          TLockCase{"lock_not_supported", [](int) { return EOPNOTSUPP; }, 0},
                                          TLockCase{"held_by_another_writer", [](int) { return EAGAIN; }, 32}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(OutputFile, BindReportsAFailedReleaseAfterBindingTheNewName) {
     TFakeFileSystem fileSystem;

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "draw_test_support.h"
 #include "engine/draw_kernels.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
@@ -33,14 +34,6 @@ std::string PlainPool(const TComposition& composition, bool rna, TRandomSource& 
     return pool;
 }
 
-std::vector<std::uint32_t> StartStates() {
-    std::vector<std::uint32_t> states{0u, 1u, 0xFFFFFFFFu};
-    std::mt19937 generator(100);
-    for (int i = 0; i < 5; ++i)
-        states.push_back(static_cast<std::uint32_t>(generator()));
-    return states;
-}
-
 struct TPoolCase {
     const char* Name;
     TComposition Composition;
@@ -60,28 +53,11 @@ const TPoolCase kPoolCases[] = {
     {"only_a_and_g", {99, 0, 1, 0}, false},
 };
 
-const char* PathName(TDrawPath path) {
-    switch (path) {
-    case TDrawPath::Portable:
-        return "Portable";
-    case TDrawPath::Avx2:
-        return "Avx2";
-    case TDrawPath::Avx512:
-        return "Avx512";
-    }
-    return "Unknown";
-}
-
-bool Available(TDrawPath path) {
-    const auto& paths = AvailableDrawPaths();
-    return std::find(paths.begin(), paths.end(), path) != paths.end();
-}
-
 const TDrawPath kPaths[] = {TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512};
 
 class BuildPoolWithinLimitTest : public testing::TestWithParam<std::tuple<TDrawPath, TPoolCase>> {};
 
-TEST_P(BuildPoolWithinLimitTest, gives_the_pool_and_the_state_of_one_draw_at_a_time) {
+TEST_P(BuildPoolWithinLimitTest, GivesThePoolAndTheStateOfOneDrawAtATime) {
     const auto [path, row] = GetParam();
     if (!Available(path))
         GTEST_SKIP() << "this processor has no " << PathName(path);
@@ -133,7 +109,7 @@ void ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(const TPoolBuilder& bui
 
 class BuildPoolWithinLimitRandomTest : public testing::TestWithParam<TDrawPath> {};
 
-TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+TEST_P(BuildPoolWithinLimitRandomTest, RandomCompositionsGiveThePoolOfOneDrawAtATime) {
     const TDrawPath path = GetParam();
     if (!Available(path))
         GTEST_SKIP() << "this processor has no " << PathName(path);
@@ -145,7 +121,7 @@ TEST_P(BuildPoolWithinLimitRandomTest, random_compositions_give_the_pool_of_one_
 
 // The plain C++ loop is the portable path only where the x86-64 loops are not built; it is
 // proven on every machine all the same.
-TEST(BuildPoolWithinLimitPlainTest, random_compositions_give_the_pool_of_one_draw_at_a_time) {
+TEST(BuildPoolWithinLimitPlainTest, RandomCompositionsGiveThePoolOfOneDrawAtATime) {
     ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
         [](const TComposition& composition, bool rna, TRandomSource& source) {
             TPool pool;
@@ -160,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, BuildPoolWithinLimitRandomTest, testing::ValuesI
                          [](const auto& info) { return std::string(PathName(info.param)); });
 
 // BuildPool takes the active path for compositions within the limit.
-TEST(BuildPoolTest, a_composition_within_the_limit_gives_the_pool_of_one_draw_at_a_time) {
+TEST(BuildPoolTest, ACompositionWithinTheLimitGivesThePoolOfOneDrawAtATime) {
     TRandomSource expectedSource;
     expectedSource.Seed(0x2545F491u);
     const std::string expected = PlainPool({30, 20, 10, 40}, false, expectedSource);

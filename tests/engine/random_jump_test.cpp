@@ -31,7 +31,7 @@ const TJumpCase kJumpCases[] = {
 
 class RandomJumpTest : public testing::TestWithParam<TJumpCase> {};
 
-TEST_P(RandomJumpTest, equals_as_many_draws) {
+TEST_P(RandomJumpTest, EqualsAsManyDraws) {
     const TJumpCase& row = GetParam();
     TRandomSource source;
     source.Seed(row.Start);
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, RandomJumpTest, testing::ValuesIn(kJumpCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // The generator runs through all 2^32 states before it repeats.
-TEST(RandomJumpTest, a_whole_period_comes_back_to_the_start) {
+TEST(RandomJumpTest, AWholePeriodComesBackToTheStart) {
     EXPECT_EQ(StateAfter(0xDEADBEEFu, std::uint64_t{1} << 32), 0xDEADBEEFu);
     EXPECT_NE(StateAfter(0xDEADBEEFu, std::uint64_t{1} << 31), 0xDEADBEEFu);
 }

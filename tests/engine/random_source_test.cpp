@@ -32,7 +32,7 @@ TEST(RandomSource, BoundsZeroAndOneGiveZeroButStillAdvance) {
 }
 
 struct TClockCase {
-    const char* name;
+    const char* Name;
     TTimeOfDay time;
     std::uint32_t state;
 };
@@ -41,7 +41,9 @@ class SeedFromClock : public testing::TestWithParam<TClockCase> {};
 
 // The seam takes a plain function, so each row's time goes through a static.
 TTimeOfDay gClockReading;
-TTimeOfDay ReadTestClock() { return gClockReading; }
+TTimeOfDay ReadTestClock() {
+    return gClockReading;
+}
 
 TEST_P(SeedFromClock, StateIsMillisecondsSinceMidnight) {
     gClockReading = GetParam().time;
@@ -55,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Times, SeedFromClock,
                          testing::Values(TClockCase{"quarter_to_two", {13, 45, 30, 250}, 49530250},
                                          TClockCase{"midnight", {0, 0, 0, 0}, 0},
                                          TClockCase{"last_millisecond", {23, 59, 59, 999}, 86399999}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RandomSource, SystemClockGivesATimeOfDay) {
     const TTimeOfDay now = ReadUtcTimeOfDay();

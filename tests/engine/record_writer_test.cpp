@@ -1,7 +1,6 @@
 #include "engine/record_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 namespace {
 
 struct TWriterCase {
-    const char* name;
+    const char* Name;
     std::uint32_t length;
     std::size_t blocks;
 };
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RecordWriterMatchesBuildThenWrite,
                                          TWriterCase{"past_a_notification", 1001, 512},
                                          TWriterCase{"many_buffers", 200001, 512},
                                          TWriterCase{"one_block_buffer", 4097, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(RecordWriter, FailedWriteStillMakesEveryDrawBeforeItsError) {
     const TPool pool = SomePool();

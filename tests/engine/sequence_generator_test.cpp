@@ -1,20 +1,33 @@
 #include "engine/sequence_generator.h"
 
-#include <gtest/gtest.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <ostream>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
+#include "draw_test_support.h"
 #include "fields/errors.h"
 
 namespace {
 
 constexpr std::uint32_t kStateAfterPool = 3176944188u;
-const std::string kPoolFromZero = "aatacgcacc" "agatactctc" "gtgcacgctc" "gatcttgtta" "aagagatgtg"
-                                  "gaggtgtcgc" "atctcgtgca" "gtggaattct" "gaacctacct" "aaccggcatg";
+const std::string kPoolFromZero = "aatacgcacc"
+                                  "agatactctc"
+                                  "gtgcacgctc"
+                                  "gatcttgtta"
+                                  "aagagatgtg"
+                                  "gaggtgtcgc"
+                                  "atctcgtgca"
+                                  "gtggaattct"
+                                  "gaacctacct"
+                                  "aaccggcatg";
 
-std::string Text(const TPool& pool) { return std::string(pool.begin(), pool.end()); }
+std::string Text(const TPool& pool) {
+    return std::string(pool.begin(), pool.end());
+}
 
 std::string WithU(std::string text) {
     std::replace(text.begin(), text.end(), 't', 'u');
@@ -51,7 +64,7 @@ TEST(BuildSequence, FollowsThePoolFromStateZero) {
 }
 
 struct TPoolCase {
-    const char* name;
+    const char* Name;
     TComposition composition;
     bool rna;
     // How many of a, c, g and t (or u) the pool must hold; -1 where chance decides.
@@ -95,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TPoolCase{"sum_above_hundred_draws_from_the_larger_area", {100, 100, 0, 0}, false, -1, -1, 0, 0},
                     TPoolCase{"value_above_hundred", {255, 0, 0, 0}, true, 100, 0, 0, 0},
                     TPoolCase{"value_above_hundred_with_others", {200, 0, 0, 55}, false, -1, 0, 0, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BuildPool, SumBelowHundredStartsAgainFromTheComposition) {
     // 10 of each make 40 letters: two whole rounds of ten each, then twenty of a third round.
@@ -108,40 +121,64 @@ TEST(BuildPool, SumBelowHundredStartsAgainFromTheComposition) {
     }
 }
 
+// A notification that draws on its own, as a nested run does.
 struct TNotifyCase {
-    const char* name;
-    std::uint32_t length;
-    int notifications;
+    const char* Name;
+    std::uint32_t Length;
+    std::uint32_t NestedDraws;
 };
 
-class BuildSequenceNotifies : public testing::TestWithParam<TNotifyCase> {};
+void PrintTo(const TNotifyCase& row, std::ostream* os) {
+    *os << row.Name;
+}
 
-TEST_P(BuildSequenceNotifies, AfterEveryThousandthLetter) {
-    TRandomSource source;
-    source.Seed(99);
-    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
-    std::vector<std::uint32_t> statesAtNotification;
-    const std::string sequence =
-        BuildSequence(pool, GetParam().length, source, [&] { statesAtNotification.push_back(source.State()); });
-    EXPECT_EQ(sequence.size(), GetParam().length);
-    ASSERT_EQ(statesAtNotification.size(), static_cast<std::size_t>(GetParam().notifications));
+const TNotifyCase kNotifyCases[] = {
+    {"nothing", 0, 1},
+    {"short_of_the_first_notification", 999, 1},
+    {"exactly_one_notification", 1000, 1},
+    {"two_notifications_and_a_rest", 2500, 1},
+    {"notifications_that_draw_nothing", 3000, 0},
+    {"notifications_that_draw_a_lane_and_a_half", 4097, 13},
+};
 
-    // At each notification the source has made exactly the draws of the letters so far.
-    TRandomSource replay;
-    replay.Seed(99);
-    BuildPool({25, 25, 25, 25}, false, replay);
-    for (std::size_t k = 0; k < statesAtNotification.size(); ++k) {
-        for (int i = 0; i < 1000; ++i)
-            replay.Draw(100);
-        EXPECT_EQ(statesAtNotification[k], replay.State()) << "notification " << k;
+class BuildSequenceNotifyTest : public testing::TestWithParam<TNotifyCase> {};
+
+TEST_P(BuildSequenceNotifyTest, NotifiesAfterEveryThousandthLetterWithTheStateItHasLeft) {
+    const TNotifyCase& row = GetParam();
+    const TPool pool = DistinctPool();
+    for (const std::uint32_t start : StartStates()) {
+        // The plain loop, and what its notifications see.
+        TRandomSource plain;
+        plain.Seed(start);
+        std::string expected;
+        std::vector<std::uint32_t> expectedSeen;
+        for (std::uint32_t i = 1; i <= row.Length; ++i) {
+            expected += pool[plain.Draw(100)];
+            if (i % 1000 == 0) {
+                expectedSeen.push_back(plain.State());
+                for (std::uint32_t d = 0; d < row.NestedDraws; ++d)
+                    plain.Draw(7);
+            }
+        }
+
+        TRandomSource source;
+        source.Seed(start);
+        std::vector<std::uint32_t> seen;
+        const std::string sequence = BuildSequence(pool, row.Length, source, [&] {
+            seen.push_back(source.State());
+            for (std::uint32_t d = 0; d < row.NestedDraws; ++d)
+                source.Draw(7);
+        });
+
+        EXPECT_EQ(seen.size(), row.Length / 1000) << "from state " << start;
+        EXPECT_EQ(seen, expectedSeen) << "from state " << start;
+        EXPECT_EQ(sequence, expected) << "from state " << start;
+        EXPECT_EQ(source.State(), plain.State()) << "from state " << start;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, BuildSequenceNotifies,
-                         testing::Values(TNotifyCase{"empty", 0, 0}, TNotifyCase{"just_short", 999, 0},
-                                         TNotifyCase{"exactly_one_thousand", 1000, 1},
-                                         TNotifyCase{"two_and_a_half_thousand", 2500, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lengths, BuildSequenceNotifyTest, testing::ValuesIn(kNotifyCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(BuildSequence, LeavesTheStateOneDrawPerLetterOn) {
     TRandomSource source;

@@ -9,7 +9,7 @@ namespace {
 using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
 
 struct TRuleCase {
-    const char* name;
+    const char* Name;
     TRule rule;
     std::string text;
     std::optional<TFieldCorrection> correction;
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRuleCase{"low_bits_zero_is_below", CheckPercentText, "-65536", kPercentMinimum},
                     TRuleCase{"most_negative_is_below", CheckPercentText, "-2147483648", kPercentMinimum},
                     TRuleCase{"most_positive_is_above", CheckPercentText, "2147483647", kPercentMaximum}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Length, FieldRules,
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TRuleCase{"marker_value_is_not_allowed", CheckLengthText, "200000000", kNotAllowedOne},
                     TRuleCase{"letters", CheckLengthText, "abc", kNotAllowedOne},
                     TRuleCase{"out_of_32_bits_is_not_a_number", CheckLengthText, "3000000000", kNotAllowedOne}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Count, FieldRules,
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
                     TRuleCase{"twice_low_bits_zero_is_above", CheckCountText, "131072", kCountMaximum},
                     TRuleCase{"most_negative_is_above", CheckCountText, "-2147483648", kCountMaximum},
                     TRuleCase{"letters", CheckCountText, "x", kNotAllowedOne}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });

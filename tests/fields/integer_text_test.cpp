@@ -1,7 +1,6 @@
 #include "fields/integer_text.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
@@ -10,7 +9,7 @@
 namespace {
 
 struct TParseCase {
-    const char* name;
+    const char* Name;
     std::string text;
     std::optional<std::int32_t> value;
 };
@@ -25,37 +24,31 @@ TEST_P(ParseIntegerTextCases, ReadsTheWholeTextOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ParseIntegerTextCases,
-    testing::Values(TParseCase{"empty", "", std::nullopt}, TParseCase{"blanks_only", "   ", std::nullopt},
-                    TParseCase{"lone_minus", "-", std::nullopt}, TParseCase{"lone_plus", "+", std::nullopt},
-                    TParseCase{"lone_dollar", "$", std::nullopt}, TParseCase{"lone_x", "x", std::nullopt},
-                    TParseCase{"lone_0x", "0x", std::nullopt},
-                    TParseCase{"leading_blanks_are_skipped", "  42", 42},
-                    TParseCase{"trailing_blank_is_not_a_number", "42 ", std::nullopt},
-                    TParseCase{"leading_tab_is_not_a_number", "\t42", std::nullopt},
-                    TParseCase{"plus_sign", "+7", 7}, TParseCase{"minus_zero", "-0", 0},
-                    TParseCase{"leading_zeros", "007", 7}, TParseCase{"zero", "0", 0},
-                    TParseCase{"blank_after_sign", "- 5", std::nullopt},
-                    TParseCase{"dollar_hex", "$1F", 31}, TParseCase{"x_hex", "x1F", 31},
-                    TParseCase{"capital_x_mixed_case", "X1f", 31}, TParseCase{"zero_x_hex", "0x1F", 31},
-                    TParseCase{"zero_capital_x_hex", "0X1f", 31},
-                    TParseCase{"sign_before_hex_prefix", "-$1F", std::nullopt},
-                    TParseCase{"plus_before_zero_x", "+0x1F", std::nullopt},
-                    TParseCase{"double_zero_x", "00x1F", std::nullopt},
-                    TParseCase{"largest", "2147483647", 2147483647},
-                    TParseCase{"smallest", "-2147483648", -2147483647 - 1},
-                    TParseCase{"one_above_largest", "2147483648", std::nullopt},
-                    TParseCase{"one_below_smallest", "-2147483649", std::nullopt},
-                    TParseCase{"many_leading_zeros_in_range", "0000000000002147483647", 2147483647},
-                    TParseCase{"hex_all_ones_is_minus_one", "$FFFFFFFF", -1},
-                    TParseCase{"hex_sign_bit", "$80000000", -2147483647 - 1},
-                    TParseCase{"hex_leading_zeros_are_free", "$000000001", 1},
-                    TParseCase{"hex_nine_digits", "$100000000", std::nullopt},
-                    TParseCase{"hex_with_non_hex_digit", "$1G", std::nullopt},
-                    TParseCase{"decimal_point", "1.5", std::nullopt}, TParseCase{"exponent", "1e3", std::nullopt},
-                    TParseCase{"group_separator", "1,000", std::nullopt},
-                    TParseCase{"trailing_letter", "12a", std::nullopt},
-                    TParseCase{"letters", "abc", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(
+        TParseCase{"empty", "", std::nullopt}, TParseCase{"blanks_only", "   ", std::nullopt},
+        TParseCase{"lone_minus", "-", std::nullopt}, TParseCase{"lone_plus", "+", std::nullopt},
+        TParseCase{"lone_dollar", "$", std::nullopt}, TParseCase{"lone_x", "x", std::nullopt},
+        TParseCase{"lone_0x", "0x", std::nullopt}, TParseCase{"leading_blanks_are_skipped", "  42", 42},
+        TParseCase{"trailing_blank_is_not_a_number", "42 ", std::nullopt},
+        TParseCase{"leading_tab_is_not_a_number", "\t42", std::nullopt}, TParseCase{"plus_sign", "+7", 7},
+        TParseCase{"minus_zero", "-0", 0}, TParseCase{"leading_zeros", "007", 7}, TParseCase{"zero", "0", 0},
+        TParseCase{"blank_after_sign", "- 5", std::nullopt}, TParseCase{"dollar_hex", "$1F", 31},
+        TParseCase{"x_hex", "x1F", 31}, TParseCase{"capital_x_mixed_case", "X1f", 31},
+        TParseCase{"zero_x_hex", "0x1F", 31}, TParseCase{"zero_capital_x_hex", "0X1f", 31},
+        TParseCase{"sign_before_hex_prefix", "-$1F", std::nullopt},
+        TParseCase{"plus_before_zero_x", "+0x1F", std::nullopt}, TParseCase{"double_zero_x", "00x1F", std::nullopt},
+        TParseCase{"largest", "2147483647", 2147483647}, TParseCase{"smallest", "-2147483648", -2147483647 - 1},
+        TParseCase{"one_above_largest", "2147483648", std::nullopt},
+        TParseCase{"one_below_smallest", "-2147483649", std::nullopt},
+        TParseCase{"many_leading_zeros_in_range", "0000000000002147483647", 2147483647},
+        TParseCase{"hex_all_ones_is_minus_one", "$FFFFFFFF", -1},
+        TParseCase{"hex_sign_bit", "$80000000", -2147483647 - 1},
+        TParseCase{"hex_leading_zeros_are_free", "$000000001", 1},
+        TParseCase{"hex_nine_digits", "$100000000", std::nullopt},
+        TParseCase{"hex_with_non_hex_digit", "$1G", std::nullopt}, TParseCase{"decimal_point", "1.5", std::nullopt},
+        TParseCase{"exponent", "1e3", std::nullopt}, TParseCase{"group_separator", "1,000", std::nullopt},
+        TParseCase{"trailing_letter", "12a", std::nullopt}, TParseCase{"letters", "abc", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(IntegerTextOrDefault, GivesTheDefaultOnlyForTextsThatAreNotNumbers) {
     EXPECT_EQ(IntegerTextOrDefault("abc", 101), 101);

@@ -22,7 +22,7 @@ enum TEnding { enClickOk, enKey, enCloseBox };
 
 Q_DECLARE_METATYPE(TEnding)
 
-class TAboutBoxTest : public QObject {
+class TestAboutBox : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,20 +45,20 @@ private:
     TAboutBox* box_ = nullptr;
 };
 
-void TAboutBoxTest::initTestCase() {
+void TestAboutBox::initTestCase() {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
 }
 
 // The box is made once beside the main window, as the program does.
-void TAboutBoxTest::init() {
+void TestAboutBox::init() {
     f_ = std::make_unique<TWindowFixture>();
     QVERIFY(f_->ShowActive());
     main_ = &f_->window;
     box_ = &f_->aboutBox;
 }
 
-void TAboutBoxTest::isAFixedDialogInItsOwnFont() {
+void TestAboutBox::isAFixedDialogInItsOwnFont() {
     QCOMPARE(box_->windowTitle(), QStringLiteral("About"));
     QCOMPARE(box_->size(), QSize(298, 216));
     QCOMPARE(box_->minimumSize(), box_->maximumSize());
@@ -74,7 +74,7 @@ void TAboutBoxTest::isAFixedDialogInItsOwnFont() {
     QCOMPARE(QFontInfo(box_->Button1->font()).pixelSize(), 11);
 }
 
-void TAboutBoxTest::showsTheLogoAndKeepsEveryLabelInsideThePanel() {
+void TestAboutBox::showsTheLogoAndKeepsEveryLabelInsideThePanel() {
     QCOMPARE(box_->Image2->pixmap().size(), QSize(72, 72));
     QCOMPARE(box_->Label4->text(), QStringLiteral("QUILEM: a random sequence generator       ver 1.1     Jan 2006"));
     QCOMPARE(box_->Label4->width(), 209);
@@ -95,7 +95,7 @@ void TAboutBoxTest::showsTheLogoAndKeepsEveryLabelInsideThePanel() {
     QVERIFY(box_->Button1->isDefault());
 }
 
-void TAboutBoxTest::firstShowingIsCentredActiveAndNotModal() {
+void TestAboutBox::firstShowingIsCentredActiveAndNotModal() {
     Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     QTRY_COMPARE(QApplication::focusWidget(), box_->Button1);
@@ -108,7 +108,7 @@ void TAboutBoxTest::firstShowingIsCentredActiveAndNotModal() {
     QVERIFY(main_->isEnabled());
 }
 
-void TAboutBoxTest::secondInfoChangesNothingEvenBehindTheMainWindow() {
+void TestAboutBox::secondInfoChangesNothingEvenBehindTheMainWindow() {
     Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
     box_->move(30, 40);
@@ -122,7 +122,7 @@ void TAboutBoxTest::secondInfoChangesNothingEvenBehindTheMainWindow() {
     QCOMPARE(box_->pos(), QPoint(30, 40));
 }
 
-void TAboutBoxTest::endingAShowing_data() {
+void TestAboutBox::endingAShowing_data() {
     QTest::addColumn<TEnding>("ending");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("hides");
@@ -135,7 +135,7 @@ void TAboutBoxTest::endingAShowing_data() {
 }
 
 // The user moves the box, tries to end the showing, and once it is hidden asks for it again.
-void TAboutBoxTest::endingAShowing() {
+void TestAboutBox::endingAShowing() {
     QFETCH(TEnding, ending);
     QFETCH(int, key);
     QFETCH(bool, hides);
@@ -170,5 +170,5 @@ void TAboutBoxTest::endingAShowing() {
     QTRY_COMPARE(QApplication::focusWidget(), box_->Button1);
 }
 
-QTEST_MAIN(TAboutBoxTest)
+QTEST_MAIN(TestAboutBox)
 #include "about_box_test.moc"

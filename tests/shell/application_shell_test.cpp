@@ -25,8 +25,7 @@ private slots:
     void failureInAHandlerShowsTheErrorBox();
     void failureInsideServiceEventsReturnsToTheOuterHandler();
     void failureWhileABoxIsOpenShowsTheErrorBox();
-    void windowShownAsTheDesktopAsks_data();
-    void windowShownAsTheDesktopAsks();
+    void runShowsTheWindowInItsNormalState();
 };
 
 void TestApplicationShell::titleRule_data() {
@@ -143,7 +142,7 @@ void TestApplicationShell::serviceEventsHandlesTheWaitingEvents() {
 void TestApplicationShell::endRequestIsTakenFromTheQueueLater() {
     TApplicationShell shell(QStringLiteral("quilem"));
     int signalled = 0;
-    connect(&shell, &TApplicationShell::EndFlagSet, [&signalled] { ++signalled; });
+    connect(&shell.EndFlag(), &TEndFlag::Raised, [&signalled] { ++signalled; });
     bool flagWhenEarlierEventRan = true;
     QMetaObject::invokeMethod(
         &shell, [&] { flagWhenEarlierEventRan = shell.EndRequested(); }, Qt::QueuedConnection);
@@ -242,21 +241,15 @@ void TestApplicationShell::failureWhileABoxIsOpenShowsTheErrorBox() {
     QCOMPARE(boxes.Texts(), QStringList({"End.", "'q' is not a valid integer value."}));
 }
 
-void TestApplicationShell::windowShownAsTheDesktopAsks_data() {
-    QTest::addColumn<int>("request");
-    QTest::addColumn<int>("state");
-    QTest::newRow("normal") << int(srNormal) << int(Qt::WindowNoState);
-    QTest::newRow("maximised") << int(srMaximised) << int(Qt::WindowMaximized);
-    QTest::newRow("minimised") << int(srMinimised) << int(Qt::WindowMinimized);
-}
-
-void TestApplicationShell::windowShownAsTheDesktopAsks() {
-    QFETCH(int, request);
-    QFETCH(int, state);
+void TestApplicationShell::runShowsTheWindowInItsNormalState() {
+    TApplicationShell shell(QStringLiteral("quilem"));
+    // An end taken before the loop starts: Run shows the window and returns at once.
+    shell.RequestEnd();
+    QCoreApplication::processEvents();
     QWidget window;
-    ShowAsRequested(window, static_cast<TShowRequest>(request));
+    QCOMPARE(shell.Run(window), 0);
     QVERIFY(window.isVisible());
-    QCOMPARE(int(window.windowState()), state);
+    QCOMPARE(window.windowState(), Qt::WindowNoState);
 }
 
 QTEST_MAIN(TestApplicationShell)

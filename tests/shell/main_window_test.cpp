@@ -32,6 +32,14 @@ QWidget* Control(TForm1& window, const QString& name) {
     return window.findChild<QWidget*>(name);
 }
 
+// Where each control of the client area is, by its designer name.
+QMap<QString, QRect> Geometries(TForm1& window) {
+    QMap<QString, QRect> geometries;
+    for (QWidget* control : window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        geometries[control->objectName()] = control->geometry();
+    return geometries;
+}
+
 void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
@@ -75,10 +83,8 @@ private slots:
     void pressOnStartAfterACorrectionStartsNoRun();
     void pressOnStartAfterACorrectionWithTheRealBox();
     void pressOnTheCheckBoxAfterACorrectionDoesNotTickIt();
-    void menuCommandLeavesTheFieldAlone();
-    void clicksOnWhatTakesNoFocusLeaveTheFieldAlone();
-    void anotherWindowLeavesTheFieldAlone();
-    void keyboardMenuBarLeavesTheFieldAlone();
+    void doingSomethingElseLeavesTheFieldAlone_data();
+    void doingSomethingElseLeavesTheFieldAlone();
     void closingTheWindowOnlyRequestsTheEnd();
     void exitItemClosesTheWindow();
 };
@@ -355,10 +361,7 @@ void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement() {
     QFETCH(QString, name);
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    QMap<QString, QRect> designed;
-    const QList<QWidget*> controls = f.window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls)
-        designed[control->objectName()] = control->geometry();
+    const QMap<QString, QRect> designed = Geometries(f.window);
     f.window.resize(2 * f.window.width(), 2 * f.window.height());
     QTRY_VERIFY(f.window.ClientArea()->height() >= 2 * TClientArea::kDesignHeight);
     const QRect frame = Control(f.window, "Bevel1")->geometry();
@@ -372,14 +375,10 @@ void TestMainWindow::twiceTheDesignedSizeKeepsTheArrangement() {
 void TestMainWindow::widerWindowMovesNothing() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
-    QMap<QString, QRect> before;
-    const QList<QWidget*> controls = f.window.ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls)
-        before[control->objectName()] = control->geometry();
+    const QMap<QString, QRect> before = Geometries(f.window);
     f.window.resize(f.window.width() + 200, f.window.height());
     QTRY_COMPARE(f.window.ClientArea()->width(), 1016);
-    for (QWidget* control : controls)
-        QCOMPARE(control->geometry(), before[control->objectName()]);
+    QCOMPARE(Geometries(f.window), before);
     QCOMPARE(f.window.StatusBar1->width(), 1016);
 }
 
@@ -535,72 +534,69 @@ void TestMainWindow::pressOnTheCheckBoxAfterACorrectionDoesNotTickIt() {
     QVERIFY(f.window.rna->isChecked());
 }
 
-void TestMainWindow::menuCommandLeavesTheFieldAlone() {
+// The ways the user can do something else while a field holds a wrong text; none of them takes
+// the focus from the field, so the field's rule waits.
+enum TElsewhere { elMenuCommand, elClicksOnWhatTakesNoFocus, elAnotherWindow, elKeyboardMenuBar };
+
+void TestMainWindow::doingSomethingElseLeavesTheFieldAlone_data() {
+    QTest::addColumn<int>("elsewhere");
+    QTest::newRow("menu_command") << int(elMenuCommand);
+    QTest::newRow("clicks_on_what_takes_no_focus") << int(elClicksOnWhatTakesNoFocus);
+    QTest::newRow("another_window") << int(elAnotherWindow);
+    QTest::newRow("keyboard_menu_bar") << int(elKeyboardMenuBar);
+}
+
+void TestMainWindow::doingSomethingElseLeavesTheFieldAlone() {
+    QFETCH(int, elsewhere);
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     TypeInto(f.window.Edit_a, QStringLiteral("abc"));
     int saves = 0;
     connect(f.window.Save1, &QAction::triggered, [&saves] { ++saves; });
-    f.window.ApriFileScrittura->SetNextCancel();
-    QMenuBar* bar = f.window.MainMenu1;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f.window.File1->menuAction()).center());
-    QTRY_VERIFY(f.window.File1->isVisible());
-    QTest::mouseClick(f.window.File1, Qt::LeftButton, {}, f.window.File1->actionGeometry(f.window.Save1).center());
-    QTRY_VERIFY(!f.window.File1->isVisible());
-    QCOMPARE(saves, 1);
+    QWidget other;
+    switch (elsewhere) {
+    case elMenuCommand: {
+        f.window.ApriFileScrittura->SetNextCancel();
+        QMenuBar* bar = f.window.MainMenu1;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f.window.File1->menuAction()).center());
+        QTRY_VERIFY(f.window.File1->isVisible());
+        QTest::mouseClick(f.window.File1, Qt::LeftButton, {}, f.window.File1->actionGeometry(f.window.Save1).center());
+        QTRY_VERIFY(!f.window.File1->isVisible());
+        QCOMPARE(saves, 1);
+        break;
+    }
+    case elClicksOnWhatTakesNoFocus:
+        QTest::mouseClick(f.window.Label3, Qt::LeftButton);
+        QTest::mouseClick(f.window.Label1, Qt::LeftButton);
+        QTest::mouseClick(f.window.Image2, Qt::LeftButton);
+        QTest::mouseClick(f.window.Bevel1, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(f.window.ClientArea(), Qt::LeftButton, {}, QPoint(600, 250));
+        QTest::mouseClick(f.window.StatusBar1, Qt::LeftButton, {}, QPoint(100, 15));
+        break;
+    case elAnotherWindow:
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(f.boxes.Shown.empty());
+        f.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.window));
+        break;
+    case elKeyboardMenuBar:
+        // Alt+F opens the File menu from the keyboard; Escape twice goes back to the field.
+        PressKey(Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(f.window.File1->isVisible());
+        QTest::keyClick(f.window.File1, Qt::Key_Escape);
+        QTRY_VERIFY(!f.window.File1->isVisible());
+        PressKey(Qt::Key_Escape);
+        break;
+    }
     QTRY_COMPARE(QApplication::focusWidget(), f.window.Edit_a);
     QVERIFY(f.boxes.Shown.empty());
     QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
     // The message comes as soon as the focus moves to another control.
     PressKey(Qt::Key_Tab);
     QCOMPARE(f.boxes.Texts(), QStringList({kNotAllowed}));
-}
-
-void TestMainWindow::clicksOnWhatTakesNoFocusLeaveTheFieldAlone() {
-    TWindowFixture f;
-    QVERIFY(f.ShowActive());
-    TypeInto(f.window.Edit_a, QStringLiteral("abc"));
-    QTest::mouseClick(f.window.Label3, Qt::LeftButton);
-    QTest::mouseClick(f.window.Label1, Qt::LeftButton);
-    QTest::mouseClick(f.window.Image2, Qt::LeftButton);
-    QTest::mouseClick(f.window.Bevel1, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseClick(f.window.ClientArea(), Qt::LeftButton, {}, QPoint(600, 250));
-    QTest::mouseClick(f.window.StatusBar1, Qt::LeftButton, {}, QPoint(100, 15));
-    QCOMPARE(QApplication::focusWidget(), f.window.Edit_a);
-    QVERIFY(f.boxes.Shown.empty());
-    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
-}
-
-void TestMainWindow::anotherWindowLeavesTheFieldAlone() {
-    TWindowFixture f;
-    QVERIFY(f.ShowActive());
-    TypeInto(f.window.Edit_a, QStringLiteral("abc"));
-    QWidget other;
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(f.boxes.Shown.empty());
-    f.window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.window));
-    QCOMPARE(QApplication::focusWidget(), f.window.Edit_a);
-    QVERIFY(f.boxes.Shown.empty());
-    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
-}
-
-void TestMainWindow::keyboardMenuBarLeavesTheFieldAlone() {
-    TWindowFixture f;
-    QVERIFY(f.ShowActive());
-    TypeInto(f.window.Edit_a, QStringLiteral("abc"));
-    // Alt+F opens the File menu from the keyboard; Escape twice goes back to the field.
-    PressKey(Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(f.window.File1->isVisible());
-    QTest::keyClick(f.window.File1, Qt::Key_Escape);
-    QTRY_VERIFY(!f.window.File1->isVisible());
-    PressKey(Qt::Key_Escape);
-    QTRY_COMPARE(QApplication::focusWidget(), f.window.Edit_a);
-    QVERIFY(f.boxes.Shown.empty());
-    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
 }
 
 void TestMainWindow::closingTheWindowOnlyRequestsTheEnd() {

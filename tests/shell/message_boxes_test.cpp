@@ -112,10 +112,14 @@ void TestMessageBoxes::buttonsCentredAndTitleShown_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
-    QTest::newRow("end_box") << int(bkPlain) << "End." << "quilem";
-    QTest::newRow("long_title") << int(bkPlain) << "End." << "A rather long program title, longer than its text";
-    QTest::newRow("information") << int(bkInformation) << "Writing file not selected!" << "Information";
-    QTest::newRow("confirmation") << int(bkConfirmation) << "Overwrite?" << "Confirm";
+    QTest::newRow("end_box") << int(bkPlain) << "End."
+                             << "quilem";
+    QTest::newRow("long_title") << int(bkPlain) << "End."
+                                << "A rather long program title, longer than its text";
+    QTest::newRow("information") << int(bkInformation) << "Writing file not selected!"
+                                 << "Information";
+    QTest::newRow("confirmation") << int(bkConfirmation) << "Overwrite?"
+                                  << "Confirm";
 }
 
 void TestMessageBoxes::buttonsCentredAndTitleShown() {
@@ -123,7 +127,7 @@ void TestMessageBoxes::buttonsCentredAndTitleShown() {
     QFETCH(QString, text);
     QFETCH(QString, title);
     TApplicationShell shell(QStringLiteral("quilem"));
-    TQtMessageBoxes boxes(shell);
+    TQtMessageBoxes boxes(shell.EndFlag());
     TBoxDriver driver;
     driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
     boxes.Show(static_cast<TBoxKind>(kind), title, text);

@@ -5,22 +5,24 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "tests/engine/temp_folder.h"
+
 namespace {
 
 struct TNameCase {
-    const char* about;
-    std::string name;
+    const char* Name;
+    std::string fileName;
     std::string expected;
 };
 
 std::string CaseName(const testing::TestParamInfo<TNameCase>& info) {
-    return info.param.about;
+    return info.param.Name;
 }
 
 class WithTextExtensionTest : public testing::TestWithParam<TNameCase> {};
 
 TEST_P(WithTextExtensionTest, GivesTheOutputName) {
-    EXPECT_EQ(WithTextExtension(GetParam().name), GetParam().expected);
+    EXPECT_EQ(WithTextExtension(GetParam().fileName), GetParam().expected);
 }
 
 const TNameCase kExtensionCases[] = {
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(OutputName, WithTextExtensionTest, testing::ValuesIn(kE
 class LastPathComponentTest : public testing::TestWithParam<TNameCase> {};
 
 TEST_P(LastPathComponentTest, GivesThePartAfterTheLastSeparator) {
-    EXPECT_EQ(LastPathComponent(GetParam().name), GetParam().expected);
+    EXPECT_EQ(LastPathComponent(GetParam().fileName), GetParam().expected);
 }
 
 const TNameCase kComponentCases[] = {
@@ -61,14 +63,14 @@ const TNameCase kComponentCases[] = {
 INSTANTIATE_TEST_SUITE_P(OutputName, LastPathComponentTest, testing::ValuesIn(kComponentCases), CaseName);
 
 struct TExistenceCase {
-    const char* about;
+    const char* Name;
     // Taken inside the case's folder when it begins with "/", else relative to the current folder.
-    std::string name;
+    std::string fileName;
     bool exists;
 };
 
 std::string ExistenceCaseName(const testing::TestParamInfo<TExistenceCase>& info) {
-    return info.param.about;
+    return info.param.Name;
 }
 
 // Each case runs in a fresh folder that is the current folder, holding the entries below.
@@ -77,30 +79,26 @@ protected:
     void SetUp() override {
         namespace fs = std::filesystem;
         oldFolder_ = fs::current_path();
-        folder_ = fs::temp_directory_path() / ("quilem_output_name_" + std::string(GetParam().about));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "sub");
-        fs::current_path(folder_);
+        const fs::path& folder = folder_.Path();
+        fs::create_directories(folder / "sub");
+        fs::current_path(folder);
         std::ofstream("seq.txt") << "x";
         std::ofstream(".txt") << "";
         fs::create_directory("folder.txt");
         std::ofstream("sub/inner.txt") << "x";
-        fs::create_symlink(folder_ / "seq.txt", "link_to_file.txt");
-        fs::create_symlink(folder_ / "sub", "link_to_folder.txt");
-        fs::create_symlink(folder_ / "missing.txt", "dangling.txt");
+        fs::create_symlink(folder / "seq.txt", "link_to_file.txt");
+        fs::create_symlink(folder / "sub", "link_to_folder.txt");
+        fs::create_symlink(folder / "missing.txt", "dangling.txt");
     }
-    void TearDown() override {
-        std::filesystem::current_path(oldFolder_);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::current_path(oldFolder_); }
 
 private:
     std::filesystem::path oldFolder_;
-    std::filesystem::path folder_;
+    TTempFolder folder_;
 };
 
 TEST_P(IsExistingFileTest, CountsEntriesThatAreNotFolders) {
-    const std::string name = GetParam().name;
+    const std::string name = GetParam().fileName;
     const std::string absolute = name.starts_with("/") ? (std::filesystem::current_path().string() + name) : name;
     EXPECT_EQ(IsExistingFile(absolute), GetParam().exists);
 }

@@ -15,7 +15,7 @@ namespace {
 // The real boxes, with a log of what each was and how it ended.
 class TRecordingBoxes : public TMessageBoxes {
 public:
-    explicit TRecordingBoxes(const TApplicationShell& shell) : real_(shell) {}
+    explicit TRecordingBoxes(const TApplicationShell& shell) : real_(shell.EndFlag()) {}
 
     TConfirmAnswer Show(TBoxKind kind, const QString& title, const QString& text) override {
         const TConfirmAnswer answer = real_.Show(kind, title, text);

@@ -40,7 +40,7 @@ void TypeAndPressEnter(QFileDialog& dialog, const QString& name) {
 
 } // namespace
 
-class TSaveDialogTest : public QObject {
+class TestSaveDialog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -64,18 +64,18 @@ private:
     std::unique_ptr<QWidget> owner_;
 };
 
-void TSaveDialogTest::initTestCase() {
+void TestSaveDialog::initTestCase() {
     startFolder_ = QDir::currentPath();
     owner_ = std::make_unique<QWidget>();
 }
 
-void TSaveDialogTest::init() {
+void TestSaveDialog::init() {
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     QVERIFY(QDir(folder_->path()).mkdir("sub"));
 }
 
-void TSaveDialogTest::okTakesTheNameAsTypedAndMakesItsFolderCurrent() {
+void TestSaveDialog::okTakesTheNameAsTypedAndMakesItsFolderCurrent() {
     TSaveDialog dialog(owner_.get());
     QCOMPARE(dialog.FileName(), QString());
     WhenDialogShows([&](QFileDialog& shown) { TypeAndPressEnter(shown, Path("sub/seq")); });
@@ -85,7 +85,7 @@ void TSaveDialogTest::okTakesTheNameAsTypedAndMakesItsFolderCurrent() {
     QCOMPARE(QDir::currentPath(), Path("sub"));
 }
 
-void TSaveDialogTest::existingFileIsTakenWithoutAQuestionOfItsOwn() {
+void TestSaveDialog::existingFileIsTakenWithoutAQuestionOfItsOwn() {
     QFile existing(Path("seq.txt"));
     QVERIFY(existing.open(QIODevice::WriteOnly));
     existing.close();
@@ -107,7 +107,7 @@ void TSaveDialogTest::existingFileIsTakenWithoutAQuestionOfItsOwn() {
     QCOMPARE(dialog.FileName(), Path("seq.txt"));
 }
 
-void TSaveDialogTest::cancelKeepsTheNameAndTheNameBoxShowsIt() {
+void TestSaveDialog::cancelKeepsTheNameAndTheNameBoxShowsIt() {
     TSaveDialog dialog(owner_.get());
     WhenDialogShows([&](QFileDialog& shown) { TypeAndPressEnter(shown, Path("seq.fa")); });
     QVERIFY(dialog.Execute());
@@ -125,7 +125,7 @@ void TSaveDialogTest::cancelKeepsTheNameAndTheNameBoxShowsIt() {
     QCOMPARE(dialog.FileName(), Path("seq.fa"));
 }
 
-void TSaveDialogTest::withdrawnNameOpensWithAnEmptyNameBox() {
+void TestSaveDialog::withdrawnNameOpensWithAnEmptyNameBox() {
     TSaveDialog dialog(owner_.get());
     WhenDialogShows([&](QFileDialog& shown) { TypeAndPressEnter(shown, Path("seq")); });
     QVERIFY(dialog.Execute());
@@ -141,7 +141,7 @@ void TSaveDialogTest::withdrawnNameOpensWithAnEmptyNameBox() {
     QCOMPARE(dialog.FileName(), QString());
 }
 
-void TSaveDialogTest::fileType_data() {
+void TestSaveDialog::fileType_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("keptType");
 
@@ -149,7 +149,7 @@ void TSaveDialogTest::fileType_data() {
     QTest::newRow("cancel_keeps_the_type_of_the_last_ok") << false << QStringLiteral("Text (*.txt)");
 }
 
-void TSaveDialogTest::fileType() {
+void TestSaveDialog::fileType() {
     QFETCH(bool, ok);
     QFETCH(QString, keptType);
 
@@ -178,7 +178,7 @@ void TSaveDialogTest::fileType() {
     QCOMPARE(nextSelected, keptType);
 }
 
-void TSaveDialogTest::testAnswersAreAppliedAsTheUsersAndOnlyOnce() {
+void TestSaveDialog::testAnswersAreAppliedAsTheUsersAndOnlyOnce() {
     TSaveDialog dialog(owner_.get());
     bool shown = false;
     const auto noteShowing = [&](QFileDialog& showing) {
@@ -205,5 +205,5 @@ void TSaveDialogTest::testAnswersAreAppliedAsTheUsersAndOnlyOnce() {
     QVERIFY(shown);
 }
 
-QTEST_MAIN(TSaveDialogTest)
+QTEST_MAIN(TestSaveDialog)
 #include "save_dialog_test.moc"
