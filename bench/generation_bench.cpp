@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/silent_host.h"
 #include "engine/batch_run.h"
 #include "engine/draw_path.h"
 #include "engine/file_system.h"
@@ -47,33 +48,14 @@ public:
     std::uint64_t Writes = 0;
 };
 
-// Answers the fields and drops every message.
-class TSilentHost final : public TRunHost {
-public:
-    TSilentHost(std::array<std::string, 6> fields, std::string fileName)
-        : fields_(std::move(fields)), fileName_(std::move(fileName)) {}
 
-    std::string FieldText(TParamField field) override { return fields_[field]; }
-    void SetFieldText(TParamField field, const std::string& text) override { fields_[field] = text; }
-    bool RnaChecked() override { return false; }
-    std::string OutputFileName() override { return fileName_; }
-    void PlainMessage(const std::string&) override {}
-    void InformationBox(const std::string&) override {}
-    void SetStatus(const std::string&) override {}
-    void ServiceEvents() override {}
-
-private:
-    std::array<std::string, 6> fields_;
-    std::string fileName_;
-};
-
-enum class ERun { Interactive, Batch, BatchFasta };
+enum TRunKind { rkInteractive, rkBatch, rkBatchFasta };
 
 struct TWorkload {
     std::uint32_t Count;
     std::uint32_t Length;
     std::array<const char*, 4> Percent;
-    ERun Run = ERun::Interactive;
+    TRunKind Run = rkInteractive;
     std::uint32_t FirstRecord = 1;
     std::uint32_t Threads = 1;
     TDrawPath Path = FastestDrawPath();
@@ -88,12 +70,12 @@ const std::vector<TWorkload> kFixedWorkloads{{
     {1000, 100000, {"70", "10", "10", "10"}},
     // The command line: --fasta against the default layout, and late slices against runs of
     // the same size from record 1.
-    {1, 100000000, {"25", "25", "25", "25"}, ERun::Batch},
-    {1, 100000000, {"25", "25", "25", "25"}, ERun::BatchFasta},
-    {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch},
-    {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch, 60000},
-    {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
-    {65000, 100, {"25", "25", "25", "25"}, ERun::Batch, 60000},
+    {1, 100000000, {"25", "25", "25", "25"}, rkBatch},
+    {1, 100000000, {"25", "25", "25", "25"}, rkBatchFasta},
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch},
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 60000},
+    {65000, 100, {"25", "25", "25", "25"}, rkBatch},
+    {65000, 100, {"25", "25", "25", "25"}, rkBatch, 60000},
 }};
 
 // For one draw path: the fixed rows, then the command line's four workloads on 1 and 2
@@ -101,10 +83,10 @@ const std::vector<TWorkload> kFixedWorkloads{{
 std::vector<TWorkload> Workloads(TDrawPath path) {
     std::vector<TWorkload> workloads = kFixedWorkloads;
     const std::array<TWorkload, 4> commandLine{{
-        {1, 100000000, {"25", "25", "25", "25"}, ERun::Batch},
-        {1000, 100000, {"25", "25", "25", "25"}, ERun::Batch},
-        {65000, 100, {"25", "25", "25", "25"}, ERun::Batch},
-        {1, 100000000, {"25", "25", "25", "25"}, ERun::BatchFasta},
+        {1, 100000000, {"25", "25", "25", "25"}, rkBatch},
+        {1000, 100000, {"25", "25", "25", "25"}, rkBatch},
+        {65000, 100, {"25", "25", "25", "25"}, rkBatch},
+        {1, 100000000, {"25", "25", "25", "25"}, rkBatchFasta},
     }};
     for (const std::uint32_t threads : {1u, 2u})
         for (TWorkload work : commandLine) {
@@ -118,18 +100,18 @@ std::vector<TWorkload> Workloads(TDrawPath path) {
 
 std::string RunName(const TWorkload& work) {
     switch (work.Run) {
-    case ERun::Interactive:
+    case rkInteractive:
         return "interactive";
-    case ERun::Batch:
+    case rkBatch:
         return work.FirstRecord == 1 ? "batch" : "batch from " + std::to_string(work.FirstRecord);
-    case ERun::BatchFasta:
+    case rkBatchFasta:
         return "batch --fasta";
     }
     return "";
 }
 
 void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSource& source) {
-    if (work.Run == ERun::Interactive) {
+    if (work.Run == rkInteractive) {
         RunGeneration(host, output, source);
         return;
     }
@@ -139,7 +121,7 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
     values.FirstRecord = work.FirstRecord;
     values.Threads = work.Threads;
     values.DrawPath = work.Path;
-    if (work.Run == ERun::BatchFasta)
+    if (work.Run == rkBatchFasta)
         values.Layout = FastaLayout();
     RunBatch(host, values, output, source);
 }

@@ -14,16 +14,16 @@
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
     const TCliParse parse = ParseCommandLine(args);
     switch (parse.Action) {
-    case ECliAction::Print:
+    case acPrint:
         environment.Out << parse.Text << std::flush;
         return kExitCompleted;
-    case ECliAction::UsageError: {
+    case acUsageError: {
         TCliMessages messages(environment.Err, false);
         for (const std::string& line : parse.Errors)
             messages.Error(line);
         return kExitUsage;
     }
-    case ECliAction::Run:
+    case acRun:
         break;
     }
     const TCliOptions& options = parse.Options;
@@ -83,7 +83,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     };
     try {
         RunBatch(host, values, output, source);
-    } catch (const TOutputClosed&) {
+    } catch (const EOutputClosed&) {
         return fail("");
     } catch (const EError& error) {
         return fail(error.Message());

@@ -31,7 +31,7 @@ std::string TCliHost::OutputFileName() {
 
 void TCliHost::PlainMessage(const std::string& text) {
     ReportComposition();
-    if (text == "End.")
+    if (text == kEndMessage)
         return;
     messages_.Note(text);
 }
@@ -46,7 +46,7 @@ void TCliHost::SetStatus(const std::string& text) {
     ReportComposition();
     if (progress_ == nullptr)
         return;
-    if (text == "Ready") {
+    if (text == kReadyStatus) {
         progress_->Finish();
         return;
     }

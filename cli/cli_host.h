@@ -18,7 +18,7 @@
 
 // Thrown from ServiceEvents once the reader of the output pipe has gone: the run ends at once,
 // and quietly.
-class TOutputClosed : public std::exception {
+class EOutputClosed : public std::exception {
 public:
     const char* what() const noexcept override { return "the reader of the output has gone"; }
 };
@@ -38,7 +38,7 @@ public:
     void SetStatus(const std::string& text) override;
     void ServiceEvents() override {
         if (fileSystem_.ReaderGone())
-            throw TOutputClosed();
+            throw EOutputClosed();
         if (progress_ != nullptr)
             progress_->ServiceEvents();
     }

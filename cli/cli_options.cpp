@@ -254,15 +254,15 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
-        result.Action = ECliAction::Print;
+        result.Action = acPrint;
         result.Text = app.help();
         return result;
     } catch (const CLI::CallForVersion& version) {
-        result.Action = ECliAction::Print;
+        result.Action = acPrint;
         result.Text = std::string(version.what()) + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
-        result.Action = ECliAction::UsageError;
+        result.Action = acUsageError;
         result.Errors.push_back(error.what());
         result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
         return result;
@@ -303,6 +303,6 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
             result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
     }
     if (!result.Errors.empty())
-        result.Action = ECliAction::UsageError;
+        result.Action = acUsageError;
     return result;
 }

@@ -33,14 +33,14 @@ struct TCliOptions {
     std::uint32_t Threads = 0;
 };
 
-enum class ECliAction {
-    Run,        // Options hold a valid run
-    Print,      // --help or --version: Text goes to stdout, exit 0
-    UsageError, // Errors go to stderr, exit 2
+enum TCliAction {
+    acRun,        // Options hold a valid run
+    acPrint,      // --help or --version: Text goes to stdout, exit 0
+    acUsageError, // Errors go to stderr, exit 2
 };
 
 struct TCliParse {
-    ECliAction Action = ECliAction::Run;
+    TCliAction Action = acRun;
     TCliOptions Options;
     std::string Text;
     std::vector<std::string> Errors; // lines without the program's name

@@ -58,8 +58,8 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
         }
         output.Close();
     }
-    host.SetStatus("Ready");
-    host.PlainMessage("End.");
+    host.SetStatus(kReadyStatus);
+    host.PlainMessage(kEndMessage);
     host.ServiceEvents();
 }
 

@@ -10,20 +10,20 @@
 namespace {
 
 std::vector<TDrawPath> DetectDrawPaths() {
-    std::vector<TDrawPath> paths{TDrawPath::Portable};
+    std::vector<TDrawPath> paths{dpPortable};
 #if QUILEM_X86_DRAWS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2"))
-        paths.push_back(TDrawPath::Avx2);
+        paths.push_back(dpAvx2);
     // vpermi2b looks a letter up in the whole pool at once.
     if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi"))
-        paths.push_back(TDrawPath::Avx512);
+        paths.push_back(dpAvx512);
 #endif
     return paths;
 }
 
-constexpr std::array<TDrawPath, 3> kEveryPath{TDrawPath::Avx512, TDrawPath::Avx2, TDrawPath::Portable};
+constexpr std::array<TDrawPath, 3> kEveryPath{dpAvx512, dpAvx2, dpPortable};
 
 std::string AvailableNames() {
     std::string names;
@@ -52,11 +52,11 @@ TDrawPath FastestDrawPath() {
 
 std::string_view DrawPathName(TDrawPath path) {
     switch (path) {
-    case TDrawPath::Avx512:
+    case dpAvx512:
         return "avx512";
-    case TDrawPath::Avx2:
+    case dpAvx2:
         return "avx2";
-    case TDrawPath::Portable:
+    case dpPortable:
         break;
     }
     return "plain";

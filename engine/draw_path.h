@@ -13,7 +13,7 @@
 
 // Portable: plain C++, with SSE2 for the pool on x86-64, whose every processor has it. It is
 // the only path of a build for another processor, or of one with QUILEM_PLAIN_DRAWS.
-enum class TDrawPath { Portable, Avx2, Avx512 };
+enum TDrawPath { dpPortable, dpAvx2, dpAvx512 };
 
 // The paths that this processor can run, the portable one first and the fastest last.
 const std::vector<TDrawPath>& AvailableDrawPaths();

@@ -13,11 +13,11 @@ using TKernel = void (*)(const char*, std::uint32_t, char*, std::size_t);
 TKernel KernelOf(TDrawPath path) {
 #if QUILEM_X86_DRAWS
     switch (path) {
-    case TDrawPath::Avx2:
+    case dpAvx2:
         return DrawLettersAvx2;
-    case TDrawPath::Avx512:
+    case dpAvx512:
         return DrawLettersAvx512;
-    case TDrawPath::Portable:
+    case dpPortable:
         break;
     }
 #else

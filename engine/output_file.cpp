@@ -21,7 +21,7 @@ TOutputFile::TOutputFile(TFileSystem& fileSystem, std::size_t blocks)
 
 // A run that failed leaves its whole records pending; the end of the program must not lose them.
 TOutputFile::~TOutputFile() {
-    if (state_ == EState::Open) {
+    if (state_ == stOpen) {
         HandOver();
         Release();
     }
@@ -32,29 +32,29 @@ void TOutputFile::Bind(const std::string& name) {
     // Forgetting an open file would hold it (and its lock) for the rest of the program and lose
     // its last records; finishing it as it is would leave a record cut short in it.
     std::int32_t code = 0;
-    if (state_ == EState::Open) {
+    if (state_ == stOpen) {
         code = KeepWholeRecords();
         if (const std::int32_t released = Release())
             code = released;
     }
     name_ = name;
-    state_ = EState::Closed;
+    state_ = stClosed;
     pending_ = 0;
     Check(code);
 }
 
 void TOutputFile::Open() {
     ++epoch_;
-    if (state_ == EState::Unbound)
+    if (state_ == stUnbound)
         Check(kNotBound);
     std::int32_t code = 0;
-    if (state_ == EState::Open) {
+    if (state_ == stOpen) {
         // The file is released even when its last bytes cannot be handed over.
         code = HandOver();
         if (const std::int32_t released = Release())
             code = released;
     }
-    state_ = EState::Closed;
+    state_ = stClosed;
     pending_ = 0;
     handedOver_ = 0;
     recordEnd_ = 0;
@@ -63,7 +63,7 @@ void TOutputFile::Open() {
         code = IoErrorCodeFromErrno(error);
     } else {
         handle_ = handle;
-        state_ = EState::Open;
+        state_ = stOpen;
     }
     Check(code);
 }
@@ -78,28 +78,28 @@ void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
 
 void TOutputFile::Close() {
     ++epoch_;
-    if (state_ != EState::Open)
+    if (state_ != stOpen)
         Check(kNotOpen);
     // A failed final hand-over leaves the file open with nothing pending; a later Close or
     // Open then releases it.
     Check(HandOver());
-    state_ = EState::Closed;
+    state_ = stClosed;
     Check(Release());
 }
 
 void TOutputFile::Finish() {
-    if (state_ != EState::Open)
+    if (state_ != stOpen)
         return;
     ++epoch_;
     std::int32_t code = HandOver();
-    state_ = EState::Closed;
+    state_ = stClosed;
     if (const std::int32_t released = Release())
         code = released;
     Check(code);
 }
 
 std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
-    if (state_ != EState::Open)
+    if (state_ != stOpen)
         return kNotOpen;
     const std::int32_t first = CopyText(kLayout.HeaderText(number));
     const std::int32_t second = CopyText(kLayout.LineEnd());
@@ -107,13 +107,13 @@ std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
 }
 
 std::int32_t TOutputFile::PutText(std::string_view text) {
-    if (state_ != EState::Open)
+    if (state_ != stOpen)
         return kNotOpen;
     return CopyText(text);
 }
 
 std::span<char> TOutputFile::Room() {
-    if (state_ != EState::Open)
+    if (state_ != stOpen)
         return {};
     return {buffer_.get() + pending_, capacity_ - pending_};
 }

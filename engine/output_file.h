@@ -49,7 +49,7 @@ public:
     // Like Close, for a file that a failed run left open: hands over what is pending and
     // releases the file, also when the hand-over fails. Does nothing when not open.
     void Finish();
-    bool IsOpen() const { return state_ == EState::Open; }
+    bool IsOpen() const { return state_ == stOpen; }
     const std::string& Name() const { return name_; }
 
     // For writing a record whose sequence is made piece by piece (see record_writer.h).
@@ -68,7 +68,7 @@ public:
     static void Check(std::int32_t code);
 
 private:
-    enum class EState { Unbound, Closed, Open };
+    enum TState { stUnbound, stClosed, stOpen };
 
     std::int32_t CopyText(std::string_view text);
     std::int32_t HandOver(std::string_view direct = {});
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t pending_ = 0;
     std::string name_;
-    EState state_ = EState::Unbound;
+    TState state_ = stUnbound;
     int handle_ = -1;
     std::uint64_t epoch_ = 0;
     // Bytes that reached the file since it was opened, and the file offset at which its last

@@ -16,7 +16,7 @@ TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, 
     TPool pool;
 #if QUILEM_X86_DRAWS
     // 512-bit vectors would not shorten the pool's chain of blocks (see the AVX2 loop).
-    if (path == TDrawPath::Portable)
+    if (path == dpPortable)
         BuildPoolWithinLimitSse2(composition, rna, state, pool.data());
     else
         BuildPoolWithinLimitAvx2(composition, rna, state, pool.data());

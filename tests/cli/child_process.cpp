@@ -66,8 +66,8 @@ private:
 
 // Where one stream of the child goes, and how the parent collects it.
 struct TCapture {
-    std::filesystem::path File; // for EStream::File
-    TFd Reader;                 // for EStream::Pipe and Terminal: the parent's end
+    std::filesystem::path File; // for smFile
+    TFd Reader;                 // for smPipe and Terminal: the parent's end
     std::string* Into = nullptr;
     std::size_t Keep = std::numeric_limits<std::size_t>::max();
 };
@@ -117,18 +117,6 @@ void Collect(std::vector<TCapture*> captures) {
 
 } // namespace
 
-TTempFolder::TTempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quilem-cli-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        Fail("mkdtemp");
-    path_ = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -152,7 +140,7 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
 
     TFd terminalSlave;
     TCapture terminal;
-    if (streams.Out == EStream::Terminal || streams.Err == EStream::Terminal) {
+    if (streams.Out == smTerminal || streams.Err == smTerminal) {
         int master = -1;
         int slave = -1;
         winsize size{};
@@ -164,26 +152,26 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
         terminalSlave.Reset(slave);
         ::fcntl(master, F_SETFD, FD_CLOEXEC);
         ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-        terminal.Into = streams.Err == EStream::Terminal ? &result.Err : &result.Out;
+        terminal.Into = streams.Err == smTerminal ? &result.Err : &result.Out;
     }
 
     std::vector<TFd> childEnds;
     TCapture out;
     TCapture err;
-    const auto route = [&](EStream kind, int fd, TCapture& capture, std::string& into, const char* suffix) {
+    const auto route = [&](TStream kind, int fd, TCapture& capture, std::string& into, const char* suffix) {
         capture.Into = &into;
         switch (kind) {
-        case EStream::File:
+        case smFile:
             capture.File = folder.parent_path() / (folder.filename().string() + suffix);
             actions.Open(fd, capture.File, O_WRONLY | O_CREAT | O_TRUNC);
             break;
-        case EStream::Null:
+        case smNull:
             actions.Open(fd, "/dev/null", O_WRONLY);
             break;
-        case EStream::Full:
+        case smFull:
             actions.Open(fd, "/dev/full", O_WRONLY);
             break;
-        case EStream::Pipe: {
+        case smPipe: {
             int ends[2];
             if (::pipe2(ends, O_CLOEXEC) < 0)
                 Fail("pipe2");
@@ -192,7 +180,7 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
             actions.Dup(ends[1], fd);
             break;
         }
-        case EStream::Terminal:
+        case smTerminal:
             actions.Dup(terminalSlave.Get(), fd);
             break;
         }

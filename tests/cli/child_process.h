@@ -12,31 +12,21 @@
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
-class TTempFolder {
-public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+#include "tests/engine/temp_folder.h"
 
-private:
-    std::filesystem::path path_;
-};
 
-enum class EStream {
-    File,     // captured through a file beside the folder
-    Null,     // /dev/null, nothing captured
-    Full,     // /dev/full: every write fails with ENOSPC
-    Pipe,     // captured through a pipe
-    Terminal, // captured through a pseudo-terminal (one for both streams when both ask for it);
+enum TStream {
+    smFile,     // captured through a file beside the folder
+    smNull,     // /dev/null, nothing captured
+    smFull,     // /dev/full: every write fails with ENOSPC
+    smPipe,     // captured through a pipe
+    smTerminal, // captured through a pseudo-terminal (one for both streams when both ask for it);
               // the terminal turns every LF into CR LF
 };
 
 struct TChildStreams {
-    EStream Out = EStream::File;
-    EStream Err = EStream::File;
+    TStream Out = smFile;
+    TStream Err = smFile;
     // With Out a pipe: the reader takes this many bytes, then closes its end.
     std::size_t OutKeep = std::numeric_limits<std::size_t>::max();
     // The terminal's width in columns; 0 leaves it unknown.

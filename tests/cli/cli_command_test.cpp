@@ -38,14 +38,14 @@ const std::string kKnownRecordsRna = ">1\r\nacaga\r\n\r\n>2\r\nuaagu\r\n\r\n";
 const std::string kHint = "quilem-cli: see 'quilem-cli --help' for the options\n";
 
 // What becomes of x.txt in the case's folder.
-enum class EFile { Absent, Any, Bytes };
+enum TFile { flAbsent, flAny, flBytes };
 
 struct TCase {
     const char* Name;
     std::vector<std::string> Args;
     int Exit;
     std::string Err;
-    EFile File = EFile::Any;
+    TFile File = flAny;
     std::string Bytes = {};
 };
 
@@ -57,20 +57,20 @@ void PrintTo(const TCase& c, std::ostream* out) {
 std::vector<TCase> Cases() {
     return {
         // The known records from state 0, byte for byte.
-        {"KnownRecords", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes, kKnownRecords},
-        {"KnownRecordsRna", {"-s", "0", "-l", "5", "-n", "2", "--rna", "-o", "x.txt"}, 0, "", EFile::Bytes,
+        {"KnownRecords", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes, kKnownRecords},
+        {"KnownRecordsRna", {"-s", "0", "-l", "5", "-n", "2", "--rna", "-o", "x.txt"}, 0, "", flBytes,
          kKnownRecordsRna},
-        {"LongNames", {"--seed=0", "--length=5", "--count", "2", "--output", "x.txt"}, 0, "", EFile::Bytes,
+        {"LongNames", {"--seed=0", "--length=5", "--count", "2", "--output", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
-        {"Defaults", {"-s", "7", "-o", "x.txt"}, 0, "", EFile::Bytes, ExpectedRecords(7, kEven, false, 100, 1)},
+        {"Defaults", {"-s", "7", "-o", "x.txt"}, 0, "", flBytes, ExpectedRecords(7, kEven, false, 100, 1)},
         // Values read with the integer text syntax of the fields.
         {"IntegerTextSyntax", {"-s", "0", "-l", "0x5", "-n", " 2", "-a", "+25", "-c", "$19", "-o", "x.txt"}, 0, "",
-         EFile::Bytes, kKnownRecords},
+         flBytes, kKnownRecords},
         {"SyntaxAddsUpTo100", {"-s", "3", "-a", " 42", "-c", "0x1F", "-g", "+7", "-t", "20", "-l", "9", "-o", "x.txt"},
-         0, "", EFile::Bytes, ExpectedRecords(3, {42, 31, 7, 20}, false, 9, 1)},
-        {"CountZero", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", EFile::Bytes, ""},
-        {"LengthZeroOpensNothing", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", EFile::Absent},
-        {"LastValueCounts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", EFile::Bytes,
+         0, "", flBytes, ExpectedRecords(3, {42, 31, 7, 20}, false, 9, 1)},
+        {"CountZero", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, ""},
+        {"LengthZeroOpensNothing", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", flAbsent},
+        {"LastValueCounts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
 
         // The composition correction, with the adjusted values.
@@ -78,90 +78,90 @@ std::vector<TCase> Cases() {
          {"-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-n", "2", "-o", "x.txt"}, 0,
          "quilem-cli: Sum of per cent values is higher than 100%\n"
          "quilem-cli: composition a=30 c=30 g=20 t=20\n",
-         EFile::Bytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 2)},
+         flBytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 2)},
         {"SumHigherAll100", {"-s", "1", "-a", "100", "-c", "100", "-g", "100", "-t", "100", "-o", "x.txt"}, 0,
          "quilem-cli: Sum of per cent values is higher than 100%\n"
          "quilem-cli: composition a=0 c=0 g=0 t=100\n",
-         EFile::Bytes, ExpectedRecords(1, {0, 0, 0, 100}, false, 100, 1)},
+         flBytes, ExpectedRecords(1, {0, 0, 0, 100}, false, 100, 1)},
         {"SumLower", {"-s", "0", "-a", "25", "-c", "25", "-g", "25", "-t", "15", "-l", "5", "-o", "x.txt"}, 0,
          "quilem-cli: Sum of percent values is lower than 100%\n"
          "quilem-cli: composition a=25 c=25 g=25 t=25\n",
-         EFile::Bytes, ExpectedRecords(0, kEven, false, 5, 1)},
+         flBytes, ExpectedRecords(0, kEven, false, 5, 1)},
         {"SumLowerAllZero", {"-s", "0", "-a", "0", "-c", "0", "-g", "0", "-t", "0", "-l", "5", "--rna", "-o", "x.txt"},
          0,
          "quilem-cli: Sum of percent values is lower than 100%\n"
          "quilem-cli: composition a=0 c=0 g=0 t=100\n",
-         EFile::Bytes, ExpectedRecords(0, {0, 0, 0, 100}, true, 5, 1)},
+         flBytes, ExpectedRecords(0, {0, 0, 0, 100}, true, 5, 1)},
         {"QuietCorrection", {"-q", "-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-o", "x.txt"},
-         0, "", EFile::Bytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 1)},
+         0, "", flBytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 1)},
 
         // Each field rule's refusal: nothing written, exit 2, the option as written.
         {"PercentNotAllowed", {"-o", "x.txt", "-a", "101"}, 2, "quilem-cli: -a: You have inserted not allowed chars\n",
-         EFile::Absent},
+         flAbsent},
         {"PercentEmpty", {"-o", "x.txt", "-t", ""}, 2, "quilem-cli: -t: You have inserted not allowed chars\n",
-         EFile::Absent},
+         flAbsent},
         {"PercentMinimum", {"-o", "x.txt", "-c", "-1"}, 2, "quilem-cli: -c: Minimum permitted value is 0\n",
-         EFile::Absent},
+         flAbsent},
         {"PercentMaximum", {"-o", "x.txt", "-g150"}, 2, "quilem-cli: -g: Maximum permitted value is 100\n",
-         EFile::Absent},
+         flAbsent},
         // A percent is judged as a whole number, never by its low 16 bits.
         {"PercentLowBitsZero", {"-o", "x.txt", "-a", "65536"}, 2, "quilem-cli: -a: Maximum permitted value is 100\n",
-         EFile::Absent},
+         flAbsent},
         {"PercentLowBitsMarker", {"-o", "x.txt", "-c", "65637"}, 2, "quilem-cli: -c: Maximum permitted value is 100\n",
-         EFile::Absent},
+         flAbsent},
         {"PercentLowBitsNegative", {"-o", "x.txt", "-g", "32768"}, 2,
-         "quilem-cli: -g: Maximum permitted value is 100\n", EFile::Absent},
+         "quilem-cli: -g: Maximum permitted value is 100\n", flAbsent},
         {"PercentHexLowBitsInRange", {"-o", "x.txt", "-t", "0x10019"}, 2,
-         "quilem-cli: -t: Maximum permitted value is 100\n", EFile::Absent},
+         "quilem-cli: -t: Maximum permitted value is 100\n", flAbsent},
         {"PercentNegativeLowBitsZero", {"-o", "x.txt", "-a", "-65536"}, 2,
-         "quilem-cli: -a: Minimum permitted value is 0\n", EFile::Absent},
+         "quilem-cli: -a: Minimum permitted value is 0\n", flAbsent},
         {"PercentTrailingBlank", {"-o", "x.txt", "-t", "25 "}, 2,
-         "quilem-cli: -t: You have inserted not allowed chars\n", EFile::Absent},
+         "quilem-cli: -t: You have inserted not allowed chars\n", flAbsent},
         {"LengthMaximumLong", {"-o", "x.txt", "--length", "100000001"}, 2,
-         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", EFile::Absent},
+         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", flAbsent},
         {"LengthMaximumShort", {"-o", "x.txt", "-l", "100000001"}, 2,
-         "quilem-cli: -l: Maximum permitted value is 100.000.000\n", EFile::Absent},
+         "quilem-cli: -l: Maximum permitted value is 100.000.000\n", flAbsent},
         {"LengthNegative", {"-o", "x.txt", "--length=-1"}, 2,
-         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", EFile::Absent},
+         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", flAbsent},
         {"LengthNotAllowed", {"-o", "x.txt", "-ql", "200000000"}, 2,
-         "quilem-cli: -l: You have inserted not allowed chars\n", EFile::Absent},
+         "quilem-cli: -l: You have inserted not allowed chars\n", flAbsent},
         {"CountMaximum", {"-o", "x.txt", "-n", "4294967296"}, 2,
-         "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"CountNotAllowed", {"-o", "x.txt", "--count", "abc"}, 2,
-         "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", flAbsent},
         {"EveryRefusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
          "quilem-cli: -a: You have inserted not allowed chars\n"
          "quilem-cli: --length: You have inserted not allowed chars\n"
          "quilem-cli: -n: '-1' is not a number 0..4294967295\n",
-         EFile::Absent},
+         flAbsent},
 
         // Usage errors.
         {"SeedNegative", {"-o", "x.txt", "-s", "-1"}, 2,
-         "quilem-cli: -s: '-1' is not a decimal number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: -s: '-1' is not a decimal number 0..4294967295\n", flAbsent},
         {"SeedTooLarge", {"-o", "x.txt", "--seed", "4294967296"}, 2,
-         "quilem-cli: --seed: '4294967296' is not a decimal number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: --seed: '4294967296' is not a decimal number 0..4294967295\n", flAbsent},
         {"SeedHexadecimal", {"-o", "x.txt", "--seed=0x10"}, 2,
-         "quilem-cli: --seed: '0x10' is not a decimal number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: --seed: '0x10' is not a decimal number 0..4294967295\n", flAbsent},
         {"SeedBlank", {"-o", "x.txt", "-s", " 1"}, 2, "quilem-cli: -s: ' 1' is not a decimal number 0..4294967295\n",
-         EFile::Absent},
-        {"SeedLargest", {"-o", "x.txt", "-s", "4294967295", "-l", "3"}, 0, "", EFile::Bytes,
+         flAbsent},
+        {"SeedLargest", {"-o", "x.txt", "-s", "4294967295", "-l", "3"}, 0, "", flBytes,
          ExpectedRecords(4294967295u, kEven, false, 3, 1)},
         {"SeedWithControlCharacters", {"-o", "x.txt", "-s", "1\x1b[2J\a"}, 2,
-         "quilem-cli: -s: '1\\x1b[2J\\x07' is not a decimal number 0..4294967295\n", EFile::Absent},
+         "quilem-cli: -s: '1\\x1b[2J\\x07' is not a decimal number 0..4294967295\n", flAbsent},
         {"UnknownOption", {"-o", "x.txt", "--frobnicate"}, 2,
-         "quilem-cli: The following argument was not expected: --frobnicate\n" + kHint, EFile::Absent},
+         "quilem-cli: The following argument was not expected: --frobnicate\n" + kHint, flAbsent},
         {"UnknownShortOption", {"-o", "x.txt", "-x"}, 2,
-         "quilem-cli: The following argument was not expected: -x\n" + kHint, EFile::Absent},
+         "quilem-cli: The following argument was not expected: -x\n" + kHint, flAbsent},
         {"StrayArgument", {"-o", "x.txt", "y.txt"}, 2,
-         "quilem-cli: The following argument was not expected: y.txt\n" + kHint, EFile::Absent},
-        {"NoOutput", {"-l", "5"}, 2, "quilem-cli: --output is required\n" + kHint, EFile::Absent},
-        {"OutputWithoutName", {"-o"}, 2, "quilem-cli: --output: 1 required FILE missing\n" + kHint, EFile::Absent},
-        {"OutputEmptyName", {"-o", ""}, 2, "quilem-cli: -o: the file name is empty\n", EFile::Absent},
+         "quilem-cli: The following argument was not expected: y.txt\n" + kHint, flAbsent},
+        {"NoOutput", {"-l", "5"}, 2, "quilem-cli: --output is required\n" + kHint, flAbsent},
+        {"OutputWithoutName", {"-o"}, 2, "quilem-cli: --output: 1 required FILE missing\n" + kHint, flAbsent},
+        {"OutputEmptyName", {"-o", ""}, 2, "quilem-cli: -o: the file name is empty\n", flAbsent},
 
         // Failures of the run: exit 1, the message after the full stop rule.
-        {"MissingFolder", {"-s", "0", "-o", "nowhere/x.txt"}, 1, "quilem-cli: Invalid filename.\n", EFile::Absent},
-        {"FolderAsOutput", {"-s", "0", "-o", "."}, 1, "quilem-cli: File access denied.\n", EFile::Absent},
-        {"FullDisk", {"-s", "0", "-o", "/dev/full"}, 1, "quilem-cli: I/O error 112.\n", EFile::Absent},
+        {"MissingFolder", {"-s", "0", "-o", "nowhere/x.txt"}, 1, "quilem-cli: Invalid filename.\n", flAbsent},
+        {"FolderAsOutput", {"-s", "0", "-o", "."}, 1, "quilem-cli: File access denied.\n", flAbsent},
+        {"FullDisk", {"-s", "0", "-o", "/dev/full"}, 1, "quilem-cli: I/O error 112.\n", flAbsent},
     };
 }
 // clang-format on
@@ -178,14 +178,14 @@ TEST_P(CliCommand, Runs) {
     EXPECT_EQ(result.Out, "");
     const auto file = folder.Path() / "x.txt";
     switch (c.File) {
-    case EFile::Absent:
+    case flAbsent:
         EXPECT_FALSE(std::filesystem::exists(file));
         break;
-    case EFile::Bytes:
+    case flBytes:
         ASSERT_TRUE(std::filesystem::exists(file));
         EXPECT_EQ(ReadFile(file), c.Bytes);
         break;
-    case EFile::Any:
+    case flAny:
         break;
     }
 }
@@ -234,7 +234,7 @@ TEST(CliCommandRun, StandardOutputGetsTheSameBytes) {
 TEST(CliCommandRun, ClosedPipeEndsQuietly) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-o", "-", "-l", "1000000", "-n", "50"}, folder.Path(),
-                                         {.Out = EStream::Pipe, .Err = EStream::Pipe, .OutKeep = 10});
+                                         {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Out.size(), 10u);
@@ -246,7 +246,7 @@ TEST(CliCommandRun, ClosedPipeEndsQuietly) {
 TEST(CliCommandRun, ClosedPipeWithShortRecordsEndsQuietly) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-q", "-o", "-", "-l", "10", "-n", "65000"}, folder.Path(),
-                                         {.Out = EStream::Pipe, .OutKeep = 100});
+                                         {.Out = smPipe, .OutKeep = 100});
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");

@@ -244,7 +244,7 @@ TEST(CliPipeline, PeriodWarning) {
     const auto run = [](std::vector<std::string> args) {
         TTempFolder folder;
         return RunChild(CliPath(), WithArgs(args, {"-s", "1", "-l", "67108764", "-o", "-"}), folder.Path(),
-                        {.Out = EStream::Pipe, .Err = EStream::Pipe, .OutKeep = 10});
+                        {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
     };
     const std::string warning = "quilem-cli: warning: the random source repeats after 4294967296 draws: records "
                                 "from 65 on repeat earlier ones\n";

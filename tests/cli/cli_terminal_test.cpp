@@ -11,7 +11,7 @@
 namespace {
 
 const std::string kErase = "\x1b[K";
-const TChildStreams kOnTerminal{.Err = EStream::Terminal};
+const TChildStreams kOnTerminal{.Err = smTerminal};
 
 // The frames drawn: the texts between a carriage return and the erase sequence.
 std::vector<std::string> Frames(const std::string& terminal) {
@@ -37,7 +37,7 @@ TEST(CliTerminal, ShortRunShowsOneFrameAndClearsIt) {
 TEST(CliTerminal, LongRunShowsTheLineAndErasesIt) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "1", "-l", "100000000", "-n", "3", "-o", "-"},
-                                         folder.Path(), {.Out = EStream::Null, .Err = EStream::Terminal});
+                                         folder.Path(), {.Out = smNull, .Err = smTerminal});
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.ExitStatus, 0);
 
@@ -74,7 +74,7 @@ TEST(CliTerminal, MessagesComeBeforeTheProgress) {
 TEST(CliTerminal, ProgressIsErasedBeforeAnError) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "1000000", "-o", "-"}, folder.Path(),
-                                         {.Out = EStream::Full, .Err = EStream::Terminal});
+                                         {.Out = smFull, .Err = smTerminal});
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Err,
               "\rquilem-cli: 0 of 1 records, 0%" + kErase + "\r" + kErase + "quilem-cli: I/O error 112.\r\n");
@@ -83,7 +83,7 @@ TEST(CliTerminal, ProgressIsErasedBeforeAnError) {
 TEST(CliTerminal, NarrowTerminalCutsTheLine) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "x.txt"}, folder.Path(),
-                                         {.Err = EStream::Terminal, .Columns = 20});
+                                         {.Err = smTerminal, .Columns = 20});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "\rquilem-cli: 0 of 2 " + kErase + "\r" + kErase);
 }
@@ -99,7 +99,7 @@ TEST(CliTerminal, QuietShowsNoProgress) {
 TEST(CliTerminal, RecordsOnTheSameTerminalShowNoProgress) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "5", "-n", "2", "-o", "-"}, folder.Path(),
-                                         {.Out = EStream::Terminal, .Err = EStream::Terminal});
+                                         {.Out = smTerminal, .Err = smTerminal});
     EXPECT_EQ(result.ExitStatus, 0);
     // The terminal turns each LF into CR LF.
     EXPECT_EQ(result.Err, ">1\r\r\nacaga\r\r\n\r\r\n>2\r\r\ntaagt\r\r\n\r\r\n");
@@ -108,11 +108,11 @@ TEST(CliTerminal, RecordsOnTheSameTerminalShowNoProgress) {
 TEST(CliTerminal, NoProgressInAPipe) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "1", "-l", "100000000", "-n", "2", "-o", "-"}, folder.Path(),
-                                         {.Out = EStream::Null, .Err = EStream::Pipe});
+                                         {.Out = smNull, .Err = smPipe});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");
     const TChildResult noted =
-        RunChild(CliPath(), {"-l", "100000", "-o", "x.txt"}, folder.Path(), {.Err = EStream::Pipe});
+        RunChild(CliPath(), {"-l", "100000", "-o", "x.txt"}, folder.Path(), {.Err = smPipe});
     EXPECT_EQ(noted.ExitStatus, 0);
     EXPECT_TRUE(std::regex_match(noted.Err, std::regex("quilem-cli: seed [0-9]+\n"))) << noted.Err;
 }
@@ -120,7 +120,7 @@ TEST(CliTerminal, NoProgressInAPipe) {
 TEST(CliTerminal, NoProgressInAFile) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"-s", "1", "-l", "100000000", "-n", "2", "-o", "-"}, folder.Path(),
-                                         {.Out = EStream::Null, .Err = EStream::File});
+                                         {.Out = smNull, .Err = smFile});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");
 }

@@ -17,7 +17,7 @@ bool Available(TDrawPath path) {
 TEST(AvailableDrawPathsTest, StartWithThePortablePathAndEndWithTheFastest) {
     const auto& paths = AvailableDrawPaths();
     ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(paths.front(), TDrawPath::Portable);
+    EXPECT_EQ(paths.front(), dpPortable);
     EXPECT_EQ(paths.back(), FastestDrawPath());
     EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
 }
@@ -33,9 +33,9 @@ void PrintTo(const TNameCase& row, std::ostream* os) {
 }
 
 const TNameCase kNameCases[] = {
-    {"plain", "plain", TDrawPath::Portable},
-    {"avx2", "avx2", TDrawPath::Avx2},
-    {"avx512", "avx512", TDrawPath::Avx512},
+    {"plain", "plain", dpPortable},
+    {"avx2", "avx2", dpAvx2},
+    {"avx512", "avx512", dpAvx512},
     {"upper_case_is_no_name", "AVX2", std::nullopt},
     {"a_trailing_blank_is_no_name", "avx512 ", std::nullopt},
     {"sse2_is_no_path_of_its_own", "sse2", std::nullopt},

@@ -32,11 +32,11 @@ inline TPool DistinctPool() {
 // A path's name in test names: "Portable", "Avx2", "Avx512".
 inline const char* PathName(TDrawPath path) {
     switch (path) {
-    case TDrawPath::Portable:
+    case dpPortable:
         return "Portable";
-    case TDrawPath::Avx2:
+    case dpAvx2:
         return "Avx2";
-    case TDrawPath::Avx512:
+    case dpAvx512:
         return "Avx512";
     }
     return "Unknown";

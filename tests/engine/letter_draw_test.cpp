@@ -79,7 +79,7 @@ TEST_P(LetterDrawTest, GivesTheLettersAndTheStateOfOneDrawAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LetterDrawTest,
-                         testing::Combine(testing::Values(TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512),
+                         testing::Combine(testing::Values(dpPortable, dpAvx2, dpAvx512),
                                           testing::ValuesIn(kLengthCases)),
                          [](const auto& info) {
                              return std::string(PathName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).Name;

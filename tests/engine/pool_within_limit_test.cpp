@@ -53,7 +53,7 @@ const TPoolCase kPoolCases[] = {
     {"only_a_and_g", {99, 0, 1, 0}, false},
 };
 
-const TDrawPath kPaths[] = {TDrawPath::Portable, TDrawPath::Avx2, TDrawPath::Avx512};
+const TDrawPath kPaths[] = {dpPortable, dpAvx2, dpAvx512};
 
 class BuildPoolWithinLimitTest : public testing::TestWithParam<std::tuple<TDrawPath, TPoolCase>> {};
 

@@ -72,7 +72,7 @@ TEST(CliOptionSpelling, ShortOnlyOptions) {
 TEST(CliParse, DefaultsAndTexts) {
     const std::vector<std::string> args{"-o", "out.txt"};
     const TCliParse parse = ParseCommandLine(args);
-    ASSERT_EQ(parse.Action, ECliAction::Run);
+    ASSERT_EQ(parse.Action, acRun);
     EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"25", "25", "25", "25", "100", "1"}));
     EXPECT_FALSE(parse.Options.Rna);
     EXPECT_FALSE(parse.Options.Quiet);
@@ -84,7 +84,7 @@ TEST(CliParse, TextsAreKeptAsGiven) {
     const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",     "0x1F",  "-g", "+7", "-t",
                                         "$14", "-l", "007", "-n",  "065000", "--rna", "-q", "-s", "5"};
     const TCliParse parse = ParseCommandLine(args);
-    ASSERT_EQ(parse.Action, ECliAction::Run) << (parse.Errors.empty() ? "" : parse.Errors[0]);
+    ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0]);
     EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "065000"}));
     EXPECT_TRUE(parse.Options.Rna);
     EXPECT_TRUE(parse.Options.Quiet);
@@ -304,7 +304,7 @@ TEST_F(CliWithClosedPipe, HostEndsTheRunAtItsNextCall) {
     output.Open();
     output.WriteRecord(1, "acgt");
     EXPECT_THROW(output.Close(), EInOutError);
-    EXPECT_THROW(host.ServiceEvents(), TOutputClosed);
+    EXPECT_THROW(host.ServiceEvents(), EOutputClosed);
     EXPECT_EQ(err.str(), "");
 }
 
