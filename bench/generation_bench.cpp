@@ -48,7 +48,6 @@ public:
     std::uint64_t Writes = 0;
 };
 
-
 enum TRunKind { rkInteractive, rkBatch, rkBatchFasta };
 
 struct TWorkload {
@@ -179,7 +178,7 @@ double WriteFloor(const std::string& name, std::uint64_t bytes, std::uint64_t& w
 
 // One workload on the active path: its medians, one line; returns the run's median.
 double RunWorkload(const TWorkload& work, const std::string& runName, const std::string& floorName,
-                 TRandomSource& source, int repetitions) {
+                   TRandomSource& source, int repetitions) {
     std::vector<double> runTimes, floorTimes;
     std::uint64_t runWrites = 0, floorWrites = 0, bytes = 0;
     for (int i = 0; i < repetitions; ++i) {

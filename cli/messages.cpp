@@ -15,10 +15,18 @@ std::string EscapeControls(std::string_view text) {
             continue;
         }
         switch (c) {
-        case '\t': escaped += "\\t"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\0': escaped += "\\0"; break;
+        case '\t':
+            escaped += "\\t";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\0':
+            escaped += "\\0";
+            break;
         default: {
             constexpr std::string_view kDigits = "0123456789abcdef";
             escaped.append("\\x").append(1, kDigits[code >> 4]).append(1, kDigits[code & 15]);

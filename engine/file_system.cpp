@@ -112,17 +112,23 @@ std::int32_t IoErrorCodeFromErrno(int error) {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP:
+        return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+        return 4;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-    case ETXTBSY: return 5;
-    case EBUSY: return 32;
+    case ETXTBSY:
+        return 5;
+    case EBUSY:
+        return 32;
     case ENOSPC:
-    case EDQUOT: return 112;
-    default: return 1000 + error;
+    case EDQUOT:
+        return 112;
+    default:
+        return 1000 + error;
     }
 }

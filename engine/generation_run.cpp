@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::array<TParamField, 4> kPercentFields{pfPercentA, pfPercentC, pfPercentG, pfPercentT};
 
-std::int32_t Sum(const std::array<std::int32_t, 4>& values) { return values[0] + values[1] + values[2] + values[3]; }
+std::int32_t Sum(const std::array<std::int32_t, 4>& values) {
+    return values[0] + values[1] + values[2] + values[3];
+}
 
 } // namespace
 
@@ -35,7 +37,8 @@ void CorrectComposition(TRunHost& host) {
         // Each step brings the sum to 100 or sets a positive value to 0, and the new value is
         // below the old one, so this ends within four steps whatever the values are.
         while (Sum(values) > 100) {
-            const auto largest = static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
+            const auto largest =
+                static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
             const std::int32_t others = Sum(values) - values[largest];
             values[largest] = std::max(100 - others, 0);
             host.SetFieldText(kPercentFields[largest], IntegerToText(values[largest]));

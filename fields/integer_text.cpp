@@ -58,16 +58,20 @@ std::optional<std::int32_t> ParseIntegerText(std::string_view text) {
         return std::nullopt;
     const std::string_view rest = text.substr(start);
     switch (rest[0]) {
-    case '-': return ParseDecimal(rest.substr(1), true);
-    case '+': return ParseDecimal(rest.substr(1), false);
+    case '-':
+        return ParseDecimal(rest.substr(1), true);
+    case '+':
+        return ParseDecimal(rest.substr(1), false);
     case '$':
     case 'x':
-    case 'X': return ParseHex(rest.substr(1));
+    case 'X':
+        return ParseHex(rest.substr(1));
     case '0':
         if (rest.size() > 1 && (rest[1] == 'x' || rest[1] == 'X'))
             return ParseHex(rest.substr(2));
         return ParseDecimal(rest, false);
-    default: return ParseDecimal(rest, false);
+    default:
+        return ParseDecimal(rest, false);
     }
 }
 
@@ -81,4 +85,6 @@ std::int32_t IntegerTextValue(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
 
-std::string IntegerToText(std::int32_t value) { return std::to_string(value); }
+std::string IntegerToText(std::int32_t value) {
+    return std::to_string(value);
+}

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
-#include <signal.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>

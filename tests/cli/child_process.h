@@ -14,14 +14,13 @@
 
 #include "tests/engine/temp_folder.h"
 
-
 enum TStream {
     smFile,     // captured through a file beside the folder
     smNull,     // /dev/null, nothing captured
     smFull,     // /dev/full: every write fails with ENOSPC
     smPipe,     // captured through a pipe
     smTerminal, // captured through a pseudo-terminal (one for both streams when both ask for it);
-              // the terminal turns every LF into CR LF
+                // the terminal turns every LF into CR LF
 };
 
 struct TChildStreams {

@@ -1,10 +1,10 @@
 // quilem-cli run as a user runs it: argument lists in; exit status, exact stderr lines and file
 // bytes out. Each case runs the built executable in a fresh temporary folder.
 
-#include <gtest/gtest.h>
-#include <optional>
 #include <csignal>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -319,10 +319,27 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
     const TChildResult result = RunChild(CliPath(), {"--help"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");
-    for (const char* text : {"-o,--output FILE", "-a PCT", "-c PCT", "-g PCT", "-t PCT", "-l,--length LENGTH",
-                             "-n,--count COUNT", "--rna", "-s,--seed SEED", "-q,--quiet", "--fasta", "-w,--width N",
-                             "--upper", "--prefix TEXT", "--first-record K", "--help", "--version",
-                             "(default 25)", "(default 100)", "(default 1)", "repeats after 2^32 draws",
+    for (const char* text : {"-o,--output FILE",
+                             "-a PCT",
+                             "-c PCT",
+                             "-g PCT",
+                             "-t PCT",
+                             "-l,--length LENGTH",
+                             "-n,--count COUNT",
+                             "--rna",
+                             "-s,--seed SEED",
+                             "-q,--quiet",
+                             "--fasta",
+                             "-w,--width N",
+                             "--upper",
+                             "--prefix TEXT",
+                             "--first-record K",
+                             "--help",
+                             "--version",
+                             "(default 25)",
+                             "(default 100)",
+                             "(default 1)",
+                             "repeats after 2^32 draws",
                              "Example:\n  quilem-cli -o "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;
     // Laid out for 80 columns.

@@ -2,10 +2,10 @@
 // the progress display, the file system with "-" and the host.
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <chrono>
 #include <sstream>
 #include <thread>
 #include <unistd.h>

@@ -36,8 +36,8 @@ TEST(CliTerminal, ShortRunShowsOneFrameAndClearsIt) {
 // here the real program shows the line on a terminal, keeps to its form, and erases it.
 TEST(CliTerminal, LongRunShowsTheLineAndErasesIt) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), {"-s", "1", "-l", "100000000", "-n", "3", "-o", "-"},
-                                         folder.Path(), {.Out = smNull, .Err = smTerminal});
+    const TChildResult result = RunChild(CliPath(), {"-s", "1", "-l", "100000000", "-n", "3", "-o", "-"}, folder.Path(),
+                                         {.Out = smNull, .Err = smTerminal});
     ASSERT_TRUE(result.Exited);
     EXPECT_EQ(result.ExitStatus, 0);
 
@@ -73,8 +73,8 @@ TEST(CliTerminal, MessagesComeBeforeTheProgress) {
 
 TEST(CliTerminal, ProgressIsErasedBeforeAnError) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "1000000", "-o", "-"}, folder.Path(),
-                                         {.Out = smFull, .Err = smTerminal});
+    const TChildResult result =
+        RunChild(CliPath(), {"-s", "0", "-l", "1000000", "-o", "-"}, folder.Path(), {.Out = smFull, .Err = smTerminal});
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(result.Err,
               "\rquilem-cli: 0 of 1 records, 0%" + kErase + "\r" + kErase + "quilem-cli: I/O error 112.\r\n");
@@ -111,8 +111,7 @@ TEST(CliTerminal, NoProgressInAPipe) {
                                          {.Out = smNull, .Err = smPipe});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, "");
-    const TChildResult noted =
-        RunChild(CliPath(), {"-l", "100000", "-o", "x.txt"}, folder.Path(), {.Err = smPipe});
+    const TChildResult noted = RunChild(CliPath(), {"-l", "100000", "-o", "x.txt"}, folder.Path(), {.Err = smPipe});
     EXPECT_EQ(noted.ExitStatus, 0);
     EXPECT_TRUE(std::regex_match(noted.Err, std::regex("quilem-cli: seed [0-9]+\n"))) << noted.Err;
 }

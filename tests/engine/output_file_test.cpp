@@ -1,11 +1,10 @@
 #include "engine/output_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -58,10 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TBytesCase{"two_records", {{1, "acgt"}, {2, "ttga"}}, ">1\r\nacgt\r\n\r\n>2\r\nttga\r\n\r\n"},
                     TBytesCase{"five_digit_number", {{65000, "a"}}, ">65000\r\na\r\n\r\n"},
                     TBytesCase{"empty_sequence", {{7, ""}}, ">7\r\n\r\n\r\n"},
-                    TBytesCase{"long_line_is_never_wrapped", {{1, std::string(1000, 'g')}},
+                    TBytesCase{"long_line_is_never_wrapped",
+                               {{1, std::string(1000, 'g')}},
                                ">1\r\n" + std::string(1000, 'g') + "\r\n\r\n"},
                     // Larger than the buffer: whole blocks go straight from the text.
-                    TBytesCase{"sequence_larger_than_the_buffer", {{3, std::string(200000, 'u')}, {4, "ac"}},
+                    TBytesCase{"sequence_larger_than_the_buffer",
+                               {{3, std::string(200000, 'u')}, {4, "ac"}},
                                ">3\r\n" + std::string(200000, 'u') + "\r\n\r\n>4\r\nac\r\n\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -119,24 +120,23 @@ TEST_P(OutputFileOpenFailure, LeavesTheFileClosed) {
     EXPECT_FALSE(output.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealFiles, OutputFileOpenFailure,
-    testing::Values(
-        TOpenFailureCase{"missing_folder", [](const TTempFolder& f) { return f / "missing/out.txt"; }, 3,
-                         "Invalid filename"},
-        TOpenFailureCase{"folder_of_that_name",
-                         [](const TTempFolder& f) {
-                             std::filesystem::create_directory(f / "out.txt");
-                             return f / "out.txt";
-                         },
-                         5, "File access denied"},
-        TOpenFailureCase{"file_as_folder_on_the_path",
-                         [](const TTempFolder& f) {
-                             WriteWholeFile(f / "plain", "x");
-                             return f / "plain/out.txt";
-                         },
-                         3, "Invalid filename"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(RealFiles, OutputFileOpenFailure,
+                         testing::Values(TOpenFailureCase{"missing_folder",
+                                                          [](const TTempFolder& f) { return f / "missing/out.txt"; }, 3,
+                                                          "Invalid filename"},
+                                         TOpenFailureCase{"folder_of_that_name",
+                                                          [](const TTempFolder& f) {
+                                                              std::filesystem::create_directory(f / "out.txt");
+                                                              return f / "out.txt";
+                                                          },
+                                                          5, "File access denied"},
+                                         TOpenFailureCase{"file_as_folder_on_the_path",
+                                                          [](const TTempFolder& f) {
+                                                              WriteWholeFile(f / "plain", "x");
+                                                              return f / "plain/out.txt";
+                                                          },
+                                                          3, "Invalid filename"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct TErrnoCase {
     const char* Name;
@@ -150,19 +150,16 @@ TEST_P(IoErrorCodes, SystemErrorsMapToTheProgramsCodes) {
     EXPECT_EQ(IoErrorCodeFromErrno(GetParam().error), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Errors, IoErrorCodes,
-                         testing::Values(TErrnoCase{"missing_folder", ENOENT, 3}, TErrnoCase{"not_a_folder", ENOTDIR, 3},
-                                         TErrnoCase{"too_many_files", EMFILE, 4},
-                                         TErrnoCase{"too_many_in_system", ENFILE, 4},
-                                         TErrnoCase{"access_refused", EACCES, 5}, TErrnoCase{"not_permitted", EPERM, 5},
-                                         TErrnoCase{"is_a_folder", EISDIR, 5},
-                                         TErrnoCase{"read_only_file_system", EROFS, 5},
-                                         TErrnoCase{"held_by_another_writer", EBUSY, 32},
-                                         TErrnoCase{"output_would_block", EAGAIN, 1011},
-                                         TErrnoCase{"file_size_limit", EFBIG, 1027},
-                                         TErrnoCase{"disk_full", ENOSPC, 112}, TErrnoCase{"quota", EDQUOT, 112},
-                                         TErrnoCase{"other_errors_keep_their_own", EIO, 1005}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Errors, IoErrorCodes,
+    testing::Values(TErrnoCase{"missing_folder", ENOENT, 3}, TErrnoCase{"not_a_folder", ENOTDIR, 3},
+                    TErrnoCase{"too_many_files", EMFILE, 4}, TErrnoCase{"too_many_in_system", ENFILE, 4},
+                    TErrnoCase{"access_refused", EACCES, 5}, TErrnoCase{"not_permitted", EPERM, 5},
+                    TErrnoCase{"is_a_folder", EISDIR, 5}, TErrnoCase{"read_only_file_system", EROFS, 5},
+                    TErrnoCase{"held_by_another_writer", EBUSY, 32}, TErrnoCase{"output_would_block", EAGAIN, 1011},
+                    TErrnoCase{"file_size_limit", EFBIG, 1027}, TErrnoCase{"disk_full", ENOSPC, 112},
+                    TErrnoCase{"quota", EDQUOT, 112}, TErrnoCase{"other_errors_keep_their_own", EIO, 1005}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // As root a read-only file takes writes, so the refusal comes through the seam.
 TEST(OutputFile, RefusedAccessKeepsTheFileAndReportsAccessDenied) {
