@@ -14,13 +14,8 @@ constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
 } // namespace
 
 void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
-    CorrectComposition(host);
-    if (host.OutputFileName().empty()) {
-        host.InformationBox("Writing file not selected!");
+    if (!BeginRun(host))
         return;
-    }
-    host.SetStatus("Computing... Please wait");
-    host.ServiceEvents();
 
     if (values.Length != 0) {
         const TComposition composition = ReadRecordComposition(host);
@@ -58,9 +53,7 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
         }
         output.Close();
     }
-    host.SetStatus(kReadyStatus);
-    host.PlainMessage(kEndMessage);
-    host.ServiceEvents();
+    EndRun(host);
 }
 
 std::optional<std::uint32_t> FirstRepeatingRecord(std::uint32_t length, std::uint32_t lastRecord) {

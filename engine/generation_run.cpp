@@ -54,14 +54,26 @@ void CorrectComposition(TRunHost& host) {
     }
 }
 
-void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
+bool BeginRun(TRunHost& host) {
     CorrectComposition(host);
     if (host.OutputFileName().empty()) {
         host.InformationBox("Writing file not selected!");
-        return;
+        return false;
     }
     host.SetStatus("Computing... Please wait");
     host.ServiceEvents();
+    return true;
+}
+
+void EndRun(TRunHost& host) {
+    host.SetStatus(kReadyStatus);
+    host.PlainMessage(kEndMessage);
+    host.ServiceEvents();
+}
+
+void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
+    if (!BeginRun(host))
+        return;
 
     const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(host.FieldText(pfLength), 0));
     if (length != 0) {
@@ -77,7 +89,5 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
         }
         output.Close();
     }
-    host.SetStatus(kReadyStatus);
-    host.PlainMessage(kEndMessage);
-    host.ServiceEvents();
+    EndRun(host);
 }

@@ -14,6 +14,12 @@
 
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source);
 
+// What every run does first: corrects the composition, refuses without an output file (false),
+// and says that it is computing. Shared with the batch run, so both speak alike.
+bool BeginRun(TRunHost& host);
+// What every run does last: "Ready" and "End.".
+void EndRun(TRunHost& host);
+
 // The correction of the four percent fields; part of RunGeneration, open for tests.
 void CorrectComposition(TRunHost& host);
 
