@@ -38,10 +38,6 @@ private:
     std::array<char, 4096> scratch_;
 };
 
-} // namespace
-
-namespace {
-
 // Where a stretch of the record's letters was drawn from: the source's state before its first
 // letter, and how many letters follow one another from there.
 struct TDrawnStretch {
@@ -54,27 +50,31 @@ struct TDrawnStretch {
 void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool& pool, std::uint32_t length,
                           TRandomSource& source, const std::function<void()>& notify) {
     // A nested run inside `notify` draws from the same source, so the letters after it do not
-    // follow from the record's first state; a new stretch starts wherever the state moved.
-    std::vector<TDrawnStretch> stretches{{source, 0}};
+    // follow from the record's first state; a new stretch starts wherever the state moved. The
+    // first stretch is kept apart, so that a record nothing interrupts allocates nothing.
+    TDrawnStretch first{source, 0};
+    std::vector<TDrawnStretch> later;
     std::uint64_t epoch = output.Epoch();
     TSequenceStep step(output, pool);
     step.Restart(number);
     for (std::uint32_t done = 0; done < length;) {
         const std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
         step.Emit(source, piece);
-        stretches.back().Letters += piece;
+        (later.empty() ? first : later.back()).Letters += piece;
         done += piece;
         if (done % kNotifyEvery != 0)
             continue;
         const std::uint32_t before = source.State();
         notify();
         if (source.State() != before)
-            stretches.push_back({source, 0});
+            later.push_back({source, 0});
         if (output.Epoch() != epoch) {
             epoch = output.Epoch();
             step.Restart(number);
-            for (const TDrawnStretch& stretch : stretches) {
-                TRandomSource replay = stretch.Start;
+            TRandomSource replay = first.Start;
+            step.Emit(replay, first.Letters);
+            for (const TDrawnStretch& stretch : later) {
+                replay = stretch.Start;
                 step.Emit(replay, stretch.Letters);
             }
         }
