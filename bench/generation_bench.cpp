@@ -1,8 +1,8 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes
 // (the desktop program's interactive run, then the command line's batch run with its layouts
-// and slices, and its four workloads on one thread and on two worker threads beside the writer):
-// generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
-// folder) and are removed at the end. Times are the medians of the repetitions (default 5);
+// and slices, and its four workloads on one thread and on two threads that draw and write in
+// turn): generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the
+// current folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
 // workload's is its own. Each workload runs on every draw path that the processor can run.
 

@@ -6,8 +6,8 @@
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
-#include "cli/usable_cores.h"
 #include "engine/batch_run.h"
+#include "engine/usable_cores.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 

@@ -245,8 +245,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "run (default 1)"))
         ->type_name("K");
     app.add_option(Names(LongValueOption("threads")), pipeline.Threads,
-                   OptionHelp("Threads that draw the records, 1..64, while one more writes them; the bytes are "
-                              "the same for any number (default: the cores this process may use, at most 8)"))
+                   OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
+                              "bytes are the same for any number (default: the cores this process may use, at "
+                              "most 8)"))
         ->type_name("N");
 
     // CLI11 takes its arguments in reverse order.

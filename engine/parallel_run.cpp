@@ -1,7 +1,9 @@
 #include "engine/parallel_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -9,13 +11,26 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/batch_run.h"
 #include "engine/random_jump.h"
 #include "engine/record_buffer.h"
+#include "engine/usable_cores.h"
 
 namespace {
+
+// Longer than the write of one item takes.
+constexpr auto kSpinFor = std::chrono::microseconds(250);
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // How the run is cut: either items of RecordsPerItem whole records, or, for records longer
 // than a buffer, items of one piece of LettersPerPiece letters (the last piece of a record
@@ -59,21 +74,25 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
     return plan;
 }
 
-// Worker threads fill buffers ("slots") with items in the order they take them; the calling
-// thread writes the items in order, each as soon as it is ready, and frees its slot.
+// Every thread, the calling one among them, takes the next item, lays it out in its own
+// buffer and, when the items before it are written, writes it itself: the bytes go to the
+// system from the cache of the core that drew them, and while one thread writes, the others
+// draw. A writer on a core of its own would read every buffer from another core's cache,
+// which costs more than the draws it takes off the writer.
 //
-// No data is shared without the mutex: the counters and the ready flags change only under
-// it, and a slot's buffer belongs to the one worker that took its item until that worker
-// marks it ready under the mutex, then to the writer until the writer frees it under the
-// mutex. Item i goes into slot i % slots, and a worker takes item i only once item
-// i - slots is written, so no two items share a slot at the same time.
+// The counters, the failure and the pending service calls change only under the mutex or
+// while the thread holds the turn: the thread whose item is the next to be written
+// (written_ == item) alone touches the output file and the pending calls, until it raises
+// written_ under the mutex. The host is called only from the calling thread, while it holds
+// the turn, or after the other threads have ended.
 class TParallelWriter {
 public:
-    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads)
-        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)) {
-        const std::size_t slots = std::size_t{2} * threads;
-        slots_.reserve(slots);
-        for (std::size_t i = 0; i < slots; ++i) {
+    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads, TOutputFile& output,
+                    const std::function<void()>& serviceEvents)
+        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
+          serviceEvents_(serviceEvents), spin_(threads <= UsableCores()) {
+        slots_.reserve(threads);
+        for (std::uint32_t i = 0; i < threads; ++i) {
             auto slot = std::make_unique<TSlot>();
             TSlot* const target = slot.get();
             slot->Buffer.emplace(
@@ -86,80 +105,97 @@ public:
                 plan.Capacity, job.DrawPath);
             slots_.push_back(std::move(slot));
         }
-        workers_.reserve(threads);
-        try {
-            for (std::uint32_t i = 0; i < threads; ++i)
-                workers_.emplace_back([this] { Work(); });
-        } catch (...) {
-            Stop();
-            throw;
-        }
     }
 
-    ~TParallelWriter() { Stop(); }
+    ~TParallelWriter() { Join(); }
     TParallelWriter(const TParallelWriter&) = delete;
     TParallelWriter& operator=(const TParallelWriter&) = delete;
 
-    void WriteAll(TOutputFile& output, const std::function<void()>& serviceEvents) {
-        for (std::uint64_t item = 0; item < plan_.Items; ++item) {
-            TSlot& slot = *slots_[item % slots_.size()];
-            {
-                std::unique_lock lock(mutex_);
-                ready_.wait(lock, [&] { return slot.Ready || failure_; });
-                if (!slot.Ready)
-                    std::rethrow_exception(failure_);
-            }
-            TOutputFile::Check(output.PutText(slot.Bytes));
-            for (std::uint64_t call = ServiceCalls(item); call > 0; --call)
-                serviceEvents();
-            {
-                std::lock_guard lock(mutex_);
-                slot.Ready = false;
-                slot.Bytes = {};
-                written_ = item + 1;
-            }
-            room_.notify_one();
+    void WriteAll() {
+        try {
+            for (std::size_t i = 1; i < slots_.size(); ++i)
+                workers_.emplace_back([this, i] { Work(*slots_[i], false); });
+        } catch (...) {
+            Fail();
         }
+        Work(*slots_[0], true);
+        Join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        for (; pendingCalls_ > 0; --pendingCalls_)
+            serviceEvents_();
     }
 
 private:
-    // On lines of its own: a worker updates its buffer's counters at every record, and a
-    // neighbour's on the same cache line would be slowed by every one of them.
-    struct alignas(64) TSlot {
+    struct TSlot {
         std::optional<TRecordBuffer> Buffer;
         std::string_view Bytes;
-        bool Ready = false;
     };
 
-    void Work() {
+    void Work(TSlot& slot, bool calling) {
         TRandomSource source;
         for (;;) {
             std::uint64_t item = 0;
             {
-                std::unique_lock lock(mutex_);
-                room_.wait(lock, [&] { return stop_ || next_ == plan_.Items || next_ < written_ + slots_.size(); });
-                if (stop_ || next_ == plan_.Items)
+                std::lock_guard lock(mutex_);
+                if (failure_ || next_ == plan_.Items)
                     return;
                 item = next_++;
             }
-            TSlot& slot = *slots_[item % slots_.size()];
             try {
                 Fill(item, *slot.Buffer, source);
+                if (!AwaitTurn(item))
+                    return;
+                const std::string_view bytes = std::exchange(slot.Bytes, {});
+                TOutputFile::Check(output_.PutText(bytes));
+                pendingCalls_ += ServiceCalls(item);
+                if (calling)
+                    for (; pendingCalls_ > 0; --pendingCalls_)
+                        serviceEvents_();
             } catch (...) {
-                std::lock_guard lock(mutex_);
-                if (!failure_)
-                    failure_ = std::current_exception();
-                stop_ = true;
-                ready_.notify_one();
-                room_.notify_all();
+                Fail();
                 return;
             }
             {
                 std::lock_guard lock(mutex_);
-                slot.Ready = true;
+                written_.store(item + 1, std::memory_order_release);
             }
-            ready_.notify_one();
+            turn_.notify_all();
         }
+    }
+
+    // Waits until the items before `item` are written; false when the run failed. A thread
+    // that has drawn its item while another writes spins for a while first: a core that went
+    // idle in a sleep takes far longer to wake (tens of microseconds in a virtual machine)
+    // than a write of one item lasts. It spins only when every thread has a core of its own,
+    // where it takes time from nobody.
+    bool AwaitTurn(std::uint64_t item) {
+        if (spin_) {
+            const auto until = std::chrono::steady_clock::now() + kSpinFor;
+            for (unsigned round = 1;; ++round) {
+                if (written_.load(std::memory_order_acquire) == item)
+                    return true;
+                if (failed_.load(std::memory_order_relaxed))
+                    break;
+                if (round % 64 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+                CpuRelax();
+            }
+        }
+        std::unique_lock lock(mutex_);
+        turn_.wait(lock, [&] { return failure_ || written_.load(std::memory_order_relaxed) == item; });
+        return !failure_;
+    }
+
+    // The first failure stops every thread; no item after it is written.
+    void Fail() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            failed_.store(true, std::memory_order_relaxed);
+        }
+        turn_.notify_all();
     }
 
     // Jumps wrap modulo 2^64, a multiple of the source's period, so they land right anyway.
@@ -204,12 +240,7 @@ private:
         return end / kNotifyEvery - begin / kNotifyEvery + (end == job_.Length ? 1 : 0);
     }
 
-    void Stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        room_.notify_all();
+    void Join() {
         for (std::thread& worker : workers_)
             worker.join();
         workers_.clear();
@@ -218,16 +249,20 @@ private:
     const TParallelJob& job_;
     const TWorkPlan plan_;
     const std::uint64_t drawsPerRecord_;
+    TOutputFile& output_;
+    const std::function<void()>& serviceEvents_;
     std::vector<std::unique_ptr<TSlot>> slots_;
     std::vector<std::thread> workers_;
 
     std::mutex mutex_;
-    std::condition_variable room_;  // a slot was freed, or the run stops
-    std::condition_variable ready_; // an item is ready, or a worker failed
-    std::uint64_t next_ = 0;        // the next item a worker takes
-    std::uint64_t written_ = 0;     // the items written
-    bool stop_ = false;
+    std::condition_variable turn_;           // an item was written, or the run fails
+    std::uint64_t next_ = 0;                 // the next item a thread takes
+    std::atomic<std::uint64_t> written_ = 0; // the items written; raised under the mutex
     std::exception_ptr failure_;
+    std::atomic<bool> failed_ = false; // failure_ is set, for the spinning threads
+    const bool spin_;
+    // Service calls owed for the items written; the turn's holder keeps them.
+    std::uint64_t pendingCalls_ = 0;
 };
 
 } // namespace
@@ -235,11 +270,12 @@ private:
 void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
                             const std::function<void()>& serviceEvents, std::size_t workBytes) {
     threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
-    // Two buffers a thread, all of them within the bound.
-    workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / (std::size_t{2} * threads)));
+    // One buffer a thread, all of them within the bound.
+    workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
     const TWorkPlan plan = PlanWork(job, workBytes);
     if (plan.Items == 0)
         return;
-    TParallelWriter writer(job, plan, static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items)));
-    writer.WriteAll(output, serviceEvents);
+    TParallelWriter writer(job, plan, static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items)), output,
+                           serviceEvents);
+    writer.WriteAll();
 }

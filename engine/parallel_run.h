@@ -1,15 +1,16 @@
 #pragma once
 
-// The records of a batch run drawn on worker threads and written by the calling thread, so
-// that both cores draw and the next buffers are drawn while the last ones are written.
+// The records of a batch run drawn and written on several threads, the calling one among
+// them, so that every core draws and the next buffers are drawn while the last one is written.
 //
 // Every record takes 100 + length draws, and its bytes depend only on its number, its pool,
 // its length, the layout and the state at its start; so the run is cut into buffers of whole
 // records, or of pieces of one long record, each drawn from the state that a jump ahead gives
 // (a piece starting at letter L of a record rebuilds the record's pool, 100 draws, and jumps L
-// draws further). The calling thread hands the buffers to the output file in order: the bytes
-// are those of the single-thread run for every number of threads, every layout and every draw
-// path. At most a fixed number of buffers is in flight, whatever the number of threads.
+// draws further). Each thread hands its buffer to the output file when the buffers before it
+// are written, so they go in order: the bytes are those of the single-thread run for every
+// number of threads, every layout and every draw path. A thread has one buffer, and all of
+// them together stay within a fixed size, whatever the number of threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,21 +35,22 @@ struct TParallelJob {
     std::optional<TDrawPath> DrawPath;
 };
 
-// The bytes that a worker lays out at a time: records go together up to this size, and a
+// The bytes that a thread lays out at a time: records go together up to this size, and a
 // longer record is cut into pieces of about this size. Smaller buffers cost a hand-over each;
-// larger ones leave the writer waiting longer for the first and, in a short run, the second
-// thread without work.
+// larger ones no longer fit the cache of the core that drew them when it writes them, and in
+// a short run leave the other threads without work.
 inline constexpr std::size_t kDefaultWorkBytes = std::size_t{256} << 10;
 // The bytes of all the buffers in flight together stay within this.
 inline constexpr std::size_t kWorkBytesInFlight = std::size_t{32} << 20;
 // The most worker threads a run takes.
 inline constexpr std::uint32_t kMaxThreads = 64;
 
-// Writes the job's records into `output` (open) from `threads` workers (1..kMaxThreads), in
-// buffers of about `workBytes`; calls `serviceEvents` on the calling thread, after each
-// buffer's hand-over, as often as the single-thread run would have for the letters and
-// records in it (after every 1000th letter of a record and after every record). The first
-// failure, of a write, of `serviceEvents` or of a worker, stops the workers and leaves as its
-// error object; no buffer after it is written.
+// Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
+// calling one and `threads` - 1 workers, in buffers of about `workBytes`. Calls
+// `serviceEvents` on the calling thread only, never while another thread writes: after each
+// of its own hand-overs, as often as the single-thread run would have for the letters and
+// records written since (after every 1000th letter of a record and after every record), and
+// at the end for those still owed. The first failure, of a write, of `serviceEvents` or of a
+// worker, stops the threads and leaves as its error object; no buffer after it is written.
 void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
                             const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes);

@@ -1,0 +1,10 @@
+#pragma once
+
+// The cores the process may run on: its affinity mask, which taskset and container limits
+// narrow, at least 1.
+
+#include <cstdint>
+
+std::uint32_t UsableCores();
+// How many threads a batch run draws on unless told: one for each usable core, at most 8.
+std::uint32_t DefaultThreadCount();
