@@ -42,7 +42,7 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
         } else {
             TRecordBuffer buffer(
                 values.Layout, [&output](std::string_view bytes) { TOutputFile::Check(output.PutText(bytes)); },
-                TRecordBuffer::kDefaultCapacity, values.DrawPath);
+                values.WorkBytes, values.DrawPath);
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
                 const TPool pool = BuildPoolWith(values.DrawPath, composition, rna, source);
