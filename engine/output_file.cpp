@@ -68,14 +68,6 @@ void TOutputFile::Open() {
     Check(code);
 }
 
-void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
-    Check(PutHeader(number));
-    Check(PutText(sequence));
-    Check(PutText(kLayout.LineEnd()));
-    Check(PutText(kLayout.LineEnd()));
-    EndRecord();
-}
-
 void TOutputFile::Close() {
     ++epoch_;
     if (state_ != stOpen)
@@ -98,29 +90,49 @@ void TOutputFile::Finish() {
     Check(code);
 }
 
-std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
-    if (state_ != stOpen)
-        return kNotOpen;
-    const std::int32_t first = CopyText(kLayout.HeaderText(number));
-    const std::int32_t second = CopyText(kLayout.LineEnd());
-    return second != 0 ? second : first;
+void TOutputFile::Write(std::string_view bytes) {
+    Check(PutText(bytes));
+}
+
+void TOutputFile::TRecordStream::Begin(std::uint16_t number) {
+    epoch_ = file_.epoch_;
+    if (!file_.IsOpen()) {
+        code_ = kNotOpen;
+        return;
+    }
+    // The line end goes into the buffer even after a failed hand-over of the header.
+    const std::int32_t header = file_.CopyText(kLayout.HeaderText(number));
+    const std::int32_t lineEnd = file_.CopyText(kLayout.LineEnd());
+    code_ = lineEnd != 0 ? lineEnd : header;
+}
+
+std::span<char> TOutputFile::TRecordStream::Room() {
+    if (code_ != 0 || !file_.IsOpen())
+        return {};
+    return {file_.buffer_.get() + file_.pending_, file_.capacity_ - file_.pending_};
+}
+
+void TOutputFile::TRecordStream::Advance(std::size_t count) {
+    file_.pending_ += count;
+    if (file_.pending_ == file_.capacity_)
+        code_ = file_.HandOver();
+}
+
+void TOutputFile::TRecordStream::Put(std::string_view letters) {
+    if (code_ == 0)
+        code_ = file_.PutText(letters);
+}
+
+void TOutputFile::TRecordStream::End(std::uint32_t length) {
+    Check(code_);
+    Check(file_.PutText(kLayout.RecordEnd(length)));
+    file_.recordEnd_ = file_.handedOver_ + file_.pending_;
 }
 
 std::int32_t TOutputFile::PutText(std::string_view text) {
     if (state_ != stOpen)
         return kNotOpen;
     return CopyText(text);
-}
-
-std::span<char> TOutputFile::Room() {
-    if (state_ != stOpen)
-        return {};
-    return {buffer_.get() + pending_, capacity_ - pending_};
-}
-
-std::int32_t TOutputFile::Advance(std::size_t count) {
-    pending_ += count;
-    return pending_ == capacity_ ? HandOver() : 0;
 }
 
 void TOutputFile::Check(std::int32_t code) {

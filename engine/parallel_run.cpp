@@ -109,7 +109,7 @@ public:
                 if (!slot.Ready)
                     std::rethrow_exception(failure_);
             }
-            TOutputFile::Check(output.PutText(slot.Bytes));
+            output.Write(slot.Bytes);
             for (std::uint64_t call = ServiceCalls(item); call > 0; --call)
                 serviceEvents();
             {

@@ -7,6 +7,7 @@
 #include "engine/generation_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
+#include "record_support.h"
 #include "recording_host.h"
 #include "temp_folder.h"
 
@@ -132,7 +133,7 @@ TEST(RecordWriter, FileOpenedAnewDuringTheRecordGetsTheWholeRecord) {
     WriteGeneratedRecord(output, 1, pool, 2500, source, [&] {
         if (++notifications == 2) {
             output.Open();
-            output.WriteRecord(9, "x");
+            WriteRecord(output, 9, "x");
         }
     });
     output.Close();
