@@ -21,10 +21,8 @@ TOutputFile::TOutputFile(TFileSystem& fileSystem, std::size_t blocks)
 
 // A run that failed leaves its whole records pending; the end of the program must not lose them.
 TOutputFile::~TOutputFile() {
-    if (state_ == stOpen) {
-        HandOver();
-        Release();
-    }
+    if (state_ == stOpen)
+        Release(HandOver());
 }
 
 void TOutputFile::Bind(const std::string& name) {
@@ -32,11 +30,8 @@ void TOutputFile::Bind(const std::string& name) {
     // Forgetting an open file would hold it (and its lock) for the rest of the program and lose
     // its last records; finishing it as it is would leave a record cut short in it.
     std::int32_t code = 0;
-    if (state_ == stOpen) {
-        code = KeepWholeRecords();
-        if (const std::int32_t released = Release())
-            code = released;
-    }
+    if (state_ == stOpen)
+        code = Release(KeepWholeRecords());
     name_ = name;
     state_ = stClosed;
     pending_ = 0;
@@ -48,12 +43,8 @@ void TOutputFile::Open() {
     if (state_ == stUnbound)
         Check(kNotBound);
     std::int32_t code = 0;
-    if (state_ == stOpen) {
-        // The file is released even when its last bytes cannot be handed over.
-        code = HandOver();
-        if (const std::int32_t released = Release())
-            code = released;
-    }
+    if (state_ == stOpen)
+        code = Release(HandOver());
     state_ = stClosed;
     pending_ = 0;
     handedOver_ = 0;
@@ -83,11 +74,8 @@ void TOutputFile::Finish() {
     if (state_ != stOpen)
         return;
     ++epoch_;
-    std::int32_t code = HandOver();
     state_ = stClosed;
-    if (const std::int32_t released = Release())
-        code = released;
-    Check(code);
+    Check(Release(HandOver()));
 }
 
 void TOutputFile::Write(std::string_view bytes) {
@@ -184,8 +172,8 @@ std::int32_t TOutputFile::KeepWholeRecords() {
     return error != 0 ? IoErrorCodeFromErrno(error) : 0;
 }
 
-std::int32_t TOutputFile::Release() {
+std::int32_t TOutputFile::Release(std::int32_t code) {
     const int error = fileSystem_.Close(handle_);
     handle_ = -1;
-    return error != 0 ? IoErrorCodeFromErrno(error) : 0;
+    return error != 0 ? IoErrorCodeFromErrno(error) : code;
 }

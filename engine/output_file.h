@@ -92,7 +92,9 @@ private:
     std::int32_t PutText(std::string_view text);
     std::int32_t CopyText(std::string_view text);
     std::int32_t HandOver(std::string_view direct = {});
-    std::int32_t Release();
+    // Releases the file, also after a failed step whose code is `code`; a failed release
+    // replaces that code.
+    std::int32_t Release(std::int32_t code = 0);
     std::int32_t KeepWholeRecords();
     static void Check(std::int32_t code);
 
