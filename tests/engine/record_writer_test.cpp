@@ -117,9 +117,9 @@ TEST_P(RecordWriterFailure, EveryDrawIsMadeBeforeTheError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, RecordWriterFailure,
-                         testing::Values(TFailureCase{"DiskFull", 150000, 0, false, 112, true},
-                                         TFailureCase{"FileTakenAwayFailsAsNotOpen", 3000, static_cast<std::size_t>(-1),
-                                                      true, 103, false}),
+                         testing::Values(TFailureCase{"disk_full", 150000, 0, false, 112, true},
+                                         TFailureCase{"file_taken_away_fails_as_not_open", 3000,
+                                                      static_cast<std::size_t>(-1), true, 103, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Only a nested run that failed leaves the file open again; the record then goes into that
