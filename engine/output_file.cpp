@@ -106,11 +106,6 @@ void TOutputFile::TRecordStream::Advance(std::size_t count) {
         code_ = file_.HandOver();
 }
 
-void TOutputFile::TRecordStream::Put(std::string_view letters) {
-    if (code_ == 0)
-        code_ = file_.PutText(letters);
-}
-
 void TOutputFile::TRecordStream::End(std::uint32_t length) {
     Check(code_);
     Check(file_.PutText(kLayout.RecordEnd(length)));

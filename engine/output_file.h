@@ -73,8 +73,6 @@ public:
         std::span<char> Room();
         // Counts `count` letters written into Room().
         void Advance(std::size_t count);
-        // Appends letters made elsewhere.
-        void Put(std::string_view letters);
         // Throws the first failure; otherwise writes the bytes after the last letter of a
         // record of `length` letters and marks the record whole.
         void End(std::uint32_t length);

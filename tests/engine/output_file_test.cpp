@@ -61,7 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TBytesCase{"long_line_is_never_wrapped",
                                {{1, std::string(1000, 'g')}},
                                ">1\r\n" + std::string(1000, 'g') + "\r\n\r\n"},
-                    // Larger than the buffer: whole blocks go straight from the text.
                     TBytesCase{"sequence_larger_than_the_buffer",
                                {{3, std::string(200000, 'u')}, {4, "ac"}},
                                ">3\r\n" + std::string(200000, 'u') + "\r\n\r\n>4\r\nac\r\n\r\n"}),
@@ -220,13 +219,31 @@ TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
     TOutputFile output(fileSystem, 1);
     output.Bind("out.txt");
     output.Open();
-    WriteRecord(output, 1, std::string(100, 'a')); // 108 bytes: below one block
+    output.Write(std::string(108, 'a')); // below one block
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 0u);
-    WriteRecord(output, 2, std::string(400, 'a')); // now 516 bytes: four whole blocks
+    // Now 516 bytes: four whole blocks, in one call, most of them straight from the text.
+    output.Write(std::string(408, 'a'));
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 512u);
     output.Close();
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 516u);
     EXPECT_EQ(fileSystem.Calls, (std::vector<std::string>{"open out.txt", "write 512", "write 4", "close out.txt"}));
+}
+
+// The full buffer and every whole block of a larger text go out in one call, straight from the
+// text; only its last part block is copied.
+TEST(OutputFile, LargeTextsGoOutInOneCallFromTheirOwnMemory) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("out.txt");
+    output.Open();
+    const std::string large(200000, 'u');
+    output.Write("ab");
+    output.Write(large);
+    output.Write("cd");
+    output.Close();
+    EXPECT_EQ(fileSystem.Files["out.txt"], "ab" + large + "cd");
+    EXPECT_EQ(fileSystem.Calls,
+              (std::vector<std::string>{"open out.txt", "write 199936", "write 68", "close out.txt"}));
 }
 
 TEST(OutputFile, OpenOnAnOpenFileFinishesItFirst) {

@@ -2,11 +2,13 @@
 
 // What tests share to make records: the whole sequence in memory, the model that the writers
 // which draw letters as they write them are held against, and a record of given letters
-// written through the output file's record stream.
+// written through the output file's record stream, as the record writer writes its letters.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,10 +30,17 @@ inline std::string BuildSequence(const TPool& pool, std::uint32_t length, TRando
     return sequence;
 }
 
-// Header, the letters on one line and the blank line; throws the first failed step's error.
+// Header, the letters on one line and the blank line, the letters copied into the file's
+// buffer as the record writer draws them; throws the first failed step's error.
 inline void WriteRecord(TOutputFile& output, std::uint16_t number, std::string_view sequence) {
     TOutputFile::TRecordStream record(output);
     record.Begin(number);
-    record.Put(sequence);
-    record.End(static_cast<std::uint32_t>(sequence.size()));
+    const auto length = static_cast<std::uint32_t>(sequence.size());
+    for (std::span<char> room = record.Room(); !sequence.empty() && !room.empty(); room = record.Room()) {
+        const std::size_t piece = std::min(room.size(), sequence.size());
+        std::memcpy(room.data(), sequence.data(), piece);
+        record.Advance(piece);
+        sequence.remove_prefix(piece);
+    }
+    record.End(length);
 }
