@@ -1,29 +1,19 @@
 #include "cli/unsigned_text.h"
 
+#include <charconv>
+
 #include "fields/integer_text.h"
 
 namespace {
 
 // The digits in `base` up to the end of the text, at most 4294967295.
-std::optional<std::uint32_t> ParseDigits(std::string_view digits, unsigned base) {
-    if (digits.empty())
+std::optional<std::uint32_t> ParseDigits(std::string_view digits, int base) {
+    std::uint32_t value = 0;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : digits) {
-        unsigned digit = base;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        if (digit >= base)
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > UINT32_MAX)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
 } // namespace

@@ -21,10 +21,8 @@ TOutputFile::TOutputFile(TFileSystem& fileSystem, std::size_t blocks)
 
 // A run that failed leaves its whole records pending; the end of the program must not lose them.
 TOutputFile::~TOutputFile() {
-    if (state_ == stOpen) {
-        HandOver();
-        Release();
-    }
+    if (state_ == stOpen)
+        Release(HandOver());
 }
 
 void TOutputFile::Bind(const std::string& name) {
@@ -32,11 +30,8 @@ void TOutputFile::Bind(const std::string& name) {
     // Forgetting an open file would hold it (and its lock) for the rest of the program and lose
     // its last records; finishing it as it is would leave a record cut short in it.
     std::int32_t code = 0;
-    if (state_ == stOpen) {
-        code = KeepWholeRecords();
-        if (const std::int32_t released = Release())
-            code = released;
-    }
+    if (state_ == stOpen)
+        code = Release(KeepWholeRecords());
     name_ = name;
     state_ = stClosed;
     pending_ = 0;
@@ -48,12 +43,8 @@ void TOutputFile::Open() {
     if (state_ == stUnbound)
         Check(kNotBound);
     std::int32_t code = 0;
-    if (state_ == stOpen) {
-        // The file is released even when its last bytes cannot be handed over.
-        code = HandOver();
-        if (const std::int32_t released = Release())
-            code = released;
-    }
+    if (state_ == stOpen)
+        code = Release(HandOver());
     state_ = stClosed;
     pending_ = 0;
     handedOver_ = 0;
@@ -66,14 +57,6 @@ void TOutputFile::Open() {
         state_ = stOpen;
     }
     Check(code);
-}
-
-void TOutputFile::WriteRecord(std::uint16_t number, std::string_view sequence) {
-    Check(PutHeader(number));
-    Check(PutText(sequence));
-    Check(PutText(kLayout.LineEnd()));
-    Check(PutText(kLayout.LineEnd()));
-    EndRecord();
 }
 
 void TOutputFile::Close() {
@@ -91,36 +74,48 @@ void TOutputFile::Finish() {
     if (state_ != stOpen)
         return;
     ++epoch_;
-    std::int32_t code = HandOver();
     state_ = stClosed;
-    if (const std::int32_t released = Release())
-        code = released;
-    Check(code);
+    Check(Release(HandOver()));
 }
 
-std::int32_t TOutputFile::PutHeader(std::uint16_t number) {
-    if (state_ != stOpen)
-        return kNotOpen;
-    const std::int32_t first = CopyText(kLayout.HeaderText(number));
-    const std::int32_t second = CopyText(kLayout.LineEnd());
-    return second != 0 ? second : first;
+void TOutputFile::Write(std::string_view bytes) {
+    Check(PutText(bytes));
+}
+
+void TOutputFile::TRecordStream::Begin(std::uint16_t number) {
+    epoch_ = file_.epoch_;
+    if (!file_.IsOpen()) {
+        code_ = kNotOpen;
+        return;
+    }
+    // The line end goes into the buffer even after a failed hand-over of the header.
+    const std::int32_t header = file_.CopyText(kLayout.HeaderText(number));
+    const std::int32_t lineEnd = file_.CopyText(kLayout.LineEnd());
+    code_ = lineEnd != 0 ? lineEnd : header;
+}
+
+std::span<char> TOutputFile::TRecordStream::Room() {
+    if (code_ != 0 || !file_.IsOpen())
+        return {};
+    return {file_.buffer_.get() + file_.pending_, file_.capacity_ - file_.pending_};
+}
+
+void TOutputFile::TRecordStream::Advance(std::size_t count) {
+    file_.pending_ += count;
+    if (file_.pending_ == file_.capacity_)
+        code_ = file_.HandOver();
+}
+
+void TOutputFile::TRecordStream::End(std::uint32_t length) {
+    Check(code_);
+    Check(file_.PutText(kLayout.RecordEnd(length)));
+    file_.recordEnd_ = file_.handedOver_ + file_.pending_;
 }
 
 std::int32_t TOutputFile::PutText(std::string_view text) {
     if (state_ != stOpen)
         return kNotOpen;
     return CopyText(text);
-}
-
-std::span<char> TOutputFile::Room() {
-    if (state_ != stOpen)
-        return {};
-    return {buffer_.get() + pending_, capacity_ - pending_};
-}
-
-std::int32_t TOutputFile::Advance(std::size_t count) {
-    pending_ += count;
-    return pending_ == capacity_ ? HandOver() : 0;
 }
 
 void TOutputFile::Check(std::int32_t code) {
@@ -172,8 +167,8 @@ std::int32_t TOutputFile::KeepWholeRecords() {
     return error != 0 ? IoErrorCodeFromErrno(error) : 0;
 }
 
-std::int32_t TOutputFile::Release() {
+std::int32_t TOutputFile::Release(std::int32_t code) {
     const int error = fileSystem_.Close(handle_);
     handle_ = -1;
-    return error != 0 ? IoErrorCodeFromErrno(error) : 0;
+    return error != 0 ? IoErrorCodeFromErrno(error) : code;
 }

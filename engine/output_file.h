@@ -1,9 +1,11 @@
 #pragma once
 
-// The program's one output text file: records of ">" and a number, the sequence on one line,
-// and an empty line, each line ending in CR LF. Bytes are collected in whole 128-byte blocks
-// and handed to the system only when the buffer fills (several blocks in one call, with large
-// texts going straight from the caller's memory) or at Close.
+// The program's one output text file, which takes records in two ways: laid out elsewhere
+// (record_buffer.h) and handed over as bytes with Write, or one record at a time through a
+// TRecordStream, which lays the desktop program's records out (record_layout.h) and lets their
+// letters be drawn straight into the file's buffer. Bytes are collected in whole 128-byte
+// blocks and handed to the system only when the buffer fills (several blocks in one call, with
+// large texts going straight from the caller's memory) or at Close.
 //
 // A failed hand-over (a full disk, the file-size limit) is reported by the step that fills the
 // buffer, so with 64 KiB hand-overs a failure can surface up to one buffer later, counted in
@@ -42,8 +44,6 @@ public:
     void Bind(const std::string& name);
     // Creates the bound file, or empties it, for writing. 102 when never bound.
     void Open();
-    // Appends one record: four write steps, each followed by the check. 103 when not open.
-    void WriteRecord(std::uint16_t number, std::string_view sequence);
     // Hands over the pending bytes and releases the file. 103 when not open.
     void Close();
     // Like Close, for a file that a failed run left open: hands over what is pending and
@@ -52,28 +52,49 @@ public:
     bool IsOpen() const { return state_ == stOpen; }
     const std::string& Name() const { return name_; }
 
-    // For writing a record whose sequence is made piece by piece (see record_writer.h).
-    // Each function returns the code that its step recorded, 0 for none; Check throws it.
-    // Changes with every Bind, Open and Close, so a writer can tell that the file was taken
-    // away or opened anew while it serviced events.
-    std::uint64_t Epoch() const { return epoch_; }
-    std::int32_t PutHeader(std::uint16_t number);
-    std::int32_t PutText(std::string_view text);
-    // The free part of the buffer, to write into; empty when the file is not open.
-    std::span<char> Room();
-    // Counts `count` bytes written into Room(); hands the buffer over when it is full.
-    std::int32_t Advance(std::size_t count);
-    // Marks the end of a whole record: what Bind keeps of a file that is still open.
-    void EndRecord() { recordEnd_ = handedOver_ + pending_; }
-    static void Check(std::int32_t code);
+    // Appends bytes laid out elsewhere; they need not end at a record's end, and they do not
+    // count as whole records for Bind. 103 when not open.
+    void Write(std::string_view bytes);
+
+    // One record of the desktop program's layout, its letters written piece by piece (see
+    // record_writer.h). A failed step is kept, the steps after it write nothing, and End
+    // throws it; a stream that finds the file bound, opened or closed since Begin starts the
+    // record again with Begin.
+    class TRecordStream {
+    public:
+        explicit TRecordStream(TOutputFile& file) : file_(file) {}
+
+        // Writes the header, against the file as it is now, and forgets an earlier failure.
+        void Begin(std::uint16_t number);
+        // Whether the file was bound, opened or closed since Begin.
+        bool Moved() const { return file_.epoch_ != epoch_; }
+        // The free part of the file's buffer, to draw letters into; empty when the file is not
+        // open or a step failed.
+        std::span<char> Room();
+        // Counts `count` letters written into Room().
+        void Advance(std::size_t count);
+        // Throws the first failure; otherwise writes the bytes after the last letter of a
+        // record of `length` letters and marks the record whole.
+        void End(std::uint32_t length);
+
+    private:
+        TOutputFile& file_;
+        std::uint64_t epoch_ = 0; // the file's at Begin
+        std::int32_t code_ = 0;
+    };
 
 private:
     enum TState { stUnbound, stClosed, stOpen };
 
+    // Each returns the code that its step recorded, 0 for none; Check throws it.
+    std::int32_t PutText(std::string_view text);
     std::int32_t CopyText(std::string_view text);
     std::int32_t HandOver(std::string_view direct = {});
-    std::int32_t Release();
+    // Releases the file, also after a failed step whose code is `code`; a failed release
+    // replaces that code.
+    std::int32_t Release(std::int32_t code = 0);
     std::int32_t KeepWholeRecords();
+    static void Check(std::int32_t code);
 
     TFileSystem& fileSystem_;
     const std::size_t capacity_;
@@ -82,6 +103,7 @@ private:
     std::string name_;
     TState state_ = stUnbound;
     int handle_ = -1;
+    // Changes with every Bind, Open and Close.
     std::uint64_t epoch_ = 0;
     // Bytes that reached the file since it was opened, and the file offset at which its last
     // whole record ends.

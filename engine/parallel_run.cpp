@@ -147,7 +147,7 @@ private:
                 if (!AwaitTurn(item))
                     return;
                 const std::string_view bytes = std::exchange(slot.Bytes, {});
-                TOutputFile::Check(output_.PutText(bytes));
+                output_.Write(bytes);
                 pendingCalls_ += ServiceCalls(item);
                 if (calling)
                     for (; pendingCalls_ > 0; --pendingCalls_)

@@ -32,10 +32,9 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                                 std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
     const TPool letters = layout_.LettersOf(pool);
-    const std::string_view lineEnd = layout_.LineEnd();
     if (begin == 0) {
         Put(layout_.HeaderText(number));
-        Put(lineEnd);
+        Put(layout_.LineEnd());
     }
 
     const std::uint32_t width = layout_.Width;
@@ -57,14 +56,8 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
         if (done % kNotifyEvery == 0)
             notify();
     }
-    if (end != length)
-        return;
-    // The last line's end, unless a full wrapped line has just had it; an empty sequence is an
-    // empty line.
-    if (width == 0 || column != 0 || length == 0)
-        Put(lineEnd);
-    if (layout_.BlankLine)
-        Put(lineEnd);
+    if (end == length)
+        Put(layout_.RecordEnd(length));
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

@@ -24,14 +24,16 @@ TPool TRecordLayout::LettersOf(const TPool& pool) const {
     return upper;
 }
 
+std::string_view TRecordLayout::RecordEnd(std::uint32_t length) const {
+    const bool lastLineOpen = Width == 0 || length == 0 || length % Width != 0;
+    return LineEnds((lastLineOpen ? 1 : 0) + (BlankLine ? 1 : 0));
+}
+
 std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length) const {
-    const std::uint64_t lineEnd = LineEnd().size();
-    // One line end after every full line and after a last part line; a sequence on one line
-    // (or an empty one) has exactly one.
-    std::uint64_t lines = 1;
-    if (Width != 0 && length != 0)
-        lines = (static_cast<std::uint64_t>(length) + Width - 1) / Width;
-    return HeaderText(number).size() + lineEnd + length + lines * lineEnd + (BlankLine ? lineEnd : 0);
+    // A wrapped sequence has a line end after every full line; RecordEnd ends the rest.
+    const std::uint64_t fullLines = Width != 0 ? length / Width : 0;
+    return HeaderText(number).size() + LineEnd().size() + length + fullLines * LineEnd().size() +
+           RecordEnd(length).size();
 }
 
 TRecordLayout FastaLayout() {

@@ -6,6 +6,7 @@
 // desktop program's format: ">7" CR LF, the sequence on one line, CR LF, CR LF, lower case.
 // The letters drawn are the same in every layout; only the bytes around them differ.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,9 +24,18 @@ struct TRecordLayout {
     std::uint32_t Width = 0;
     bool Upper = false;
 
-    std::string_view LineEnd() const { return LfLineEnds ? std::string_view("\n") : std::string_view("\r\n"); }
+    std::string_view LineEnd() const { return LineEnds(1); }
+    // `count` line ends in a row, 0..2.
+    std::string_view LineEnds(std::size_t count) const {
+        const std::string_view two = LfLineEnds ? std::string_view("\n\n") : std::string_view("\r\n\r\n");
+        return two.substr(0, count * two.size() / 2);
+    }
     // ">", the prefix and the number, without the line end.
     std::string HeaderText(std::uint32_t number) const;
+    // The bytes after the last letter of a record of `length` letters: the end of its last line,
+    // unless a full wrapped line has just had it (an empty sequence is an empty line), and the
+    // blank line.
+    std::string_view RecordEnd(std::uint32_t length) const;
     // The pool with the letters in this layout's case, so that the draws give them directly.
     TPool LettersOf(const TPool& pool) const;
     // The bytes of a record of `length` letters with the number `number`.

@@ -4,37 +4,33 @@
 #include <array>
 #include <vector>
 
-#include "engine/record_layout.h"
-
 namespace {
 
 // The letters of one record's sequence step, going to the file while its steps succeed and
 // being drawn and dropped once one has failed.
 class TSequenceStep {
 public:
-    TSequenceStep(TOutputFile& output, const TPool& pool) : output_(output), pool_(pool) {}
+    TSequenceStep(TOutputFile& output, const TPool& pool) : record_(output), pool_(pool) {}
 
-    void Restart(std::uint16_t number) { code_ = output_.PutHeader(number); }
+    TOutputFile::TRecordStream& Record() { return record_; }
 
     void Emit(TRandomSource& source, std::uint64_t count) {
         while (count > 0) {
-            std::span<char> room = code_ == 0 ? output_.Room() : std::span<char>();
-            if (room.empty())
+            std::span<char> room = record_.Room();
+            const bool toFile = !room.empty();
+            if (!toFile)
                 room = scratch_;
             const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, room.size()));
             DrawLetters(pool_, source, room.data(), piece);
-            if (room.data() != scratch_.data())
-                code_ = output_.Advance(piece);
+            if (toFile)
+                record_.Advance(piece);
             count -= piece;
         }
     }
 
-    std::int32_t Code() const { return code_; }
-
 private:
-    TOutputFile& output_;
+    TOutputFile::TRecordStream record_;
     const TPool& pool_;
-    std::int32_t code_ = 0;
     std::array<char, 4096> scratch_;
 };
 
@@ -54,9 +50,8 @@ void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool
     // first stretch is kept apart, so that a record nothing interrupts allocates nothing.
     TDrawnStretch first{source, 0};
     std::vector<TDrawnStretch> later;
-    std::uint64_t epoch = output.Epoch();
     TSequenceStep step(output, pool);
-    step.Restart(number);
+    step.Record().Begin(number);
     for (std::uint32_t done = 0; done < length;) {
         const std::uint32_t piece = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
         step.Emit(source, piece);
@@ -68,9 +63,8 @@ void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool
         notify();
         if (source.State() != before)
             later.push_back({source, 0});
-        if (output.Epoch() != epoch) {
-            epoch = output.Epoch();
-            step.Restart(number);
+        if (step.Record().Moved()) {
+            step.Record().Begin(number);
             TRandomSource replay = first.Start;
             step.Emit(replay, first.Letters);
             for (const TDrawnStretch& stretch : later) {
@@ -79,9 +73,5 @@ void WriteGeneratedRecord(TOutputFile& output, std::uint16_t number, const TPool
             }
         }
     }
-    TOutputFile::Check(step.Code());
-    const TRecordLayout desktop;
-    TOutputFile::Check(output.PutText(desktop.LineEnd()));
-    TOutputFile::Check(output.PutText(desktop.LineEnd()));
-    output.EndRecord();
+    step.Record().End(length);
 }

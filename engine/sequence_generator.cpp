@@ -1,12 +1,7 @@
 #include "engine/sequence_generator.h"
 
-#include <algorithm>
-#include <new>
-#include <stdexcept>
-
 #include "engine/letter_draw.h"
 #include "engine/pool_within_limit.h"
-#include "fields/errors.h"
 
 // The draw area is never stored: slot r holds the remaining a's first, then the c's, the g's
 // and the t's, so the letter in slot r follows from the four remaining numbers.
@@ -48,24 +43,4 @@ TPool BuildPoolWith(std::optional<TDrawPath> path, const TComposition& compositi
 
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count) {
     DrawLettersWith(ActiveDrawPath(), pool, source, out, count);
-}
-
-std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,
-                          const std::function<void()>& notify) {
-    std::string sequence;
-    try {
-        sequence.resize(length);
-    } catch (const std::bad_alloc&) {
-        throw EOutOfMemory();
-    } catch (const std::length_error&) {
-        throw EOutOfMemory();
-    }
-    for (std::uint32_t done = 0; done < length;) {
-        const std::uint32_t chunk = std::min(length - done, kNotifyEvery - done % kNotifyEvery);
-        DrawLetters(pool, source, sequence.data() + done, chunk);
-        done += chunk;
-        if (done % kNotifyEvery == 0)
-            notify();
-    }
-    return sequence;
 }

@@ -7,9 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string>
 
 #include "engine/draw_path.h"
 #include "engine/random_source.h"
@@ -37,8 +35,3 @@ TPool BuildPoolWith(std::optional<TDrawPath> path, const TComposition& compositi
 
 // Draws `count` letters from the pool into `out`, one draw each, in order.
 void DrawLetters(const TPool& pool, TRandomSource& source, char* out, std::size_t count);
-
-// The whole sequence in memory, calling `notify` after every 1000th letter.
-// Throws EOutOfMemory when the memory cannot be had.
-std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,
-                          const std::function<void()>& notify);

@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
+#include "tests/engine/record_support.h"
 
 namespace {
 

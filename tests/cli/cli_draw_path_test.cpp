@@ -11,6 +11,7 @@
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
 #include "fields/errors.h"
+#include "tests/engine/record_support.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "cli/stdout_file_system.h"
 #include "engine/output_file.h"
 #include "fields/errors.h"
+#include "tests/engine/record_support.h"
 
 namespace {
 
@@ -226,7 +227,7 @@ TEST(CliFileSystem, NonBlockingOutputWaitsForItsReader) {
         TOutputFile output(fileSystem);
         output.Bind("-");
         output.Open();
-        output.WriteRecord(1, std::string(1000000, 'a'));
+        WriteRecord(output, 1, std::string(1000000, 'a'));
         output.Close();
     }
     ::close(ends[1]);
@@ -245,7 +246,7 @@ TEST(CliFileSystem, DashIsTheStandardOutputUnemptied) {
     TOutputFile output(fileSystem);
     output.Bind("-");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     output.Close();
     // The duplicate was released, the descriptor handed in was not.
     EXPECT_EQ(::write(fd, "!", 1), 1);
@@ -260,7 +261,7 @@ TEST(CliFileSystem, OtherNamesAreFiles) {
     TOutputFile output(fileSystem);
     output.Bind((folder.Path() / "x.txt").string());
     output.Open();
-    output.WriteRecord(7, "");
+    WriteRecord(output, 7, "");
     output.Close();
     EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), ">7\r\n\r\n\r\n");
 }
@@ -285,7 +286,7 @@ TEST_F(CliWithClosedPipe, FileSystemNotesTheReaderGone) {
     TOutputFile output(fileSystem);
     output.Bind("-");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     EXPECT_FALSE(fileSystem.ReaderGone());
     EXPECT_THROW(output.Close(), EInOutError);
     EXPECT_TRUE(fileSystem.ReaderGone());
@@ -302,7 +303,7 @@ TEST_F(CliWithClosedPipe, HostEndsTheRunAtItsNextCall) {
     TOutputFile output(fileSystem);
     output.Bind("-");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     EXPECT_THROW(output.Close(), EInOutError);
     EXPECT_THROW(host.ServiceEvents(), EOutputClosed);
     EXPECT_EQ(err.str(), "");

@@ -13,6 +13,7 @@
 #include "engine/random_jump.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
+#include "tests/engine/record_support.h"
 
 namespace {
 

@@ -45,6 +45,10 @@ const TCase kCases[] = {
     {"Exponent", "1e3", std::nullopt},
     {"PlusWithoutDigits", "+", std::nullopt},
     {"HexWithoutDigits", "0x", std::nullopt},
+    // Past the fields' signed range, read by the command line alone.
+    {"PastSignedRangeThenLetter", "+4294967295a", std::nullopt},
+    {"HexPastSignedRangeThenNoDigit", "$FFFFFFFG", std::nullopt},
+    {"PlusThenMinus", "+-1", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, UnsignedText, testing::ValuesIn(kCases),

@@ -7,6 +7,7 @@
 #include "engine/generation_run.h"
 #include "engine/random_jump.h"
 #include "fields/errors.h"
+#include "record_support.h"
 #include "recording_host.h"
 #include "temp_folder.h"
 

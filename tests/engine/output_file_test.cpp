@@ -10,6 +10,7 @@
 
 #include "fake_file_system.h"
 #include "fields/errors.h"
+#include "record_support.h"
 #include "temp_folder.h"
 
 namespace {
@@ -45,7 +46,7 @@ TEST_P(OutputFileBytes, RecordsAreHeaderSequenceAndEmptyLine) {
     output.Bind(folder / "out.txt");
     output.Open();
     for (const TRecord& record : GetParam().records)
-        output.WriteRecord(record.number, record.sequence);
+        WriteRecord(output, record.number, record.sequence);
     output.Close();
     EXPECT_EQ(ReadWholeFile(folder / "out.txt"), GetParam().bytes);
 }
@@ -60,7 +61,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TBytesCase{"long_line_is_never_wrapped",
                                {{1, std::string(1000, 'g')}},
                                ">1\r\n" + std::string(1000, 'g') + "\r\n\r\n"},
-                    // Larger than the buffer: whole blocks go straight from the text.
                     TBytesCase{"sequence_larger_than_the_buffer",
                                {{3, std::string(200000, 'u')}, {4, "ac"}},
                                ">3\r\n" + std::string(200000, 'u') + "\r\n\r\n>4\r\nac\r\n\r\n"}),
@@ -83,17 +83,17 @@ TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
     const std::string name = folder / "out.txt";
     TOutputFile output;
     EXPECT_EQ(CodeOf([&] { output.Open(); }), 102);
-    EXPECT_EQ(CodeOf([&] { output.WriteRecord(1, "acgt"); }), 103);
+    EXPECT_EQ(CodeOf([&] { WriteRecord(output, 1, "acgt"); }), 103);
 
     output.Bind(name);
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
     EXPECT_FALSE(std::filesystem::exists(name)) << "Close without Open touches no file";
 
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     output.Close();
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
-    EXPECT_EQ(CodeOf([&] { output.WriteRecord(2, "acgt"); }), 103);
+    EXPECT_EQ(CodeOf([&] { WriteRecord(output, 2, "acgt"); }), 103);
     EXPECT_EQ(ReadWholeFile(name), ">1\r\nacgt\r\n\r\n");
 }
 
@@ -177,9 +177,9 @@ TEST(OutputFile, FullDeviceFailsAtTheFirstHandOverAndStaysOpen) {
     TOutputFile output;
     output.Bind("/dev/full");
     output.Open();
-    output.WriteRecord(1, "acgt"); // still in the buffer
+    WriteRecord(output, 1, "acgt"); // still in the buffer
     try {
-        output.WriteRecord(2, std::string(100000, 'a'));
+        WriteRecord(output, 2, std::string(100000, 'a'));
         FAIL() << "the hand-over succeeded";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.Message(), "I/O error 112");
@@ -193,7 +193,7 @@ TEST(OutputFile, FailedFinalHandOverLeavesItOpenUntilTheNextClose) {
     TOutputFile output;
     output.Bind("/dev/full");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 112);
     EXPECT_TRUE(output.IsOpen());
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 0);
@@ -206,9 +206,9 @@ TEST(OutputFile, DiskThatFillsKeepsWhatWasHandedOverBefore) {
     TOutputFile output(fileSystem, 1);
     output.Bind("out.txt");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     const std::string sequence(300, 'c');
-    EXPECT_EQ(CodeOf([&] { output.WriteRecord(2, sequence); }), 112);
+    EXPECT_EQ(CodeOf([&] { WriteRecord(output, 2, sequence); }), 112);
     const std::string expected = ">1\r\nacgt\r\n\r\n>2\r\n" + sequence;
     EXPECT_EQ(fileSystem.Files["out.txt"], expected.substr(0, 200));
     EXPECT_TRUE(output.IsOpen());
@@ -219,13 +219,31 @@ TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
     TOutputFile output(fileSystem, 1);
     output.Bind("out.txt");
     output.Open();
-    output.WriteRecord(1, std::string(100, 'a')); // 108 bytes: below one block
+    output.Write(std::string(108, 'a')); // below one block
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 0u);
-    output.WriteRecord(2, std::string(400, 'a')); // now 516 bytes: four whole blocks
+    // Now 516 bytes: four whole blocks, in one call, most of them straight from the text.
+    output.Write(std::string(408, 'a'));
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 512u);
     output.Close();
     EXPECT_EQ(fileSystem.Files["out.txt"].size(), 516u);
     EXPECT_EQ(fileSystem.Calls, (std::vector<std::string>{"open out.txt", "write 512", "write 4", "close out.txt"}));
+}
+
+// The full buffer and every whole block of a larger text go out in one call, straight from the
+// text; only its last part block is copied.
+TEST(OutputFile, LargeTextsGoOutInOneCallFromTheirOwnMemory) {
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind("out.txt");
+    output.Open();
+    const std::string large(200000, 'u');
+    output.Write("ab");
+    output.Write(large);
+    output.Write("cd");
+    output.Close();
+    EXPECT_EQ(fileSystem.Files["out.txt"], "ab" + large + "cd");
+    EXPECT_EQ(fileSystem.Calls,
+              (std::vector<std::string>{"open out.txt", "write 199936", "write 68", "close out.txt"}));
 }
 
 TEST(OutputFile, OpenOnAnOpenFileFinishesItFirst) {
@@ -233,7 +251,7 @@ TEST(OutputFile, OpenOnAnOpenFileFinishesItFirst) {
     TOutputFile output(fileSystem);
     output.Bind("out.txt");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     output.Open();
     EXPECT_TRUE(output.IsOpen());
     EXPECT_EQ(fileSystem.Calls,
@@ -246,7 +264,7 @@ TEST(OutputFile, BindOnAnOpenFileFinishesAndReleasesIt) {
     TOutputFile output;
     output.Bind(folder / "first.txt");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     output.Bind(folder / "second.txt");
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(ReadWholeFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
@@ -262,7 +280,7 @@ TEST(OutputFile, SecondWriterIsRefusedWhileReadersStillRead) {
     TOutputFile first;
     first.Bind(name);
     first.Open();
-    first.WriteRecord(1, std::string(70000, 'a')); // past the buffer: on disk now
+    WriteRecord(first, 1, std::string(70000, 'a')); // past the buffer: on disk now
 
     TOutputFile second;
     second.Bind(name);
@@ -315,7 +333,7 @@ TEST_P(OutputFileLock, FileSystemsWithoutLocksAreWrittenWithoutOne) {
     EXPECT_EQ(CodeOf([&] { output.Open(); }), GetParam().code);
     if (GetParam().code != 0)
         return;
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     output.Close();
     EXPECT_EQ(ReadWholeFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
 }
@@ -331,7 +349,7 @@ TEST(OutputFile, BindReportsAFailedReleaseAfterBindingTheNewName) {
     TOutputFile output(fileSystem);
     output.Bind("old.txt");
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     fileSystem.CloseError = EIO;
     EXPECT_EQ(CodeOf([&] { output.Bind("new.txt"); }), 1005);
     EXPECT_EQ(output.Name(), "new.txt");
@@ -345,7 +363,7 @@ TEST(OutputFile, FinishReleasesAFileLeftOpenAndReportsItsFailure) {
     output.Bind("out.txt");
     EXPECT_NO_THROW(output.Finish()) << "nothing to finish";
     output.Open();
-    output.WriteRecord(1, "acgt");
+    WriteRecord(output, 1, "acgt");
     fileSystem.CloseError = EIO;
     EXPECT_EQ(CodeOf([&] { output.Finish(); }), 1005);
     EXPECT_FALSE(output.IsOpen());

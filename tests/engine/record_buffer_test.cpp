@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "record_support.h"
+
 namespace {
 
 TPool SomePool() {

@@ -53,6 +53,7 @@ struct TSizeCase {
     bool Blank;
     std::uint32_t Length;
     std::uint64_t Size; // of record 12
+    const char* End;    // the bytes after the last letter
 };
 
 class RecordLayoutSize : public testing::TestWithParam<TSizeCase> {};
@@ -64,15 +65,17 @@ TEST_P(RecordLayoutSize, CountsEveryLineEnd) {
     layout.LfLineEnds = c.Lf;
     layout.BlankLine = c.Blank;
     EXPECT_EQ(layout.RecordSize(12, c.Length), c.Size);
+    EXPECT_EQ(layout.RecordEnd(c.Length), c.End);
 }
 
 const TSizeCase kSizeCases[] = {
-    {"OneLine", 0, false, true, 100, 3 + 2 + 100 + 2 + 2},
-    {"FastaPartLastLine", 60, true, false, 150, 3 + 1 + 150 + 3},
-    {"FastaWholeLines", 60, true, false, 120, 3 + 1 + 120 + 2},
-    {"FastaShorterThanALine", 60, true, false, 5, 3 + 1 + 5 + 1},
-    {"WrappedWithBlankLine", 2, false, true, 5, 3 + 2 + 5 + 3 * 2 + 2},
-    {"EmptySequenceIsAnEmptyLine", 60, true, false, 0, 3 + 1 + 1},
+    {"OneLine", 0, false, true, 100, 3 + 2 + 100 + 2 + 2, "\r\n\r\n"},
+    {"FastaPartLastLine", 60, true, false, 150, 3 + 1 + 150 + 3, "\n"},
+    {"FastaWholeLines", 60, true, false, 120, 3 + 1 + 120 + 2, ""},
+    {"FastaShorterThanALine", 60, true, false, 5, 3 + 1 + 5 + 1, "\n"},
+    {"WrappedWithBlankLine", 2, false, true, 5, 3 + 2 + 5 + 3 * 2 + 2, "\r\n\r\n"},
+    {"WholeWrappedLinesWithBlankLine", 2, false, true, 4, 3 + 2 + 4 + 2 * 2 + 2, "\r\n"},
+    {"EmptySequenceIsAnEmptyLine", 60, true, false, 0, 3 + 1 + 1, "\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordLayoutSize, testing::ValuesIn(kSizeCases),

@@ -7,6 +7,7 @@
 #include "engine/generation_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
+#include "record_support.h"
 #include "recording_host.h"
 #include "temp_folder.h"
 
@@ -74,48 +75,52 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RecordWriterMatchesBuildThenWrite,
                                          TWriterCase{"one_block_buffer", 4097, 1}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(RecordWriter, FailedWriteStillMakesEveryDrawBeforeItsError) {
+namespace {
+
+struct TFailureCase {
+    const char* Name;
+    std::uint32_t Length;
+    std::size_t FreeBytes;       // that the disk takes
+    bool TakenAwayAtFirstNotify; // the file bound to another name inside the first notification
+    std::int32_t Code;
+    bool StaysOpen;
+};
+
+class RecordWriterFailure : public testing::TestWithParam<TFailureCase> {};
+
+} // namespace
+
+TEST_P(RecordWriterFailure, EveryDrawIsMadeBeforeTheError) {
+    const TFailureCase& c = GetParam();
     const TPool pool = SomePool();
-    const TReference reference = BuildThenWrite(pool, 1, 150000, 3);
-    TOutputFile output;
-    output.Bind("/dev/full");
+    const TReference reference = BuildThenWrite(pool, 1, c.Length, 3);
+    TFakeFileSystem fileSystem;
+    fileSystem.FreeBytes = c.FreeBytes;
+    TOutputFile output(fileSystem);
+    output.Bind("first.txt");
     output.Open();
     TRandomSource source;
     source.Seed(3);
     int notifications = 0;
     try {
-        WriteGeneratedRecord(output, 1, pool, 150000, source, [&] { ++notifications; });
-        FAIL() << "writing to a full device succeeded";
+        WriteGeneratedRecord(output, 1, pool, c.Length, source, [&] {
+            if (++notifications == 1 && c.TakenAwayAtFirstNotify)
+                output.Bind("second.txt");
+        });
+        FAIL() << "the record was written";
     } catch (const EInOutError& error) {
-        EXPECT_EQ(error.Message(), "I/O error 112");
+        EXPECT_EQ(error.IoErrorCode, c.Code);
     }
     EXPECT_EQ(source.State(), reference.state);
     EXPECT_EQ(notifications, reference.notifications);
-    EXPECT_TRUE(output.IsOpen());
+    EXPECT_EQ(output.IsOpen(), c.StaysOpen);
 }
 
-TEST(RecordWriter, FileTakenAwayDuringTheRecordFailsAsNotOpen) {
-    const TPool pool = SomePool();
-    const TReference reference = BuildThenWrite(pool, 1, 3000, 8);
-    TFakeFileSystem fileSystem;
-    TOutputFile output(fileSystem);
-    output.Bind("first.txt");
-    output.Open();
-    TRandomSource source;
-    source.Seed(8);
-    int notifications = 0;
-    try {
-        WriteGeneratedRecord(output, 1, pool, 3000, source, [&] {
-            if (++notifications == 1)
-                output.Bind("second.txt");
-        });
-        FAIL() << "the record was written to a file that was taken away";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(error.IoErrorCode, 103);
-    }
-    EXPECT_EQ(source.State(), reference.state);
-    EXPECT_EQ(notifications, 3);
-}
+INSTANTIATE_TEST_SUITE_P(Failures, RecordWriterFailure,
+                         testing::Values(TFailureCase{"disk_full", 150000, 0, false, 112, true},
+                                         TFailureCase{"file_taken_away_fails_as_not_open", 3000,
+                                                      static_cast<std::size_t>(-1), true, 103, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Only a nested run that failed leaves the file open again; the record then goes into that
 // file whole, as if it had been built before any of it was written.
@@ -132,7 +137,7 @@ TEST(RecordWriter, FileOpenedAnewDuringTheRecordGetsTheWholeRecord) {
     WriteGeneratedRecord(output, 1, pool, 2500, source, [&] {
         if (++notifications == 2) {
             output.Open();
-            output.WriteRecord(9, "x");
+            WriteRecord(output, 9, "x");
         }
     });
     output.Close();

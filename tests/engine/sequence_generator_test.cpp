@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 #include "draw_test_support.h"
-#include "fields/errors.h"
+#include "record_support.h"
 
 namespace {
 
@@ -190,27 +189,3 @@ TEST(BuildSequence, LeavesTheStateOneDrawPerLetterOn) {
         ASSERT_EQ(letter, pool[reference.Draw(100)]);
     EXPECT_EQ(source.State(), reference.State());
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator reserves far more address space than any limit would leave.
-// Builds a 4 GiB sequence with far less address space allowed, and exits 0 only on the
-// out-of-memory error.
-void BuildSequenceWithoutMemory() {
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 512u << 20;
-    setrlimit(RLIMIT_AS, &limit);
-    TRandomSource source;
-    const TPool pool = BuildPool({25, 25, 25, 25}, false, source);
-    try {
-        BuildSequence(pool, 4294967295u, source, [] {});
-    } catch (const EOutOfMemory& error) {
-        std::exit(error.Message() == "Out of memory" ? 0 : 2);
-    }
-    std::exit(1);
-}
-
-TEST(BuildSequenceDeathTest, MemoryThatCannotBeHadIsTheOutOfMemoryError) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(BuildSequenceWithoutMemory(), testing::ExitedWithCode(0), "");
-}
-#endif

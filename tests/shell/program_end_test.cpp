@@ -2,6 +2,8 @@
 // message boxes: closing the main window only requests the end; a running handler goes on to
 // its end, its boxes close by themselves, and the loop stops.
 
+#include <functional>
+
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,6 +46,42 @@ private:
     QObject guard_;
 };
 
+// A run of `count` records of `length` letters into seq.txt, through the real boxes, and a
+// user who does `request` once, as soon as the run has its file open.
+struct TLongRun {
+    TLongRun(int length, int count) : boxes(f.shell), wholeSize(count * (4 + length + 4)) {
+        f.shell.SetMessageBoxes(&boxes);
+        f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+        f.window.Edit1->setText(QString::number(length));
+        f.window.Edit2->setText(QString::number(count));
+    }
+
+    // Presses Start and runs the event loop to its end; gives the loop's exit code.
+    int Run(const std::function<void()>& request) {
+        TWatchdog watchdog;
+        TEveryService user([&] {
+            if (!requested && f.output.IsOpen()) {
+                requested = true;
+                request();
+                fileWhenRequested = File();
+            }
+        });
+        QTimer::singleShot(0, f.window.Button1, [this] { f.window.Button1->click(); });
+        const int code = f.shell.Run(f.window);
+        watchdogFired = watchdog.Fired;
+        return code;
+    }
+
+    QByteArray File() const { return f.FileBytes(QStringLiteral("seq.txt")); }
+
+    TWindowFixture f;
+    TRecordingBoxes boxes;
+    const qsizetype wholeSize; // every record written
+    bool requested = false;
+    bool watchdogFired = false;
+    QByteArray fileWhenRequested;
+};
+
 } // namespace
 
 class TestProgramEnd : public QObject {
@@ -68,67 +106,38 @@ void TestProgramEnd::closingTheWindowWithNoRunEndsAtOnce() {
 }
 
 void TestProgramEnd::closingTheWindowDuringALongRun() {
-    TWindowFixture f;
-    TRecordingBoxes boxes(f.shell);
-    f.shell.SetMessageBoxes(&boxes);
-    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
-    f.window.Edit1->setText(QStringLiteral("200000"));
-    f.window.Edit2->setText(QStringLiteral("5"));
-    TWatchdog watchdog;
-    bool closed = false;
+    TLongRun run(200000, 5);
     bool visibleAfterClose = false;
-    QByteArray fileWhenClosed;
-    TEveryService user([&] {
-        if (!closed && f.output.IsOpen()) {
-            closed = true;
-            f.window.close();
-            visibleAfterClose = f.window.isVisible();
-            fileWhenClosed = f.FileBytes(QStringLiteral("seq.txt"));
-        }
+    const int code = run.Run([&] {
+        run.f.window.close();
+        visibleAfterClose = run.f.window.isVisible();
     });
-    QTimer::singleShot(0, f.window.Button1, [&f] { f.window.Button1->click(); });
-    QCOMPARE(f.shell.Run(f.window), 0);
-    QVERIFY(!watchdog.Fired);
-    QVERIFY(closed);
+    QCOMPARE(code, 0);
+    QVERIFY(!run.watchdogFired);
+    QVERIFY(run.requested);
     QVERIFY(visibleAfterClose);
     // The run went on to its end: every record written, the file closed, "End." shown and
     // gone by itself; nothing asked for confirmation.
-    QVERIFY(fileWhenClosed.size() < 5 * (4 + 200000 + 4));
-    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")).size(), qsizetype(5 * (4 + 200000 + 4)));
-    QVERIFY(!f.output.IsOpen());
-    QCOMPARE(boxes.Log, QStringList({"End.: closed by itself"}));
-    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QVERIFY(run.fileWhenRequested.size() < run.wholeSize);
+    QCOMPARE(run.File().size(), run.wholeSize);
+    QVERIFY(!run.f.output.IsOpen());
+    QCOMPARE(run.boxes.Log, QStringList({"End.: closed by itself"}));
+    QCOMPARE(run.f.window.StatusText(), QStringLiteral("Ready"));
 }
 
 // File > Exit and Yes while a run writes: the run is not cut short.
 void TestProgramEnd::exitDuringALongRun() {
-    TWindowFixture f;
-    TRecordingBoxes boxes(f.shell);
-    f.shell.SetMessageBoxes(&boxes);
-    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
-    f.window.Edit1->setText(QStringLiteral("100000"));
-    f.window.Edit2->setText(QStringLiteral("3"));
-    TWatchdog watchdog;
+    TLongRun run(100000, 3);
     TBoxDriver driver;
     driver.Script = {TBoxDriver::Key(Qt::Key_Return), TBoxDriver::Key(Qt::Key_Return)};
-    bool exited = false;
-    QByteArray fileWhenExited;
-    TEveryService user([&] {
-        if (!exited && f.output.IsOpen()) {
-            exited = true;
-            f.window.Exit1->trigger();
-            fileWhenExited = f.FileBytes(QStringLiteral("seq.txt"));
-        }
-    });
-    QTimer::singleShot(0, f.window.Button1, [&f] { f.window.Button1->click(); });
-    QCOMPARE(f.shell.Run(f.window), 0);
-    QVERIFY(!watchdog.Fired);
-    QVERIFY(exited);
-    QVERIFY(fileWhenExited.size() < 3 * (4 + 100000 + 4));
-    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")).size(), qsizetype(3 * (4 + 100000 + 4)));
-    QVERIFY(!f.output.IsOpen());
-    QCOMPARE(boxes.Log, QStringList({"You are closing the program. Are you sure?: answered",
-                                     "Closing application: answered", "End.: closed by itself"}));
+    QCOMPARE(run.Run([&] { run.f.window.Exit1->trigger(); }), 0);
+    QVERIFY(!run.watchdogFired);
+    QVERIFY(run.requested);
+    QVERIFY(run.fileWhenRequested.size() < run.wholeSize);
+    QCOMPARE(run.File().size(), run.wholeSize);
+    QVERIFY(!run.f.output.IsOpen());
+    QCOMPARE(run.boxes.Log, QStringList({"You are closing the program. Are you sure?: answered",
+                                         "Closing application: answered", "End.: closed by itself"}));
 }
 
 QTEST_MAIN(TestProgramEnd)

@@ -9,6 +9,7 @@
 #include "engine/sequence_generator.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
+#include "tests/engine/record_support.h"
 #include "window_fixture.h"
 
 namespace {
