@@ -41,8 +41,8 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
         } else {
             TRecordBuffer buffer(
-                values.Layout, [&output](std::string_view bytes) { output.Write(bytes); },
-                TRecordBuffer::kDefaultCapacity, values.DrawPath);
+                values.Layout, [&output](std::string_view bytes) { output.Write(bytes); }, values.WorkBytes,
+                values.DrawPath);
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
                 const TPool pool = BuildPoolWith(values.DrawPath, composition, rna, source);

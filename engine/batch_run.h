@@ -27,12 +27,13 @@ struct TBatchValues {
     // 1 or more; the last record's number, FirstRecord + Count - 1, must fit in 32 bits.
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
-    // 1 draws and writes on the calling thread; more draw on that many worker threads (at
-    // most kMaxThreads).
+    // 1 draws and writes on the calling thread; more draw and write in turn on the calling
+    // thread and worker threads, that many in all (at most kMaxThreads).
     std::uint32_t Threads = 1;
     // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
     std::optional<TDrawPath> DrawPath;
-    // The bytes a worker lays out at a time; small values cut short records into pieces.
+    // The bytes a thread lays out and writes at a time; small values cut long records into
+    // pieces.
     std::size_t WorkBytes = kDefaultWorkBytes;
 };
 
