@@ -96,16 +96,16 @@ TEST_P(CliLayout, SameLettersAsTheDefaultRun) {
 }
 
 const TLayoutCase kLayoutCases[] = {
-    {"Fasta", {"--fasta"}, kFasta},
-    {"FastaOneLine", {"--fasta", "-w", "0"}, {"", "\n", false, 0, false}},
-    {"FastaWidthOfTheLength", {"--fasta", "--width=150"}, {"", "\n", false, 150, false}},
-    {"FastaNarrow", {"-w7", "--fasta"}, {"", "\n", false, 7, false}},
-    {"WidthKeepsTheDesktopLineEnds", {"-w", "70"}, {"", "\r\n", true, 70, false}},
-    {"WidthPastTheLength", {"-w", "1000"}, {}},
-    {"Upper", {"--upper"}, {"", "\r\n", true, 0, true}},
-    {"Prefix", {"--prefix", "read_"}, {"read_", "\r\n", true, 0, false}},
-    {"Everything", {"--fasta", "--upper", "--prefix=chr.", "-w", "33"}, {"chr.", "\n", false, 33, true}},
-    {"PrefixEmpty", {"--prefix", ""}, {}},
+    {"fasta", {"--fasta"}, kFasta},
+    {"fasta_one_line", {"--fasta", "-w", "0"}, {"", "\n", false, 0, false}},
+    {"fasta_width_of_the_length", {"--fasta", "--width=150"}, {"", "\n", false, 150, false}},
+    {"fasta_narrow", {"-w7", "--fasta"}, {"", "\n", false, 7, false}},
+    {"width_keeps_the_desktop_line_ends", {"-w", "70"}, {"", "\r\n", true, 70, false}},
+    {"width_past_the_length", {"-w", "1000"}, {}},
+    {"upper", {"--upper"}, {"", "\r\n", true, 0, true}},
+    {"prefix", {"--prefix", "read_"}, {"read_", "\r\n", true, 0, false}},
+    {"everything", {"--fasta", "--upper", "--prefix=chr.", "-w", "33"}, {"chr.", "\n", false, 33, true}},
+    {"prefix_empty", {"--prefix", ""}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliLayout, testing::ValuesIn(kLayoutCases),
@@ -158,8 +158,8 @@ TEST_P(CliSlices, JoinedWithCatMakeTheWholeRun) {
 }
 
 const TSliceCase kSliceCases[] = {
-    {"DesktopLayout", {}},
-    {"Fasta", {"--fasta", "--prefix", "r"}},
+    {"desktop_layout", {}},
+    {"fasta", {"--fasta", "--prefix", "r"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliSlices, testing::ValuesIn(kSliceCases),
@@ -188,10 +188,10 @@ TEST_P(CliThreads, WriteTheBytesOfOneThread) {
 
 // Records of 2,500,000 letters are cut into pieces of about 256 KiB.
 const TThreadsCase kThreadsCases[] = {
-    {"LongRecordsInPieces", {"-s", "3", "-l", "2500000", "-n", "2"}},
-    {"ManyShortRecords", {"-s", "4", "-l", "100", "-n", "30000"}},
-    {"FastaLongRecord", {"-s", "5", "-l", "2500000", "--fasta"}},
-    {"WrappedSliceWithPrefix",
+    {"long_records_in_pieces", {"-s", "3", "-l", "2500000", "-n", "2"}},
+    {"many_short_records", {"-s", "4", "-l", "100", "-n", "30000"}},
+    {"fasta_long_record", {"-s", "5", "-l", "2500000", "--fasta"}},
+    {"wrapped_slice_with_prefix",
      {"-s", "6", "-l", "100000", "-n", "25", "-w", "77", "--first-record", "1000", "--upper", "--prefix", "r", "-a",
       "10", "-c", "40"}},
 };

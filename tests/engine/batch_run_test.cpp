@@ -79,18 +79,18 @@ TEST_P(BatchRun, IsTheInteractiveRun) {
 }
 
 const TRunCase kRunCases[] = {
-    {"KnownRecords", {"25", "25", "25", "25"}, false, 5, 2, 0},
-    {"KnownRecordsRna", {"25", "25", "25", "25"}, true, 5, 2, 0},
-    {"SumHigherCorrected", {"40", "30", "20", "20"}, false, 150, 20, 11},
-    {"SumLowerCorrected", {"25", "25", "25", "15"}, true, 150, 20, 12},
-    {"AllHundredCorrected", {"100", "100", "100", "100"}, false, 33, 3, 13},
-    {"SkewedComposition", {"70", "10", "10", "10"}, false, 100, 300, 14},
-    {"LongRecordsWithNotifications", {"25", "25", "25", "25"}, false, 2500, 3, 15},
-    {"RecordLongerThanTheBuffer", {"10", "20", "30", "40"}, false, 200001, 2, 16},
-    {"CountZeroEmptiesTheFile", {"25", "25", "25", "25"}, false, 100, 0, 17},
-    {"LengthZeroTouchesNoFile", {"25", "25", "25", "25"}, false, 0, 5, 18},
-    {"NoFileChosen", {"40", "30", "20", "20"}, false, 100, 5, 19, false},
-    {"CountOfTheFieldLimit", {"25", "25", "25", "25"}, false, 1, 65000, 20},
+    {"known_records", {"25", "25", "25", "25"}, false, 5, 2, 0},
+    {"known_records_rna", {"25", "25", "25", "25"}, true, 5, 2, 0},
+    {"sum_higher_corrected", {"40", "30", "20", "20"}, false, 150, 20, 11},
+    {"sum_lower_corrected", {"25", "25", "25", "15"}, true, 150, 20, 12},
+    {"all_hundred_corrected", {"100", "100", "100", "100"}, false, 33, 3, 13},
+    {"skewed_composition", {"70", "10", "10", "10"}, false, 100, 300, 14},
+    {"long_records_with_notifications", {"25", "25", "25", "25"}, false, 2500, 3, 15},
+    {"record_longer_than_the_buffer", {"10", "20", "30", "40"}, false, 200001, 2, 16},
+    {"count_zero_empties_the_file", {"25", "25", "25", "25"}, false, 100, 0, 17},
+    {"length_zero_touches_no_file", {"25", "25", "25", "25"}, false, 0, 5, 18},
+    {"no_file_chosen", {"40", "30", "20", "20"}, false, 100, 5, 19, false},
+    {"count_of_the_field_limit", {"25", "25", "25", "25"}, false, 1, 65000, 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchRun, testing::ValuesIn(kRunCases),
@@ -180,13 +180,13 @@ TEST_P(BatchPeriod, FirstRepeatingRecord) {
 
 const TPeriodCase kPeriodCases[] = {
     // 2^26 draws a record: 64 records use the period exactly, the 65th is the first again.
-    {"ExactlyThePeriod", 67108764, 64, std::nullopt},
-    {"OneRecordPastThePeriod", 67108764, 65, 65},
-    {"LongRecords", 100000000, 43, 43},
-    {"ShortRecordsWithin", 100, 21474836, std::nullopt},
-    {"ShortRecordsPast", 100, 21474837, 21474837},
-    {"LargestCount", 1, 4294967295u, 42524429},
-    {"EmptyRecordsStillDrawTheirPool", 0, 42949673, 42949673},
+    {"exactly_the_period", 67108764, 64, std::nullopt},
+    {"one_record_past_the_period", 67108764, 65, 65},
+    {"long_records", 100000000, 43, 43},
+    {"short_records_within", 100, 21474836, std::nullopt},
+    {"short_records_past", 100, 21474837, 21474837},
+    {"largest_count", 1, 4294967295u, 42524429},
+    {"empty_records_still_draw_their_pool", 0, 42949673, 42949673},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchPeriod, testing::ValuesIn(kPeriodCases),

@@ -29,17 +29,17 @@ inline TPool DistinctPool() {
     return pool;
 }
 
-// A path's name in test names: "Portable", "Avx2", "Avx512".
+// A path's name in test names: "portable", "avx2", "avx512".
 inline const char* PathName(TDrawPath path) {
     switch (path) {
     case dpPortable:
-        return "Portable";
+        return "portable";
     case dpAvx2:
-        return "Avx2";
+        return "avx2";
     case dpAvx512:
-        return "Avx512";
+        return "avx512";
     }
-    return "Unknown";
+    return "unknown";
 }
 
 // Whether this processor runs the path; a test of a path it cannot run skips itself.

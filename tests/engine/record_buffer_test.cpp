@@ -88,17 +88,17 @@ TEST_P(RecordBuffer, LaysOutTheLettersOfTheBuiltSequences) {
 }
 
 const TBufferCase kBufferCases[] = {
-    {"DesktopLayout", 0, false, false, "", 2500, TRecordBuffer::kDefaultCapacity},
-    {"DesktopLayoutTinyBuffer", 0, false, false, "", 2500, 7},
-    {"Fasta", 0, true, false, "", 2500, TRecordBuffer::kDefaultCapacity},
-    {"FastaWholeLines", 0, true, false, "", 1200, TRecordBuffer::kDefaultCapacity},
-    {"FastaTinyBuffer", 0, true, false, "", 1001, 5},
-    {"FastaWidthOne", 1, true, false, "", 30, TRecordBuffer::kDefaultCapacity},
-    {"FastaWidePastNotifications", 1500, true, false, "", 4000, 100},
-    {"WrappedCrLfWithBlankLine", 70, false, false, "", 999, TRecordBuffer::kDefaultCapacity},
-    {"UpperAndPrefix", 0, false, true, "read", 150, TRecordBuffer::kDefaultCapacity},
-    {"FastaUpperPrefix", 0, true, true, "chr_", 150, 64},
-    {"LongPrefixTinyBuffer", 0, true, false, std::string(40, 'p'), 3, 16},
+    {"desktop_layout", 0, false, false, "", 2500, TRecordBuffer::kDefaultCapacity},
+    {"desktop_layout_tiny_buffer", 0, false, false, "", 2500, 7},
+    {"fasta", 0, true, false, "", 2500, TRecordBuffer::kDefaultCapacity},
+    {"fasta_whole_lines", 0, true, false, "", 1200, TRecordBuffer::kDefaultCapacity},
+    {"fasta_tiny_buffer", 0, true, false, "", 1001, 5},
+    {"fasta_width_one", 1, true, false, "", 30, TRecordBuffer::kDefaultCapacity},
+    {"fasta_wide_past_notifications", 1500, true, false, "", 4000, 100},
+    {"wrapped_cr_lf_with_blank_line", 70, false, false, "", 999, TRecordBuffer::kDefaultCapacity},
+    {"upper_and_prefix", 0, false, true, "read", 150, TRecordBuffer::kDefaultCapacity},
+    {"fasta_upper_prefix", 0, true, true, "chr_", 150, 64},
+    {"long_prefix_tiny_buffer", 0, true, false, std::string(40, 'p'), 3, 16},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),

@@ -69,13 +69,13 @@ TEST_P(RecordLayoutSize, CountsEveryLineEnd) {
 }
 
 const TSizeCase kSizeCases[] = {
-    {"OneLine", 0, false, true, 100, 3 + 2 + 100 + 2 + 2, "\r\n\r\n"},
-    {"FastaPartLastLine", 60, true, false, 150, 3 + 1 + 150 + 3, "\n"},
-    {"FastaWholeLines", 60, true, false, 120, 3 + 1 + 120 + 2, ""},
-    {"FastaShorterThanALine", 60, true, false, 5, 3 + 1 + 5 + 1, "\n"},
-    {"WrappedWithBlankLine", 2, false, true, 5, 3 + 2 + 5 + 3 * 2 + 2, "\r\n\r\n"},
-    {"WholeWrappedLinesWithBlankLine", 2, false, true, 4, 3 + 2 + 4 + 2 * 2 + 2, "\r\n"},
-    {"EmptySequenceIsAnEmptyLine", 60, true, false, 0, 3 + 1 + 1, "\n"},
+    {"one_line", 0, false, true, 100, 3 + 2 + 100 + 2 + 2, "\r\n\r\n"},
+    {"fasta_part_last_line", 60, true, false, 150, 3 + 1 + 150 + 3, "\n"},
+    {"fasta_whole_lines", 60, true, false, 120, 3 + 1 + 120 + 2, ""},
+    {"fasta_shorter_than_a_line", 60, true, false, 5, 3 + 1 + 5 + 1, "\n"},
+    {"wrapped_with_blank_line", 2, false, true, 5, 3 + 2 + 5 + 3 * 2 + 2, "\r\n\r\n"},
+    {"whole_wrapped_lines_with_blank_line", 2, false, true, 4, 3 + 2 + 4 + 2 * 2 + 2, "\r\n"},
+    {"empty_sequence_is_an_empty_line", 60, true, false, 0, 3 + 1 + 1, "\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordLayoutSize, testing::ValuesIn(kSizeCases),
