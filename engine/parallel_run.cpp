@@ -77,8 +77,8 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
 // Every thread, the calling one among them, takes the next item, lays it out in its own
 // buffer and, when the items before it are written, writes it itself: the bytes go to the
 // system from the cache of the core that drew them, and while one thread writes, the others
-// draw. A writer on a core of its own would read every buffer from another core's cache,
-// which costs more than the draws it takes off the writer.
+// draw. A writer on a core of its own would take that core from the drawing and read every
+// buffer from another core's cache; on two cores that was slower on every draw path.
 //
 // The counters, the failure and the pending service calls change only under the mutex or
 // while the thread holds the turn: the thread whose item is the next to be written
