@@ -39,7 +39,12 @@ public:
                 ::close(fd);
                 return error;
             }
-            if (::ftruncate(fd, 0) < 0) {
+            // A file that is already empty (a new one, mostly) is left alone: on ext4, emptying
+            // a file by truncation makes its close start the write-back of everything written
+            // since (the guard for programs that rewrite a file in place), which costs the
+            // writer about a tenth of a large run.
+            const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+            if (!empty && ::ftruncate(fd, 0) < 0) {
                 const int error = errno;
                 ::close(fd);
                 return error;

@@ -76,6 +76,13 @@ TEST(OutputFile, OpenEmptiesAnExistingFile) {
     output.Close();
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "");
+
+    // Shorter bytes over a longer file start at its beginning, with nothing of it left after them.
+    WriteWholeFile(folder / "out.txt", "old content");
+    output.Open();
+    output.Write("new");
+    output.Close();
+    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "new");
 }
 
 TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
