@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "engine/random_jump.h"
 #include "engine/record_buffer.h"
 #include "engine/usable_cores.h"
+#include "engine/work_memory.h"
 
 namespace {
 
@@ -90,9 +92,11 @@ public:
     TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads, TOutputFile& output,
                     const std::function<void()>& serviceEvents)
         : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
-          serviceEvents_(serviceEvents), spin_(threads <= UsableCores()) {
+          serviceEvents_(serviceEvents), storage_(threads * StorageStride(plan)), spin_(threads <= UsableCores()) {
         slots_.reserve(threads);
         for (std::uint32_t i = 0; i < threads; ++i) {
+            const std::span<char> storage =
+                storage_.Bytes().subspan(i * StorageStride(plan), TRecordBuffer::StorageFor(plan.Capacity));
             auto slot = std::make_unique<TSlot>();
             TSlot* const target = slot.get();
             slot->Buffer.emplace(
@@ -102,7 +106,7 @@ public:
                     assert(target->Bytes.empty());
                     target->Bytes = bytes;
                 },
-                plan.Capacity, job.DrawPath);
+                storage, job.DrawPath);
             slots_.push_back(std::move(slot));
         }
     }
@@ -127,6 +131,12 @@ public:
     }
 
 private:
+    // The buffers lie in one block, each on cache lines of its own.
+    static std::size_t StorageStride(const TWorkPlan& plan) {
+        constexpr std::size_t kLine = 64;
+        return (TRecordBuffer::StorageFor(plan.Capacity) + kLine - 1) / kLine * kLine;
+    }
+
     struct TSlot {
         std::optional<TRecordBuffer> Buffer;
         std::string_view Bytes;
@@ -251,6 +261,7 @@ private:
     const std::uint64_t drawsPerRecord_;
     TOutputFile& output_;
     const std::function<void()>& serviceEvents_;
+    TWorkMemory storage_;
     std::vector<std::unique_ptr<TSlot>> slots_;
     std::vector<std::thread> workers_;
 

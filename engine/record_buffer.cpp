@@ -1,6 +1,7 @@
 #include "engine/record_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -15,10 +16,24 @@ constexpr std::size_t kMoveBlock = 32;
 
 } // namespace
 
+std::size_t TRecordBuffer::StorageFor(std::size_t capacity) {
+    return std::max<std::size_t>(capacity, 1) + kMoveBlock;
+}
+
 TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, std::optional<TDrawPath> path)
-    : layout_(std::move(layout)), sink_(std::move(sink)), capacity_(std::max<std::size_t>(capacity, 1)), path_(path),
-      buffer_(new char[capacity_ + kMoveBlock]()),
+    : TRecordBuffer(std::move(layout), std::move(sink), std::make_unique<TWorkMemory>(StorageFor(capacity)), {}, path) {
+}
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::span<char> storage, std::optional<TDrawPath> path)
+    : TRecordBuffer(std::move(layout), std::move(sink), nullptr, storage, path) {}
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage,
+                             std::span<char> storage, std::optional<TDrawPath> path)
+    : layout_(std::move(layout)), sink_(std::move(sink)), ownStorage_(std::move(ownStorage)),
+      buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
+      capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kMoveBlock), path_(path),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
+    assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kMoveBlock);
     const std::string_view lineEnd = layout_.LineEnd();
     lineEndBytes_[0] = lineEnd.front();
     lineEndBytes_[1] = lineEnd.back();
@@ -46,7 +61,7 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
             if (used_ == capacity_)
                 Flush();
             piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
-            Draw(letters, source, buffer_.get() + used_, piece);
+            Draw(letters, source, buffer_ + used_, piece);
             used_ += piece;
         } else {
             Draw(letters, source, scratch_.get(), piece);
@@ -74,7 +89,7 @@ std::uint32_t TRecordBuffer::MoveLines(const char* letters, std::uint32_t count,
     const std::size_t lineEndSize = layout_.LineEnd().size();
     const char lineEnd[2] = {lineEndBytes_[0], lineEndBytes_[1]};
     const std::size_t capacity = capacity_;
-    char* const buffer = buffer_.get();
+    char* const buffer = buffer_;
     std::size_t used = used_;
     for (std::uint32_t moved = 0; moved < count;) {
         const std::uint32_t line = std::min(count - moved, width - column);
@@ -106,7 +121,7 @@ void TRecordBuffer::Flush() {
     if (used_ == 0)
         return;
     const std::size_t size = std::exchange(used_, 0);
-    sink_(std::string_view(buffer_.get(), size));
+    sink_(std::string_view(buffer_, size));
 }
 
 void TRecordBuffer::Put(std::string_view bytes) {
@@ -114,7 +129,7 @@ void TRecordBuffer::Put(std::string_view bytes) {
         if (used_ == capacity_)
             Flush();
         const std::size_t piece = std::min(bytes.size(), capacity_ - used_);
-        std::memcpy(buffer_.get() + used_, bytes.data(), piece);
+        std::memcpy(buffer_ + used_, bytes.data(), piece);
         used_ += piece;
         bytes.remove_prefix(piece);
     }

@@ -15,12 +15,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/draw_path.h"
 #include "engine/random_source.h"
 #include "engine/record_layout.h"
 #include "engine/sequence_generator.h"
+#include "engine/work_memory.h"
 
 class TRecordBuffer {
 public:
@@ -32,6 +34,11 @@ public:
     // that DrawLetters takes.
     TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity,
                   std::optional<TDrawPath> path = std::nullopt);
+    // The same in `storage`, which the caller keeps for the buffer's life: StorageFor(capacity)
+    // bytes give a buffer of `capacity`.
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::span<char> storage,
+                  std::optional<TDrawPath> path = std::nullopt);
+    static std::size_t StorageFor(std::size_t capacity);
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
     // as BuildPool makes it); `notify` follows every 1000th letter.
@@ -52,11 +59,15 @@ private:
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
     void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
 
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
+                  std::optional<TDrawPath> path);
+
     const TRecordLayout layout_;
     const TSink sink_;
+    const std::unique_ptr<TWorkMemory> ownStorage_; // none when the caller keeps the storage
+    char* const buffer_;
     const std::size_t capacity_;
     const std::optional<TDrawPath> path_;
-    std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
