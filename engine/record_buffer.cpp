@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -34,6 +35,7 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
       capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kMoveBlock), path_(path),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
     assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kMoveBlock);
+    headerStart_ = ">" + layout_.Prefix;
     const std::string_view lineEnd = layout_.LineEnd();
     lineEndBytes_[0] = lineEnd.front();
     lineEndBytes_[1] = lineEnd.back();
@@ -46,7 +48,11 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                                 std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
-    const TPool letters = layout_.LettersOf(pool);
+    TPool upper;
+    const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
+    if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 &&
+        AppendShort(number, letters, length, source))
+        return;
     if (begin == 0) {
         Put(layout_.HeaderText(number));
         Put(layout_.LineEnd());
@@ -73,6 +79,29 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
     }
     if (end == length)
         Put(layout_.RecordEnd(length));
+}
+
+// Many short records cost as much in their headers and ends as in their letters; a record on
+// one line that fits in the room left is laid out in place, without a notification (it has
+// fewer than 1000 letters).
+bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
+                                TRandomSource& source) {
+    const std::string_view lineEnd = layout_.LineEnd();
+    const std::string_view recordEnd = layout_.RecordEnd(length);
+    constexpr std::size_t kMostDigits = 10;
+    if (capacity_ - used_ < headerStart_.size() + kMostDigits + lineEnd.size() + length + recordEnd.size())
+        return false;
+    char* out = buffer_ + used_;
+    std::memcpy(out, headerStart_.data(), headerStart_.size());
+    out = std::to_chars(out + headerStart_.size(), out + headerStart_.size() + kMostDigits, number).ptr;
+    std::memcpy(out, lineEnd.data(), lineEnd.size());
+    out += lineEnd.size();
+    if (length != 0)
+        Draw(letters, source, out, length);
+    out += length;
+    std::memcpy(out, recordEnd.data(), recordEnd.size());
+    used_ = static_cast<std::size_t>(out + recordEnd.size() - buffer_);
+    return true;
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

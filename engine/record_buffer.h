@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/draw_path.h"
@@ -54,6 +55,7 @@ public:
 
 private:
     void Put(std::string_view bytes);
+    bool AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
@@ -71,4 +73,5 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
+    std::string headerStart_; // ">" and the prefix
 };

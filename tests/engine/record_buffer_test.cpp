@@ -97,6 +97,8 @@ const TBufferCase kBufferCases[] = {
     {"fasta_wide_past_notifications", 1500, true, false, "", 4000, 100},
     {"wrapped_cr_lf_with_blank_line", 70, false, false, "", 999, TRecordBuffer::kDefaultCapacity},
     {"upper_and_prefix", 0, false, true, "read", 150, TRecordBuffer::kDefaultCapacity},
+    // Two records of 64 bytes fit; the third is laid out across the hand-over.
+    {"short_records_filling_the_buffer", 0, false, false, "id", 50, 130},
     {"fasta_upper_prefix", 0, true, true, "chr_", 150, 64},
     {"long_prefix_tiny_buffer", 0, true, false, std::string(40, 'p'), 3, 16},
 };
