@@ -5,6 +5,7 @@
 #include "engine/generation_run.h"
 #include "engine/random_jump.h"
 #include "engine/record_buffer.h"
+#include "engine/record_pools.h"
 #include "engine/sequence_generator.h"
 
 namespace {
@@ -43,9 +44,10 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             TRecordBuffer buffer(
                 values.Layout, [&output](std::string_view bytes) { output.Write(bytes); }, values.WorkBytes,
                 values.DrawPath);
+            TRecordPools pools(values.DrawPath, composition, rna, values.Length);
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
-                const TPool pool = BuildPoolWith(values.DrawPath, composition, rna, source);
+                const TPool& pool = pools.Next(source);
                 buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
                 host.ServiceEvents();
             }

@@ -33,4 +33,7 @@ void BuildPoolWithinLimitPlain(const TComposition& composition, bool rna, std::u
 #if QUILEM_X86_DRAWS
 void BuildPoolWithinLimitSse2(const TComposition& composition, bool rna, std::uint32_t state, char* pool);
 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool rna, std::uint32_t state, char* pool);
+// Two pools at once: those whose draws follow `firstState` and `secondState`.
+void BuildPoolPairWithinLimitAvx512(const TComposition& composition, bool rna, std::uint32_t firstState,
+                                    std::uint32_t secondState, char* firstPool, char* secondPool);
 #endif

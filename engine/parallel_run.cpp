@@ -18,6 +18,7 @@
 #include "engine/batch_run.h"
 #include "engine/random_jump.h"
 #include "engine/record_buffer.h"
+#include "engine/record_pools.h"
 #include "engine/usable_cores.h"
 #include "engine/work_memory.h"
 
@@ -144,6 +145,7 @@ private:
 
     void Work(TSlot& slot, bool calling) {
         TRandomSource source;
+        TRecordPools pools(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
         for (;;) {
             std::uint64_t item = 0;
             {
@@ -153,7 +155,7 @@ private:
                 item = next_++;
             }
             try {
-                Fill(item, *slot.Buffer, source);
+                Fill(item, *slot.Buffer, source, pools);
                 if (!AwaitTurn(item))
                     return;
                 const std::string_view bytes = std::exchange(slot.Bytes, {});
@@ -209,14 +211,14 @@ private:
     }
 
     // Jumps wrap modulo 2^64, a multiple of the source's period, so they land right anyway.
-    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source) const {
+    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source, TRecordPools& pools) const {
         static const std::function<void()> kNothing = [] {};
         if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
             source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
             for (std::uint64_t record = first; record < end; ++record) {
-                const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
+                const TPool& pool = pools.Next(source);
                 buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
                               kNothing);
             }

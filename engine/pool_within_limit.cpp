@@ -29,6 +29,21 @@ TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, 
     return pool;
 }
 
+void BuildPoolPairWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, std::uint32_t first,
+                                  std::uint32_t second, TPool& firstPool, TPool& secondPool) {
+#if QUILEM_X86_DRAWS
+    if (path == dpAvx512) {
+        BuildPoolPairWithinLimitAvx512(composition, rna, first, second, firstPool.data(), secondPool.data());
+        return;
+    }
+#endif
+    TRandomSource source;
+    source.Seed(first);
+    firstPool = BuildPoolWithinLimitWith(path, composition, rna, source);
+    source.Seed(second);
+    secondPool = BuildPoolWithinLimitWith(path, composition, rna, source);
+}
+
 void BuildPoolWithinLimitPlain(const TComposition& composition, bool rna, std::uint32_t state, char* pool) {
     // Four interleaved chains of states keep the multiplier busy.
     constexpr std::uint32_t kChains = 4;

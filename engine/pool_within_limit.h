@@ -13,3 +13,9 @@ bool IsWithinLimit(const TComposition& composition);
 
 // `composition` must be within the limit, and `path` one of the available ones.
 TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source);
+
+// The pools whose draws follow the states `first` and `second`, each the pool that
+// BuildPoolWithinLimitWith gives; the AVX-512 path builds the two side by side, at about the
+// cost of one. The caller moves its source on.
+void BuildPoolPairWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, std::uint32_t first,
+                                  std::uint32_t second, TPool& firstPool, TPool& secondPool);

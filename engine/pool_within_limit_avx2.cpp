@@ -17,44 +17,11 @@
 #include <cstring>
 #include <immintrin.h>
 
-#include "engine/random_jump.h"
+#include "engine/pool_tables.h"
 
 #define QUILEM_AVX2 __attribute__((target("avx2")))
 
 namespace {
-
-// 13 blocks of 8 make 104 steps. The four past the pool come last and move only the steps
-// after them; their letters and the boundaries that they leave are dropped.
-constexpr std::size_t kBlock = 8;
-constexpr std::size_t kBlocks = 13;
-constexpr std::size_t kDrawVectors = 13; // eight 32-bit draws each
-constexpr std::size_t kSteps = 128;      // four vectors of bytes
-
-struct alignas(32) TTables {
-    // Step j is draw j + 1 after the state given, with the bound 100 - j; 0 past the pool.
-    std::array<std::uint32_t, kSteps> Multiplier;
-    std::array<std::uint32_t, kSteps> Increment;
-    std::array<std::uint32_t, kSteps> Bound;
-    // For each step j of a block: the byte of step j spread over its block (a vpshufb
-    // pattern), and the bytes of the steps after it.
-    std::array<std::array<std::uint8_t, 32>, kBlock> StepOf;
-    std::array<std::array<std::uint8_t, 32>, kBlock> Later;
-};
-
-constexpr TTables kTables = [] {
-    TTables t{};
-    for (std::size_t j = 0; j < kSteps; ++j) {
-        t.Multiplier[j] = RandomJump(j + 1).Multiplier;
-        t.Increment[j] = RandomJump(j + 1).Increment;
-        t.Bound[j] = j < kPoolSize ? static_cast<std::uint32_t>(kPoolSize - j) : 0;
-    }
-    for (std::size_t j = 0; j < kBlock; ++j)
-        for (std::size_t i = 0; i < 32; ++i) {
-            t.StepOf[j][i] = static_cast<std::uint8_t>(i % 16 / kBlock * kBlock + j);
-            t.Later[j][i] = i % kBlock > j ? 0xFF : 0;
-        }
-    return t;
-}();
 
 QUILEM_AVX2 inline __m256i Load(const void* p) {
     return _mm256_load_si256(static_cast<const __m256i*>(p));
@@ -62,16 +29,16 @@ QUILEM_AVX2 inline __m256i Load(const void* p) {
 
 // The draws of steps 8v to 8v + 7, as 32-bit values.
 QUILEM_AVX2 inline __m256i Draws(__m256i start, std::size_t v) {
-    const __m256i states =
-        _mm256_add_epi32(_mm256_mullo_epi32(start, Load(&kTables.Multiplier[8 * v])), Load(&kTables.Increment[8 * v]));
-    const __m256i bounds = Load(&kTables.Bound[8 * v]);
+    const __m256i states = _mm256_add_epi32(_mm256_mullo_epi32(start, Load(&kPoolTables.Multiplier[8 * v])),
+                                            Load(&kPoolTables.Increment[8 * v]));
+    const __m256i bounds = Load(&kPoolTables.Bound[8 * v]);
     const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(states, bounds), 32);
     const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(states, 32), _mm256_srli_epi64(bounds, 32));
     return _mm256_blend_epi32(even, odd, 0xAA);
 }
 
 QUILEM_AVX2 inline __m256i DrawsOrNone(__m256i start, std::size_t v) {
-    return v < kDrawVectors ? Draws(start, v) : _mm256_setzero_si256();
+    return v < kPoolDrawVectors ? Draws(start, v) : _mm256_setzero_si256();
 }
 
 } // namespace
@@ -99,16 +66,16 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
     for (__m256i& d : draws)
         d = _mm256_sub_epi8(d, one);
 #pragma GCC unroll 7
-    for (int j = kBlock - 2; j >= 0; --j) {
-        const __m256i stepOf = Load(kTables.StepOf[j].data());
-        const __m256i later = Load(kTables.Later[j].data());
+    for (int j = kPoolBlock - 2; j >= 0; --j) {
+        const __m256i stepOf = Load(kPoolTables.StepOf[j].data());
+        const __m256i later = Load(kPoolTables.Later[j].data());
 #pragma GCC unroll 4
         for (std::size_t q = 0; q < 4; ++q) {
             const __m256i above = _mm256_cmpgt_epi8(slots[q], _mm256_shuffle_epi8(draws[q], stepOf));
             slots[q] = _mm256_sub_epi8(slots[q], _mm256_and_si256(above, later));
         }
     }
-    alignas(32) std::array<std::uint8_t, kSteps> blockSlots;
+    alignas(32) std::array<std::uint8_t, kPoolSteps> blockSlots;
 #pragma GCC unroll 4
     for (std::size_t q = 0; q < 4; ++q)
         _mm256_store_si256(reinterpret_cast<__m256i*>(&blockSlots[32 * q]), slots[q]);
@@ -125,11 +92,11 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
     const __m256i firstByte = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, //
                                                0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
     const __m256i zero = _mm256_setzero_si256();
-    alignas(16) std::array<char, kBlocks * kBlock> out;
+    alignas(16) std::array<char, kPoolBlocks * kPoolBlock> out;
 #pragma GCC unroll 13
-    for (std::size_t b = 0; b < kBlocks; ++b) {
+    for (std::size_t b = 0; b < kPoolBlocks; ++b) {
         std::int64_t block;
-        std::memcpy(&block, &blockSlots[kBlock * b], sizeof block);
+        std::memcpy(&block, &blockSlots[kPoolBlock * b], sizeof block);
         // -1 where a boundary lies above a slot of the block.
         const __m256i below = _mm256_cmpgt_epi8(ends, _mm256_set1_epi64x(block));
         // psadbw adds up a lane's eight bytes: 255 times the number of slots below the
@@ -139,7 +106,7 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
         const __m256i above = _mm256_add_epi8(_mm256_add_epi8(below, _mm256_permute4x64_epi64(below, 0x01)),
                                               _mm256_permute4x64_epi64(below, 0x02));
         const __m128i count = _mm_abs_epi8(_mm256_castsi256_si128(above));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[kBlock * b]), _mm_shuffle_epi8(letters, count));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[kPoolBlock * b]), _mm_shuffle_epi8(letters, count));
     }
     std::memcpy(pool, out.data(), kPoolSize);
 }

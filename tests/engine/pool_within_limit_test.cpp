@@ -1,6 +1,7 @@
 #include "engine/pool_within_limit.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "draw_test_support.h"
 #include "engine/draw_kernels.h"
+#include "engine/random_jump.h"
 #include "engine/random_source.h"
 #include "engine/sequence_generator.h"
 
@@ -116,6 +118,25 @@ TEST_P(BuildPoolWithinLimitRandomTest, RandomCompositionsGiveThePoolOfOneDrawAtA
     ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
         [path](const TComposition& composition, bool rna, TRandomSource& source) {
             return BuildPoolWithinLimitWith(path, composition, rna, source);
+        });
+}
+
+// Two pools at once: the pool asked for stands first or second, beside the pool of another
+// state, and is the pool of one draw at a time either way.
+TEST_P(BuildPoolWithinLimitRandomTest, PairsGiveThePoolsOfOneDrawAtATime) {
+    const TDrawPath path = GetParam();
+    if (!Available(path))
+        GTEST_SKIP() << "this processor has no " << PathName(path);
+    ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
+        [path](const TComposition& composition, bool rna, TRandomSource& source) {
+            const std::uint32_t state = source.State();
+            const std::uint32_t other = ~state * 2654435761u;
+            const bool first = state % 2 == 1;
+            std::array<TPool, 2> pools{};
+            BuildPoolPairWithinLimitWith(path, composition, rna, first ? state : other, first ? other : state, pools[0],
+                                         pools[1]);
+            source.Seed(StateAfter(state, kPoolSize));
+            return pools[first ? 0 : 1];
         });
 }
 
