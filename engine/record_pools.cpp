@@ -12,12 +12,14 @@ constexpr TRandomJump kPoolDraws = RandomJump(kPoolSize);
 TRecordPools::TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna,
                            std::uint32_t length)
     : path_(path.value_or(ActiveDrawPath())), composition_(composition), rna_(rna),
-      paired_(path_ == dpAvx512 && IsWithinLimit(composition)), recordJump_(RandomJump(DrawsPerRecord(length))) {}
+      withinLimit_(IsWithinLimit(composition)), paired_(withinLimit_ && path_ == dpAvx512),
+      recordJump_(RandomJump(DrawsPerRecord(length))) {}
 
 const TPool& TRecordPools::Next(TRandomSource& source) {
     const std::uint32_t state = source.State();
     if (!paired_) {
-        pools_[0] = BuildPoolWith(path_, composition_, rna_, source);
+        pools_[0] = withinLimit_ ? BuildPoolWithinLimitWith(path_, composition_, rna_, source)
+                                 : BuildPoolWith(path_, composition_, rna_, source);
         return pools_[0];
     }
     source.Seed(kPoolDraws.Apply(state));

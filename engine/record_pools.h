@@ -26,6 +26,7 @@ private:
     const TDrawPath path_;
     const TComposition composition_;
     const bool rna_;
+    const bool withinLimit_;
     const bool paired_; // two pools at a time
     const TRandomJump recordJump_;
     TPool pools_[2];

@@ -18,7 +18,7 @@ TPool BuildPool(const TComposition& composition, bool rna, TRandomSource& source
 
 TPool BuildPoolWith(std::optional<TDrawPath> path, const TComposition& composition, bool rna, TRandomSource& source) {
     if (IsWithinLimit(composition))
-        return BuildPoolWithinLimitWith(path.value_or(ActiveDrawPath()), composition, rna, source);
+        return BuildPoolWithinLimitWith(path ? *path : ActiveDrawPath(), composition, rna, source);
     const std::array<std::uint32_t, 4> initial{composition.a, composition.c, composition.g, composition.t};
     std::array<std::uint32_t, 4> remaining = initial;
     const std::array<char, 4> letters{'a', 'c', 'g', rna ? 'u' : 't'};
