@@ -56,7 +56,9 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
     // The last record has the longest number, so no record is longer.
     const std::uint64_t recordBytes = layout.RecordSize(last, job.Length);
     if (recordBytes <= workBytes) {
-        plan.RecordsPerItem = static_cast<std::uint32_t>(std::min<std::uint64_t>(workBytes / recordBytes, job.Count));
+        // Two records of 0.6 of the size make a fuller write than one.
+        const std::uint64_t nearest = (workBytes + recordBytes / 2) / recordBytes;
+        plan.RecordsPerItem = static_cast<std::uint32_t>(std::min<std::uint64_t>(nearest, job.Count));
         plan.Items = (std::uint64_t{job.Count} + plan.RecordsPerItem - 1) / plan.RecordsPerItem;
         plan.Capacity = static_cast<std::size_t>(plan.RecordsPerItem * recordBytes);
         return plan;

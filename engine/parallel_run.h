@@ -35,13 +35,15 @@ struct TParallelJob {
     std::optional<TDrawPath> DrawPath;
 };
 
-// The bytes that a thread lays out at a time: records go together up to this size, and a
-// longer record is cut into pieces of about this size. Smaller buffers cost a hand-over each;
-// larger ones no longer fit the cache of the core that drew them when it writes them, and in
-// a short run leave the other threads without work.
+// The bytes that a thread lays out at a time: records go together in the whole number that
+// comes nearest this size (at most one and a half times it), and a longer record is cut into
+// pieces of about this size. Smaller buffers cost a hand-over each; larger ones no longer fit
+// the cache of the core that drew them when it writes them, and in a short run leave the other
+// threads without work.
 inline constexpr std::size_t kDefaultWorkBytes = std::size_t{256} << 10;
-// The bytes of all the buffers in flight together stay within this.
-inline constexpr std::size_t kWorkBytesInFlight = std::size_t{32} << 20;
+// The threads' work sizes together stay within this, so their buffers within one and a half
+// times it.
+inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;
 // The most worker threads a run takes.
 inline constexpr std::uint32_t kMaxThreads = 64;
 
