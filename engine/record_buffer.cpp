@@ -11,14 +11,18 @@
 namespace {
 
 // Lines are moved in blocks of this many bytes: a fixed-size copy is two vector moves, where a
-// copy of the line's own size would be a call per line. The buffer and the scratch area have
-// this much room beyond their end for the last block's excess, which later bytes overwrite.
+// copy of the line's own size would be a call per line.
 constexpr std::size_t kMoveBlock = 32;
+// Lines of up to this many letters, FASTA's 60 among them, go in one copy of this size.
+constexpr std::size_t kLineBlock = 64;
+// The buffer and the scratch area have this much room beyond their end for the last block's
+// excess, which later bytes overwrite.
+constexpr std::size_t kExcess = kLineBlock;
 
 } // namespace
 
 std::size_t TRecordBuffer::StorageFor(std::size_t capacity) {
-    return std::max<std::size_t>(capacity, 1) + kMoveBlock;
+    return std::max<std::size_t>(capacity, 1) + kExcess;
 }
 
 TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, std::optional<TDrawPath> path)
@@ -32,9 +36,9 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
                              std::span<char> storage, std::optional<TDrawPath> path)
     : layout_(std::move(layout)), sink_(std::move(sink)), ownStorage_(std::move(ownStorage)),
       buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
-      capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kMoveBlock), path_(path),
-      scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kMoveBlock]() : nullptr) {
-    assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kMoveBlock);
+      capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kExcess), path_(path),
+      scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
+    assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kExcess);
     headerStart_ = ">" + layout_.Prefix;
     const std::string_view lineEnd = layout_.LineEnd();
     lineEndBytes_[0] = lineEnd.front();
@@ -121,6 +125,21 @@ std::uint32_t TRecordBuffer::MoveLines(const char* letters, std::uint32_t count,
     char* const buffer = buffer_;
     std::size_t used = used_;
     for (std::uint32_t moved = 0; moved < count;) {
+        if (column == 0 && width <= kLineBlock) {
+            // As many whole lines as the letters and the room hold, without a check each.
+            const std::size_t step = width + lineEndSize;
+            const std::size_t lines = std::min<std::size_t>((count - moved) / width, (capacity - used) / step);
+            char* to = buffer + used;
+            const char* from = letters + moved;
+            for (std::size_t i = 0; i < lines; ++i, to += step, from += width) {
+                std::memcpy(to, from, kLineBlock);
+                std::memcpy(to + width, lineEnd, 2);
+            }
+            used += lines * step;
+            moved += static_cast<std::uint32_t>(lines * width);
+            if (lines != 0)
+                continue;
+        }
         const std::uint32_t line = std::min(count - moved, width - column);
         const char* const from = letters + moved;
         const bool full = column + line == width;

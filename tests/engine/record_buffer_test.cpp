@@ -96,6 +96,9 @@ const TBufferCase kBufferCases[] = {
     {"fasta_width_one", 1, true, false, "", 30, TRecordBuffer::kDefaultCapacity},
     {"fasta_wide_past_notifications", 1500, true, false, "", 4000, 100},
     {"wrapped_cr_lf_with_blank_line", 70, false, false, "", 999, TRecordBuffer::kDefaultCapacity},
+    // The widest lines that go in one block, and narrow ones, across many hand-overs.
+    {"fasta_width_64_across_hand_overs", 64, true, false, "", 1000, 300},
+    {"short_cr_lf_lines_across_hand_overs", 10, false, false, "", 95, 100},
     {"upper_and_prefix", 0, false, true, "read", 150, TRecordBuffer::kDefaultCapacity},
     // Two records of 64 bytes fit; the third is laid out across the hand-over.
     {"short_records_filling_the_buffer", 0, false, false, "id", 50, 130},
