@@ -24,6 +24,11 @@
 
 namespace {
 
+// A short run is cut so that each thread gets at least this many items, each at least this
+// large.
+constexpr std::uint64_t kItemsPerThread = 4;
+constexpr std::uint64_t kLeastWorkBytes = std::uint64_t{64} << 10;
+
 // Longer than the write of one item takes.
 constexpr auto kSpinFor = std::chrono::microseconds(250);
 
@@ -287,6 +292,15 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
     // One buffer a thread, all of them within the bound.
     workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
+    // A short run takes smaller items, so that every thread gets several of them to draw
+    // while another writes; but none below a size where the write calls would take over.
+    if (job.Count != 0) {
+        const std::uint64_t runBytes =
+            job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length) * std::uint64_t{job.Count};
+        const std::uint64_t share = runBytes / (std::uint64_t{threads} * kItemsPerThread);
+        workBytes = static_cast<std::size_t>(
+            std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes)));
+    }
     const TWorkPlan plan = PlanWork(job, workBytes);
     if (plan.Items == 0)
         return;

@@ -37,10 +37,11 @@ struct TParallelJob {
 
 // The bytes that a thread lays out at a time: records go together in the whole number that
 // comes nearest this size (at most one and a half times it), and a longer record is cut into
-// pieces of about this size. Smaller buffers cost a hand-over each; larger ones no longer fit
-// the cache of the core that drew them when it writes them, and in a short run leave the other
-// threads without work.
-inline constexpr std::size_t kDefaultWorkBytes = std::size_t{256} << 10;
+// pieces of about this size. Smaller buffers cost a write call each, and every write from
+// another core than the last one costs more in the kernel; larger ones no longer fit the cache
+// of the core that drew them when it writes them. A short run takes smaller ones, so that
+// every thread gets several.
+inline constexpr std::size_t kDefaultWorkBytes = std::size_t{512} << 10;
 // The threads' work sizes together stay within this, so their buffers within one and a half
 // times it.
 inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;
