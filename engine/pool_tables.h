@@ -14,6 +14,7 @@
 // after them; their letters and the boundaries that they leave are dropped.
 constexpr std::size_t kPoolBlock = 8;
 constexpr std::size_t kPoolBlocks = 13;
+constexpr std::size_t kPoolBlocks4 = 16;     // the blocks rounded up to a multiple of four
 constexpr std::size_t kPoolDrawVectors = 13; // eight 32-bit draws each
 constexpr std::size_t kPoolSteps = 128;      // four vectors of bytes
 

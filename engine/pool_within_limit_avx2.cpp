@@ -88,25 +88,41 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
     const std::uint64_t acg = ac + composition.g;
     __m256i ends = _mm256_setr_epi64x(static_cast<long long>(kBytes * a), static_cast<long long>(kBytes * ac),
                                       static_cast<long long>(kBytes * acg), 0);
-    const __m128i letters = _mm_setr_epi8(rna ? 'u' : 't', 'g', 'c', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i letters = _mm256_setr_epi8(rna ? 'u' : 't', 'g', 'c', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                             rna ? 'u' : 't', 'g', 'c', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const __m256i firstByte = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, //
                                                0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8);
     const __m256i zero = _mm256_setzero_si256();
-    alignas(16) std::array<char, kPoolBlocks * kPoolBlock> out;
-#pragma GCC unroll 13
-    for (std::size_t b = 0; b < kPoolBlocks; ++b) {
-        std::int64_t block;
-        std::memcpy(&block, &blockSlots[kPoolBlock * b], sizeof block);
-        // -1 where a boundary lies above a slot of the block.
-        const __m256i below = _mm256_cmpgt_epi8(ends, _mm256_set1_epi64x(block));
-        // psadbw adds up a lane's eight bytes: 255 times the number of slots below the
-        // boundary, whose low byte is minus that number.
-        ends = _mm256_add_epi8(ends, _mm256_shuffle_epi8(_mm256_sad_epu8(below, zero), firstByte));
-        // Three boundaries above a slot make an a, none a t.
-        const __m256i above = _mm256_add_epi8(_mm256_add_epi8(below, _mm256_permute4x64_epi64(below, 0x01)),
-                                              _mm256_permute4x64_epi64(below, 0x02));
-        const __m128i count = _mm_abs_epi8(_mm256_castsi256_si128(above));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&out[kPoolBlock * b]), _mm_shuffle_epi8(letters, count));
+    // The letters go out four blocks at a time: each block leaves -1 in a lane for every
+    // boundary above a slot (the fourth lane never has one), and a transpose of four blocks
+    // adds up their lanes at once. Three boundaries above a slot make an a, none a t.
+    alignas(32) std::array<char, kPoolBlocks4 * kPoolBlock> out;
+#pragma GCC unroll 4
+    for (std::size_t group = 0; group < kPoolBlocks4 / 4; ++group) {
+        __m256i below[4];
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::size_t b = 4 * group + i;
+            if (b >= kPoolBlocks) {
+                below[i] = zero;
+                continue;
+            }
+            std::int64_t block;
+            std::memcpy(&block, &blockSlots[kPoolBlock * b], sizeof block);
+            below[i] = _mm256_cmpgt_epi8(ends, _mm256_set1_epi64x(block));
+            // psadbw adds up a lane's eight bytes: 255 times the number of slots below the
+            // boundary, whose low byte is minus that number.
+            ends = _mm256_add_epi8(ends, _mm256_shuffle_epi8(_mm256_sad_epu8(below[i], zero), firstByte));
+        }
+        // Lanes 0 + 1 and 2 + 3 of each block, then the two sums, in block order.
+        const __m256i first =
+            _mm256_add_epi8(_mm256_unpacklo_epi64(below[0], below[1]), _mm256_unpackhi_epi64(below[0], below[1]));
+        const __m256i second =
+            _mm256_add_epi8(_mm256_unpacklo_epi64(below[2], below[3]), _mm256_unpackhi_epi64(below[2], below[3]));
+        const __m256i above = _mm256_add_epi8(_mm256_permute2x128_si256(first, second, 0x20),
+                                              _mm256_permute2x128_si256(first, second, 0x31));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&out[32 * group]),
+                           _mm256_shuffle_epi8(letters, _mm256_abs_epi8(above)));
     }
     std::memcpy(pool, out.data(), kPoolSize);
 }
