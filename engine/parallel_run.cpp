@@ -292,14 +292,18 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
     // One buffer a thread, all of them within the bound.
     workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
-    // A short run takes smaller items, so that every thread gets several of them to draw
-    // while another writes; but none below a size where the write calls would take over.
     if (job.Count != 0) {
+        // A short run takes smaller items, so that every thread gets several of them to draw
+        // while another writes; but none below a size where the write calls would take over.
         const std::uint64_t runBytes =
             job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length) * std::uint64_t{job.Count};
         const std::uint64_t share = runBytes / (std::uint64_t{threads} * kItemsPerThread);
-        workBytes = static_cast<std::size_t>(
-            std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes)));
+        const std::uint64_t size = std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes));
+        // And as many items as the threads share evenly, so that in a short run no thread is
+        // left to draw the last one alone.
+        std::uint64_t items = (runBytes + size - 1) / size;
+        items = (items + threads - 1) / threads * threads;
+        workBytes = static_cast<std::size_t>(std::max<std::uint64_t>(1, (runBytes + items - 1) / items));
     }
     const TWorkPlan plan = PlanWork(job, workBytes);
     if (plan.Items == 0)
