@@ -40,6 +40,9 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
     assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kExcess);
     headerStart_ = ">" + layout_.Prefix;
+    // A record on one line always ends its line, then has the blank line if any.
+    shortEnd_ = layout_.RecordEnd(1);
+    std::memcpy(shortEndBytes_, shortEnd_.data(), shortEnd_.size());
     const std::string_view lineEnd = layout_.LineEnd();
     lineEndBytes_[0] = lineEnd.front();
     lineEndBytes_[1] = lineEnd.back();
@@ -90,21 +93,26 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
 // fewer than 1000 letters).
 bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
                                 TRandomSource& source) {
-    const std::string_view lineEnd = layout_.LineEnd();
-    const std::string_view recordEnd = layout_.RecordEnd(length);
     constexpr std::size_t kMostDigits = 10;
-    if (capacity_ - used_ < headerStart_.size() + kMostDigits + lineEnd.size() + length + recordEnd.size())
+    const std::size_t lineEndSize = layout_.LineEnd().size();
+    if (capacity_ - used_ < headerStart_.size() + kMostDigits + lineEndSize + length + shortEnd_.size())
         return false;
+    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
+    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
+    // handed over.
     char* out = buffer_ + used_;
-    std::memcpy(out, headerStart_.data(), headerStart_.size());
+    if (headerStart_.size() == 1)
+        *out = '>';
+    else
+        std::memcpy(out, headerStart_.data(), headerStart_.size());
     out = std::to_chars(out + headerStart_.size(), out + headerStart_.size() + kMostDigits, number).ptr;
-    std::memcpy(out, lineEnd.data(), lineEnd.size());
-    out += lineEnd.size();
+    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+    out += lineEndSize;
     if (length != 0)
         Draw(letters, source, out, length);
     out += length;
-    std::memcpy(out, recordEnd.data(), recordEnd.size());
-    used_ = static_cast<std::size_t>(out + recordEnd.size() - buffer_);
+    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
+    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
     return true;
 }
 

@@ -73,5 +73,7 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
-    std::string headerStart_; // ">" and the prefix
+    std::string headerStart_;   // ">" and the prefix
+    std::string_view shortEnd_; // the bytes after the letters of a record on one line
+    char shortEndBytes_[4] = {};
 };
