@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -295,15 +296,16 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     if (job.Count != 0) {
         // A short run takes smaller items, so that every thread gets several of them to draw
         // while another writes; but none below a size where the write calls would take over.
-        const std::uint64_t runBytes =
-            job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length) * std::uint64_t{job.Count};
+        // Saturated: a run of more than 2^64 bytes only needs to count as a long one.
+        const std::uint64_t recordBytes = job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length);
+        const std::uint64_t runBytes = recordBytes > UINT64_MAX / job.Count ? UINT64_MAX : recordBytes * job.Count;
         const std::uint64_t share = runBytes / (std::uint64_t{threads} * kItemsPerThread);
         const std::uint64_t size = std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes));
         // And as many items as the threads share evenly, so that in a short run no thread is
         // left to draw the last one alone.
-        std::uint64_t items = (runBytes + size - 1) / size;
-        items = (items + threads - 1) / threads * threads;
-        workBytes = static_cast<std::size_t>(std::max<std::uint64_t>(1, (runBytes + items - 1) / items));
+        std::uint64_t items = runBytes / size + (runBytes % size != 0 ? 1 : 0);
+        items = (items / threads + (items % threads != 0 ? 1 : 0)) * threads;
+        workBytes = static_cast<std::size_t>(std::max<std::uint64_t>(1, runBytes / items + (runBytes % items != 0)));
     }
     const TWorkPlan plan = PlanWork(job, workBytes);
     if (plan.Items == 0)
