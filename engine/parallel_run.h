@@ -41,7 +41,7 @@ struct TParallelJob {
 // another core than the last one costs more in the kernel; larger ones no longer fit the cache
 // of the core that drew them when it writes them. A short run takes smaller ones, so that
 // every thread gets several.
-inline constexpr std::size_t kDefaultWorkBytes = std::size_t{512} << 10;
+inline constexpr std::size_t kDefaultWorkBytes = std::size_t{1} << 20;
 // The threads' work sizes together stay within this, so their buffers within one and a half
 // times it.
 inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;

@@ -186,7 +186,7 @@ TEST_P(CliThreads, WriteTheBytesOfOneThread) {
     EXPECT_EQ(Output(args), single) << "the default";
 }
 
-// Records of 2,500,000 letters are cut into pieces of at most 512 KiB.
+// Records of 2,500,000 letters are cut into pieces of at most 1 MiB.
 const TThreadsCase kThreadsCases[] = {
     {"long_records_in_pieces", {"-s", "3", "-l", "2500000", "-n", "2"}},
     {"many_short_records", {"-s", "4", "-l", "100", "-n", "30000"}},
