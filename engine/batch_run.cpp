@@ -57,11 +57,3 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
     }
     EndRun(host);
 }
-
-std::optional<std::uint32_t> FirstRepeatingRecord(std::uint32_t length, std::uint32_t lastRecord) {
-    const std::uint64_t draws = DrawsPerRecord(length);
-    if (std::uint64_t{lastRecord} * draws <= kPeriod)
-        return std::nullopt;
-    // The first record k with k * draws > 2^32.
-    return static_cast<std::uint32_t>(kPeriod / draws + 1);
-}

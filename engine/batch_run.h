@@ -49,8 +49,3 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
 constexpr std::uint64_t DrawsPerRecord(std::uint32_t length) {
     return kPoolSize + std::uint64_t{length};
 }
-
-// The source repeats its states after 2^32 draws. When records 1..lastRecord of `length`
-// letters need more, the first record that draws past that point, from which on records repeat
-// draws of earlier ones; nothing otherwise.
-std::optional<std::uint32_t> FirstRepeatingRecord(std::uint32_t length, std::uint32_t lastRecord);

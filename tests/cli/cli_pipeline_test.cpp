@@ -239,23 +239,76 @@ TEST(CliPipeline, RefusedValues) {
     }
 }
 
-// 67108764 letters and the 100 of the pool are 2^26 draws: 64 records use the period up, the
-// 65th is the first again. The reader takes a few bytes, so the run ends early.
-TEST(CliPipeline, PeriodWarning) {
-    const auto run = [](std::vector<std::string> args) {
-        TTempFolder folder;
-        return RunChild(CliPath(), WithArgs(args, {"-s", "1", "-l", "67108764", "-o", "-"}), folder.Path(),
-                        {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
+std::string ReusedWarning(const std::string& record) {
+    return "quilem-cli: warning: the random source repeats its draws after 4294967296: records from " + record +
+           " on are made from draws that earlier records already used, and correlated with them\n";
+}
+
+std::string RepeatWarning(const std::string& record, const std::string& repeats, const std::string& period) {
+    return "quilem-cli: warning: records from " + record + " on repeat earlier ones: record " + record +
+           " equals record " + repeats + ", and each later one the record " + period + " before it\n";
+}
+
+struct TPeriodCase {
+    const char* Name;
+    std::vector<std::string> Args; // length, count and first record
+    std::string Err;
+};
+
+void PrintTo(const TPeriodCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class CliPeriod : public testing::TestWithParam<TPeriodCase> {};
+
+// The reader takes a few bytes, so a long run ends early; the warnings come before the records.
+TEST_P(CliPeriod, WarnsOfReusedDrawsAndOfRepeatedRecords) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(CliPath(), WithArgs(GetParam().Args, {"-s", "1", "-o", "-"}), folder.Path(),
+                                         {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, GetParam().Err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, CliPeriod, testing::Values(
+    // 250 draws a record, 2 * 125: records repeat every 2^31.
+    TPeriodCase{"l150_before_reuse", {"-l", "150", "-n", "1", "--first-record", "17179869"}, ""},
+    TPeriodCase{"l150_reuse", {"-l", "150", "-n", "1", "--first-record", "17179870"}, ReusedWarning("17179870")},
+    TPeriodCase{"l150_repeat", {"-l", "150", "-n", "1", "--first-record", "2147483649"},
+                ReusedWarning("2147483649") + RepeatWarning("2147483649", "1", "2147483648")},
+    // 384 draws, 2^7 * 3: every 2^25.
+    TPeriodCase{"l284_reuse", {"-l", "284", "-n", "2", "--first-record", "11184810"}, ReusedWarning("11184811")},
+    TPeriodCase{"l284_repeat", {"-l", "284", "-n", "1", "--first-record", "33554433"},
+                ReusedWarning("33554433") + RepeatWarning("33554433", "1", "33554432")},
+    // 101 draws, odd: never a repeat.
+    TPeriodCase{"l1_before_reuse", {"-l", "1", "-n", "42524428"}, ""},
+    TPeriodCase{"l1_largest_count", {"-l", "1", "-n", "4294967295"}, ReusedWarning("42524429")},
+    // 2^26 draws: 64 records use the period up, and the 65th is the first again.
+    TPeriodCase{"l67108764_n64", {"-l", "67108764", "-n", "64"}, ""},
+    TPeriodCase{"l67108764_n65", {"-l", "67108764", "-n", "65"}, ReusedWarning("65") + RepeatWarning("65", "1", "64")},
+    TPeriodCase{"l67108764_slice", {"-l", "67108764", "-n", "2", "--first-record", "64"},
+                ReusedWarning("65") + RepeatWarning("65", "1", "64")},
+    TPeriodCase{"l67108764_quiet", {"-q", "-l", "67108764", "-n", "65"}, ""},
+    // 100000100 draws, 2^2 * 25000025: every 2^30.
+    TPeriodCase{"l100000000_n42", {"-l", "100000000", "-n", "42"}, ""},
+    TPeriodCase{"l100000000_n43", {"-l", "100000000", "-n", "43"}, ReusedWarning("43")},
+    TPeriodCase{"l100000000_repeat", {"-l", "100000000", "-n", "1", "--first-record", "1073741825"},
+                ReusedWarning("1073741825") + RepeatWarning("1073741825", "1", "1073741824")}),
+    [](const testing::TestParamInfo<TPeriodCase>& info) { return std::string(info.param.Name); });
+// clang-format on
+
+// What the warnings say is what the records hold: the record named as a repeat has the letters
+// of the one it repeats, and the first record made of reused draws has not.
+TEST(CliPipeline, RepeatedRecordHasTheLettersOfTheOneItRepeats) {
+    const auto letters = [](const std::string& length, const std::string& record) {
+        return LettersOf(Output({"-s", "5", "-l", length, "-n", "1", "--first-record", record})).at(0);
     };
-    const std::string warning = "quilem-cli: warning: the random source repeats after 4294967296 draws: records "
-                                "from 65 on repeat earlier ones\n";
-    const TChildResult past = run({"-n", "65"});
-    EXPECT_EQ(past.ExitStatus, 0);
-    EXPECT_EQ(past.Err, warning);
-    const TChildResult slice = run({"-n", "2", "--first-record", "64"});
-    EXPECT_EQ(slice.Err, warning);
-    EXPECT_EQ(run({"-n", "64"}).Err, "");
-    EXPECT_EQ(run({"-n", "65", "-q"}).Err, "");
+    EXPECT_EQ(letters("150", "2147483649"), letters("150", "1"));
+    EXPECT_EQ(letters("150", "2147483650"), letters("150", "2"));
+    EXPECT_EQ(letters("284", "33554433"), letters("284", "1"));
+    EXPECT_NE(letters("150", "17179870"), letters("150", "1"));
+    EXPECT_NE(letters("1", "42524429"), letters("1", "1"));
 }
 
 std::string FindProgram(const std::string& name) {

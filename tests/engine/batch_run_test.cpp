@@ -164,32 +164,4 @@ TEST(BatchRunFailure, WriteFailureEndsTheRunWithItsError) {
     EXPECT_TRUE(output.IsOpen());
 }
 
-struct TPeriodCase {
-    const char* Name;
-    std::uint32_t Length;
-    std::uint32_t LastRecord;
-    std::optional<std::uint32_t> FirstRepeating;
-};
-
-class BatchPeriod : public testing::TestWithParam<TPeriodCase> {};
-
-TEST_P(BatchPeriod, FirstRepeatingRecord) {
-    const TPeriodCase& c = GetParam();
-    EXPECT_EQ(FirstRepeatingRecord(c.Length, c.LastRecord), c.FirstRepeating);
-}
-
-const TPeriodCase kPeriodCases[] = {
-    // 2^26 draws a record: 64 records use the period exactly, the 65th is the first again.
-    {"exactly_the_period", 67108764, 64, std::nullopt},
-    {"one_record_past_the_period", 67108764, 65, 65},
-    {"long_records", 100000000, 43, 43},
-    {"short_records_within", 100, 21474836, std::nullopt},
-    {"short_records_past", 100, 21474837, 21474837},
-    {"largest_count", 1, 4294967295u, 42524429},
-    {"empty_records_still_draw_their_pool", 0, 42949673, 42949673},
-};
-
-INSTANTIATE_TEST_SUITE_P(Table, BatchPeriod, testing::ValuesIn(kPeriodCases),
-                         [](const testing::TestParamInfo<TPeriodCase>& info) { return std::string(info.param.Name); });
-
 } // namespace
