@@ -6,6 +6,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/io_error_text.h"
 #include "engine/batch_run.h"
 #include "engine/record_period.h"
 #include "engine/usable_cores.h"
@@ -14,113 +15,113 @@
 
 namespace {
 
-// Records past the period are said to be correlated with earlier ones, and a
-// record that equals an earlier one is named with it: the two are not the same,
-// and the second comes much later unless the draws of a record hold a high
-// power of two.
-void WarnOfThePeriod(TCliMessages &messages, std::uint32_t length,
-                     std::uint32_t first, std::uint32_t last) {
-  if (const auto reusing = FirstRecordReusingDraws(length, first, last))
-    messages.Note("warning: the random source repeats its draws after "
-                  "4294967296: records from " +
-                  std::to_string(*reusing) +
-                  " on are made from draws that earlier records already used, "
-                  "and correlated with them");
-  if (const auto repeat = FirstRepeatedRecord(length, first, last))
-    messages.Note("warning: records from " + std::to_string(repeat->Record) +
-                  " on repeat earlier ones: record " +
-                  std::to_string(repeat->Record) + " equals record " +
-                  std::to_string(repeat->Repeats) +
-                  ", and each later one the record " +
-                  std::to_string(RecordPeriod(length)) + " before it");
+// Records past the period are said to be correlated with earlier ones, and a record that equals
+// an earlier one is named with it: the two are not the same, and the second comes much later
+// unless the draws of a record hold a high power of two.
+void WarnOfThePeriod(TCliMessages& messages, std::uint32_t length, std::uint32_t first, std::uint32_t last) {
+    if (const auto reusing = FirstRecordReusingDraws(length, first, last))
+        messages.Note("warning: the random source repeats its draws after 4294967296: records from " +
+                      std::to_string(*reusing) +
+                      " on are made from draws that earlier records already used, and correlated with them");
+    if (const auto repeat = FirstRepeatedRecord(length, first, last))
+        messages.Note("warning: records from " + std::to_string(repeat->Record) + " on repeat earlier ones: record " +
+                      std::to_string(repeat->Record) + " equals record " + std::to_string(repeat->Repeats) +
+                      ", and each later one the record " + std::to_string(RecordPeriod(length)) + " before it");
 }
 
 } // namespace
 
-int RunCli(std::span<const std::string> args,
-           const TCliEnvironment &environment) {
-  const TCliParse parse = ParseCommandLine(args);
-  switch (parse.Action) {
-  case acPrint:
-    environment.Out << parse.Text << std::flush;
-    return kExitCompleted;
-  case acUsageError: {
-    TCliMessages messages(environment.Err, false);
-    for (const std::string &line : parse.Errors)
-      messages.Error(line);
-    return kExitUsage;
-  }
-  case acRun:
-    break;
-  }
-  const TCliOptions &options = parse.Options;
-
-  // Records on the terminal that shows the progress would be torn apart by it.
-  const bool toStandardOutput =
-      options.Output == TCliFileSystem::kStandardOutputName;
-  std::optional<TProgressDisplay> progress;
-  if (!options.Quiet && environment.ErrIsTerminal &&
-      !(toStandardOutput && environment.OutIsTerminal))
-    progress.emplace(environment.Err, environment.TerminalWidth);
-  TCliMessages messages(environment.Err, options.Quiet,
-                        progress ? &*progress : nullptr);
-
-  TRandomSource source;
-  if (options.Seed) {
-    source.Seed(*options.Seed);
-  } else {
-    source.Seed(ClockAndEntropySeed());
-    messages.Note("seed " + std::to_string(source.State()));
-  }
-
-  // The values never change during a run, so it goes as one batch; with the
-  // desktop program's layout its bytes are the desktop program's.
-  TBatchValues values;
-  values.Length = static_cast<std::uint32_t>(
-      IntegerTextOrDefault(options.Fields[pfLength], 0));
-  values.Count = options.Count;
-  values.FirstRecord = options.FirstRecord;
-  values.Layout = options.Layout;
-  values.Threads =
-      options.Threads != 0 ? options.Threads : DefaultThreadCount();
-  if (values.Count != 0 && values.Length != 0)
-    WarnOfThePeriod(messages, values.Length, values.FirstRecord,
-                    values.FirstRecord + values.Count - 1);
-
-  TCliFileSystem fileSystem;
-  TOutputFile output(fileSystem);
-  output.Bind(options.Output);
-  TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
-
-  // Every failure ends the run where it arose, as in the desktop program; here
-  // it ends the program too.
-  const auto fail = [&](const std::string &message) -> int {
-    if (progress)
-      progress->Finish();
-    host.ReportComposition();
-    if (fileSystem.ReaderGone())
-      return kExitCompleted;
-    messages.Error(WithFullStop(message));
-    // The whole records that the failure left pending go to the file here,
-    // where a failure to release it can still be told.
-    try {
-      output.Finish();
-    } catch (const EError &error) {
-      messages.Error(WithFullStop(error.Message()));
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
+    const TCliParse parse = ParseCommandLine(args);
+    switch (parse.Action) {
+    case acPrint:
+        environment.Out << parse.Text << std::flush;
+        return kExitCompleted;
+    case acUsageError: {
+        TCliMessages messages(environment.Err, false);
+        for (const std::string& line : parse.Errors)
+            messages.Error(line);
+        return kExitUsage;
     }
-    return kExitFailed;
-  };
-  try {
-    RunBatch(host, values, output, source);
-  } catch (const EOutputClosed &) {
-    return fail("");
-  } catch (const EError &error) {
-    return fail(error.Message());
-  } catch (const std::bad_alloc &) {
-    return fail(EOutOfMemory().Message());
-  }
-  if (progress)
-    progress->Finish();
-  host.ReportComposition();
-  return host.Refused() ? kExitFailed : kExitCompleted;
+    case acRun:
+        break;
+    }
+    const TCliOptions& options = parse.Options;
+
+    // Records on the terminal that shows the progress would be torn apart by it.
+    const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
+    std::optional<TProgressDisplay> progress;
+    if (!options.Quiet && environment.ErrIsTerminal && !(toStandardOutput && environment.OutIsTerminal))
+        progress.emplace(environment.Err, environment.TerminalWidth);
+    TCliMessages messages(environment.Err, options.Quiet, progress ? &*progress : nullptr);
+
+    TRandomSource source;
+    if (options.Seed) {
+        source.Seed(*options.Seed);
+    } else {
+        source.Seed(ClockAndEntropySeed());
+        messages.Note("seed " + std::to_string(source.State()));
+    }
+    if (!options.CompositionNote.empty())
+        messages.Note(options.CompositionNote);
+
+    // The values never change during a run, so it goes as one batch; with the desktop
+    // program's layout its bytes are the desktop program's.
+    TBatchValues values;
+    values.Length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
+    values.Count = options.Count;
+    values.FirstRecord = options.FirstRecord;
+    values.Layout = options.Layout;
+    values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
+    if (values.Count != 0 && values.Length != 0)
+        WarnOfThePeriod(messages, values.Length, values.FirstRecord, values.FirstRecord + values.Count - 1);
+
+    TCliFileSystem fileSystem;
+    TOutputFile output(fileSystem);
+    output.Bind(options.Output);
+    TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
+
+    // Every failure ends the run where it arose, as in the desktop program; here it ends the
+    // program too.
+    // An output file's failure names the file and says why in words, beside its code.
+    const auto describe = [&](const EError& error) {
+        if (const auto* io = dynamic_cast<const EInOutError*>(&error))
+            return IoErrorLine(options.Output, io->IoErrorCode, fileSystem.LastError());
+        return WithFullStop(error.Message());
+    };
+    const auto fail = [&](const std::string& message) -> int {
+        if (progress)
+            progress->Finish();
+        host.ReportComposition();
+        if (fileSystem.ReaderGone())
+            return kExitCompleted;
+        messages.Error(message);
+        // The whole records that the failure left pending go to the file here, where a failure
+        // to release it can still be told.
+        try {
+            output.Finish();
+        } catch (const EError& error) {
+            messages.Error(describe(error));
+        }
+        return kExitFailed;
+    };
+    try {
+        // With length 0 the desktop program leaves the file as it is; here it is created or
+        // emptied all the same, so that a pipeline never reads what an earlier run left.
+        if (values.Length == 0) {
+            output.Open();
+            output.Close();
+        }
+        RunBatch(host, values, output, source);
+    } catch (const EOutputClosed&) {
+        return fail("");
+    } catch (const EError& error) {
+        return fail(describe(error));
+    } catch (const std::bad_alloc&) {
+        return fail(WithFullStop(EOutOfMemory().Message()));
+    }
+    if (progress)
+        progress->Finish();
+    host.ReportComposition();
+    return host.Refused() ? kExitFailed : kExitCompleted;
 }

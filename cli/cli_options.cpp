@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/composition_options.h"
 #include "cli/messages.h"
 #include "cli/pipeline_options.h"
 #include "cli/unsigned_text.h"
-#include "fields/field_rules.h"
+#include "fields/integer_text.h"
 
 namespace {
 
@@ -21,12 +22,14 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 12> kValueOptions{{
+constexpr std::array<TValueOption, 14> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
     {'g', ""},
     {'t', ""},
+    {'\0', "gc"},
+    {'\0', "like"},
     {'l', "length"},
     {'n', "count"},
     {'s', "seed"},
@@ -66,28 +69,40 @@ const TValueOption& LongValueOption(std::string_view longName) {
 }
 
 constexpr std::string_view kDescription =
-    "Writes random nucleotide sequences to a file, the same bytes as the QUILEM desktop program: for "
-    "each sequence a record of \">\" and its number, the sequence on one line, and an empty line, "
-    "every line ending in CR LF. --fasta, -w, --upper and --prefix change only the layout around the "
-    "letters; the same seed and values give the same letters in every layout.";
+    "Writes random nucleotide sequences to a file or the standard output, the same bytes as the QUILEM "
+    "desktop program: for each sequence a record of \">\" and its number, the sequence on one line, and an "
+    "empty line, every line ending in CR LF. --fasta, -w, --upper and --prefix change only the layout around "
+    "the letters; the same seed and values give the same letters in every layout.";
 
 constexpr std::string_view kFooter =
     "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
     "a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, \" 42\" "
-    "and +7 are accepted). A percentage or length that the field would correct is refused. When the four "
-    "percentages do not add up to 100 they are adjusted as the desktop program adjusts them, and "
-    "the adjusted values are printed.\n"
+    "and +7 are accepted). A percentage outside 0..100 or a length outside 0..100000000 is refused.\n"
     "\n"
-    "The random source is a 32-bit generator: it repeats after 2^32 draws, and each record takes 100 + "
-    "LENGTH draws, so a run longer than that repeats its records (-l 67108764 -n 65 writes record 65 "
-    "equal to record 1).\n"
+    "Composition: the letters that -a, -c, -g and -t do not name share what the named ones leave; with "
+    "--gc, c and g share PCT and a and t the rest. A percent that does not share evenly goes to the first "
+    "letters in the order a, c, g, t (--gc 61 gives a=20 c=31 g=30 t=19). Percentages that cannot add up "
+    "to 100 are refused. --like rounds the measured shares to whole percents by largest remainder, equal "
+    "remainders in the order a, c, g, t. When -a, -c, -g, -t or --gc leave letters to share, and with "
+    "--like, the composition used is printed.\n"
+    "\n"
+    "The random source is a 32-bit generator with a period of 2^32 draws, and each record takes 100 + "
+    "LENGTH draws. Records past the 2^32-th draw are made from draws that earlier records already used, so "
+    "they are correlated with them: with length 150 from record 17179870 on. A record equals an earlier one "
+    "only 2^32/2^v records after it, where 2^v is the largest power of two dividing 100 + LENGTH: with "
+    "length 150 record 2147483649 equals record 1, with length 67108764 record 65 does, and when 100 + "
+    "LENGTH is odd no record repeats. A warning tells both.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
     "stopped reading), 1 when the run failed, 2 for a usage error, 128 + the signal's number when "
     "SIGINT, SIGTERM or SIGHUP stopped the run (the unfinished file is removed).\n"
     "\n"
-    "Example:\n"
-    "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42";
+    "Examples:\n"
+    "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
+    "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20";
+
+// The length's limit, the desktop program's field's.
+constexpr std::int32_t kMaxLength = 100000000;
 
 // The help is laid out for 80 columns: CLI11 2.1 does not wrap, so the texts come wrapped.
 constexpr std::size_t kHelpWidth = 79;
@@ -194,21 +209,27 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 
     app.add_option(Names(ValueOption('o')), options.Output,
                    OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                              "exists; -o - writes the records to the standard output"))
-        ->type_name("FILE")
-        ->required();
-    const auto percent = [&](char name, TParamField field, const std::string& letter) {
-        app.add_option(Names(ValueOption(name)), options.Fields[field],
-                       OptionHelp("Percent of " + letter + ", 0..100 (default 25)"))
-            ->type_name("PCT");
+                              "exists (default: -, the standard output)"))
+        ->type_name("FILE");
+    TCompositionTexts composition;
+    const auto percent = [&](char name, TParamField field, const std::string& text) {
+        app.add_option(Names(ValueOption(name)), composition.Percent[field], OptionHelp(text))->type_name("PCT");
     };
-    percent('a', pfPercentA, "a");
-    percent('c', pfPercentC, "c");
-    percent('g', pfPercentG, "g");
-    percent('t', pfPercentT, "t, or of u with --rna");
+    percent('a', pfPercentA,
+            "Percent of a, 0..100; the letters not named share what the named ones leave (default 25)");
+    percent('c', pfPercentC, "Percent of c, 0..100");
+    percent('g', pfPercentG, "Percent of g, 0..100");
+    percent('t', pfPercentT, "Percent of t, or of u with --rna, 0..100");
+    app.add_option(Names(LongValueOption("gc")), composition.Gc,
+                   OptionHelp("Percent of c and g together, the GC content, 0..100; a and t share the rest"))
+        ->type_name("PCT");
+    app.add_option(Names(LongValueOption("like")), composition.Like,
+                   OptionHelp("The composition of the sequences in a FASTA or FASTQ file, plain or gzip-compressed "
+                              "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents"))
+        ->type_name("FILE");
     app.add_option(Names(ValueOption('l')), options.Fields[pfLength],
-                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 no file is "
-                              "opened or changed"))
+                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
+                              "created or emptied and holds no record"))
         ->type_name("LENGTH");
     std::string countText = "1";
     CLI::Option* count =
@@ -225,8 +246,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                   "entropy source, and the seed is printed)"))
             ->type_name("SEED");
     app.add_flag("-q,--quiet", options.Quiet,
-                 OptionHelp("Print nothing but errors (default: also the seed, the adjusted percentages, the "
-                            "warning of a run that repeats itself and, on a terminal, the progress)"));
+                 OptionHelp("Print nothing but errors (default: also the seed, the composition worked out from "
+                            "the options, the warnings of a run past the period and, on a terminal, the progress)"));
     TPipelineOptionTexts pipeline;
     app.add_flag("--fasta", pipeline.Fasta,
                  OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
@@ -250,6 +271,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "most 8)"))
         ->type_name("N");
 
+    // Arguments that name no option are collected, so that they can be told first and as what they are.
+    app.allow_extras();
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -269,23 +292,37 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         return result;
     }
 
+    std::vector<std::string> unknown;
+    std::vector<std::string> unexpected;
+    bool afterDashes = false;
+    for (const std::string& extra : app.remaining()) {
+        if (extra == "--" && !afterDashes)
+            afterDashes = true;
+        else if (!afterDashes && extra.size() > 1 && extra.starts_with('-'))
+            unknown.push_back(extra.substr(0, extra.find('=')));
+        else
+            unexpected.push_back(extra);
+    }
+    // A value after an unknown option is most likely that option's: the option is what to tell.
+    for (const std::string& option : unknown)
+        result.Errors.push_back("unknown option " + option);
+    if (unknown.empty())
+        for (const std::string& argument : unexpected)
+            result.Errors.push_back("unexpected argument '" + argument + "' (the file to write goes after -o)");
+    const bool hint = !result.Errors.empty();
+
     const auto spelling = [&](char name) {
         const TValueOption& option = ValueOption(name);
         return OptionSpelling(args, option.Short, option.Long);
     };
     if (options.Output.empty())
         result.Errors.push_back(spelling('o') + ": the file name is empty");
-    using TRule = std::optional<TFieldCorrection> (*)(std::string_view);
-    const std::array<std::pair<char, TRule>, 5> rules{{
-        {'a', CheckPercentText},
-        {'c', CheckPercentText},
-        {'g', CheckPercentText},
-        {'t', CheckPercentText},
-        {'l', CheckLengthText},
-    }};
-    for (std::size_t field = 0; field < rules.size(); ++field)
-        if (const auto correction = rules[field].second(options.Fields[field]))
-            result.Errors.push_back(spelling(rules[field].first) + ": " + correction->Message);
+    const std::vector<std::string> compositionErrors = ApplyCompositionOptions(composition, options);
+    result.Errors.insert(result.Errors.end(), compositionErrors.begin(), compositionErrors.end());
+    const auto length = ParseIntegerText(options.Fields[pfLength]);
+    if (!length || *length < 0 || *length > kMaxLength)
+        result.Errors.push_back(spelling('l') + ": '" + options.Fields[pfLength] + "' is not a number 0.." +
+                                std::to_string(kMaxLength));
     // The count is no field here: it goes beyond the desktop program's 65,000.
     options.Fields[pfCount] = countText;
     if (const auto value = ParseUnsignedText(countText))
@@ -303,6 +340,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         if (!options.Seed)
             result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
     }
+    // The file is read only for a command that is otherwise sound.
+    if (result.Errors.empty() && composition.Like)
+        if (const auto error = MeasureComposition(*composition.Like, options))
+            result.Errors.push_back(*error);
+    if (hint)
+        result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
     if (!result.Errors.empty())
         result.Action = acUsageError;
     return result;

@@ -1,12 +1,13 @@
 #pragma once
 
 // The command line of quilem-cli:
-//   quilem-cli -o FILE [-a PCT] [-c PCT] [-g PCT] [-t PCT] [-l LENGTH] [-n COUNT] [--rna]
-//              [-s SEED] [-q] [--fasta] [-w N] [--upper] [--prefix TEXT] [--first-record K]
-//              [-j N] [--help] [--version]
-// The six values are kept as texts, exactly as given, for the run to read as it reads the
-// desktop program's fields; the four percentages and the length must pass their
-// field's rule unchanged. The count is read here, 0..4294967295, beyond the field's 65,000.
+//   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
+//              [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
+//              [--prefix TEXT] [--first-record K] [-j N] [--help] [--version]
+// The length is kept as a text, exactly as given, for the run to read as it reads the desktop
+// program's field; the percent fields get the composition that the options make, which adds up
+// to 100 (composition_options.h). The count is read here, 0..4294967295, beyond the field's
+// 65,000. Without -o the records go to the standard output.
 
 #include <array>
 #include <cstdint>
@@ -23,7 +24,9 @@ struct TCliOptions {
     // The texts of the six fields, indexed by TParamField.
     std::array<std::string, 6> Fields{"25", "25", "25", "25", "100", "1"};
     bool Rna = false;
-    std::string Output;
+    // The composition as a line for stderr, when the options did not name every letter.
+    std::string CompositionNote;
+    std::string Output = "-";          // the standard output
     std::optional<std::uint32_t> Seed; // none: seed from the clock
     bool Quiet = false;
     std::uint32_t Count = 1;

@@ -17,12 +17,12 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0)
             WatchOutputFile(name, handle);
-        return error;
+        return Noted(error);
     }
     // A duplicate, so that the output file's Close releases it and not the standard output.
     const int fd = ::fcntl(standardOutput_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        return errno;
+        return Noted(errno);
     handle = fd;
     return 0;
 }
@@ -39,7 +39,7 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
         if (error == EPIPE)
             readerGone_ = true;
         if (error != EAGAIN)
-            return error;
+            return Noted(error);
         while (!rest.empty() && done >= rest.front().size()) {
             done -= rest.front().size();
             rest.erase(rest.begin());
@@ -49,15 +49,15 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
         pollfd ready{handle, POLLOUT, 0};
         while (::poll(&ready, 1, -1) < 0)
             if (errno != EINTR)
-                return errno;
+                return Noted(errno);
     }
 }
 
 int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
-    return system_.Truncate(handle, size);
+    return Noted(system_.Truncate(handle, size));
 }
 
 int TCliFileSystem::Close(int handle) {
     ForgetOutputFile();
-    return system_.Close(handle);
+    return Noted(system_.Close(handle));
 }

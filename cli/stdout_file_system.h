@@ -9,6 +9,8 @@
 // ignored), so that the front end can end quietly, as standard tools do, instead of
 // reporting an I/O error.
 
+#include <atomic>
+
 #include "engine/file_system.h"
 
 class TCliFileSystem final : public TFileSystem {
@@ -24,9 +26,19 @@ public:
 
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }
+    // The error number of the last call that failed, 0 before any; for saying why in words.
+    int LastError() const { return lastError_; }
 
 private:
+    int Noted(int error) {
+        if (error != 0)
+            lastError_ = error;
+        return error;
+    }
+
     TFileSystem& system_;
     int standardOutput_;
     bool readerGone_ = false;
+    // Writes come from the threads in turn.
+    std::atomic<int> lastError_ = 0;
 };

@@ -48,6 +48,9 @@ struct TCase {
     std::string Err;
     TFile File = flAny;
     std::string Bytes = {};
+    std::string Out = {};
+    // A shell command run in the case's folder first, to lay out its files.
+    std::string Setup = {};
 };
 
 void PrintTo(const TCase& c, std::ostream* out) {
@@ -64,75 +67,103 @@ std::vector<TCase> Cases() {
         {"long_names", {"--seed=0", "--length=5", "--count", "2", "--output", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
         {"defaults", {"-s", "7", "-o", "x.txt"}, 0, "", flBytes, ExpectedRecords(7, kEven, false, 100, 1)},
+        // Without -o the records go to the standard output.
+        {"no_output_writes_the_standard_output", {"-s", "0", "-l", "5", "-n", "2"}, 0, "", flAbsent, "",
+         kKnownRecords},
         // Values read with the integer text syntax of the fields.
-        {"integer_text_syntax", {"-s", "0", "-l", "0x5", "-n", " 2", "-a", "+25", "-c", "$19", "-o", "x.txt"}, 0, "",
-         flBytes, kKnownRecords},
+        {"integer_text_syntax", {"-s", "0", "-l", "0x5", "-n", " 2", "-a", "+25", "-c", "$19", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=25 c=25 g=25 t=25\n", flBytes, kKnownRecords},
         {"syntax_adds_up_to_100", {"-s", "3", "-a", " 42", "-c", "0x1F", "-g", "+7", "-t", "20", "-l", "9", "-o", "x.txt"},
          0, "", flBytes, ExpectedRecords(3, {42, 31, 7, 20}, false, 9, 1)},
         {"count_zero", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, ""},
-        {"length_zero_opens_nothing", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", flAbsent},
+        // A pipeline must never read a stale file: length 0 empties it, as count 0 does.
+        {"length_zero_empties_a_stale_file", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
+         "printf stale > x.txt"},
+        {"count_zero_empties_a_stale_file", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
+         "printf stale > x.txt"},
         {"last_value_counts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
 
-        // The composition correction, with the adjusted values.
-        {"sum_higher",
-         {"-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-n", "2", "-o", "x.txt"}, 0,
-         "quilem-cli: Sum of per cent values is higher than 100%\n"
-         "quilem-cli: composition a=30 c=30 g=20 t=20\n",
-         flBytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 2)},
-        {"sum_higher_all_100", {"-s", "1", "-a", "100", "-c", "100", "-g", "100", "-t", "100", "-o", "x.txt"}, 0,
-         "quilem-cli: Sum of per cent values is higher than 100%\n"
-         "quilem-cli: composition a=0 c=0 g=0 t=100\n",
-         flBytes, ExpectedRecords(1, {0, 0, 0, 100}, false, 100, 1)},
-        {"sum_lower", {"-s", "0", "-a", "25", "-c", "25", "-g", "25", "-t", "15", "-l", "5", "-o", "x.txt"}, 0,
-         "quilem-cli: Sum of percent values is lower than 100%\n"
-         "quilem-cli: composition a=25 c=25 g=25 t=25\n",
-         flBytes, ExpectedRecords(0, kEven, false, 5, 1)},
-        {"sum_lower_all_zero", {"-s", "0", "-a", "0", "-c", "0", "-g", "0", "-t", "0", "-l", "5", "--rna", "-o", "x.txt"},
-         0,
-         "quilem-cli: Sum of percent values is lower than 100%\n"
-         "quilem-cli: composition a=0 c=0 g=0 t=100\n",
-         flBytes, ExpectedRecords(0, {0, 0, 0, 100}, true, 5, 1)},
-        {"quiet_correction", {"-q", "-s", "0", "-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-o", "x.txt"},
-         0, "", flBytes, ExpectedRecords(0, {30, 30, 20, 20}, false, 5, 1)},
+        // The composition in the users' terms: the letters not named share what the named ones
+        // leave, the extra percents of an uneven share going to the first letters in the order
+        // a, c, g, t.
+        {"gc_60", {"-s", "0", "--gc", "60", "-l", "50", "-n", "2", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=20 c=30 g=30 t=20\n", flBytes, ExpectedRecords(0, {20, 30, 30, 20}, false, 50, 2)},
+        {"c_30_g_30", {"-s", "0", "-c", "30", "-g", "30", "-l", "50", "-n", "2", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=20 c=30 g=30 t=20\n", flBytes, ExpectedRecords(0, {20, 30, 30, 20}, false, 50, 2)},
+        {"gc_61_uneven", {"-s", "0", "--gc", "61", "-l", "50", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=20 c=31 g=30 t=19\n", flBytes, ExpectedRecords(0, {20, 31, 30, 19}, false, 50, 1)},
+        {"three_share_uneven", {"-s", "0", "-c", "30", "-l", "50", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=24 c=30 g=23 t=23\n", flBytes, ExpectedRecords(0, {24, 30, 23, 23}, false, 50, 1)},
+        {"gc_with_letters_named", {"-s", "0", "--gc", "60", "-c", "45", "-t", "10", "-l", "50", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=30 c=45 g=15 t=10\n", flBytes, ExpectedRecords(0, {30, 45, 15, 10}, false, 50, 1)},
+        {"gc_quiet", {"-q", "-s", "0", "--gc", "60", "-l", "50", "-o", "x.txt"}, 0, "", flBytes,
+         ExpectedRecords(0, {20, 30, 30, 20}, false, 50, 1)},
+        {"all_four_named", {"-s", "0", "-a", "40", "-c", "10", "-g", "10", "-t", "40", "-l", "50", "-o", "x.txt"}, 0,
+         "", flBytes, ExpectedRecords(0, {40, 10, 10, 40}, false, 50, 1)},
+        // What cannot add up to 100 is refused with the values and their sum.
+        {"all_four_sum_99", {"-a", "25", "-c", "25", "-g", "25", "-t", "24", "-o", "x.txt"}, 2,
+         "quilem-cli: a=25 c=25 g=25 t=24 add up to 99, not 100\n", flAbsent},
+        {"all_four_sum_400", {"-a", "100", "-c", "100", "-g", "100", "-t", "100", "-o", "x.txt"}, 2,
+         "quilem-cli: a=100 c=100 g=100 t=100 add up to 400, not 100\n", flAbsent},
+        {"named_above_100", {"-a", "60", "-g", "50", "-o", "x.txt"}, 2,
+         "quilem-cli: a=60 g=50 add up to 110, more than 100\n", flAbsent},
+        {"gc_against_c_and_g", {"--gc", "60", "-c", "40", "-g", "30", "-o", "x.txt"}, 2,
+         "quilem-cli: --gc 60 gives c+g=60, but c=40 g=30 add up to 70\n", flAbsent},
+        {"gc_against_a", {"--gc", "60", "-a", "50", "-o", "x.txt"}, 2,
+         "quilem-cli: --gc 60 gives a+t=40, but a=50 is more than that\n", flAbsent},
+        {"gc_not_a_percent", {"--gc", "101", "-o", "x.txt"}, 2, "quilem-cli: --gc: '101' is not a percent 0..100\n",
+         flAbsent},
+        // --like: the composition of a FASTA or FASTQ file in whole percents, by largest remainder.
+        // a=6 c=2 g=2 t=5 (u counted as t, other letters left out): 40, 13.3, 13.3, 33.3.
+        {"like_fasta", {"-s", "0", "--like", "s.fa", "-l", "50", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=40 c=14 g=13 t=33 (from 15 letters of s.fa)\n", flBytes,
+         ExpectedRecords(0, {40, 14, 13, 33}, false, 50, 1), "",
+         R"(printf '>r1 x\nACGTacgtNNnn\nAAAA\n>r2\nuuu-*\n' > s.fa)"},
+        {"like_gzip_fastq", {"-s", "0", "--like", "q.fq.gz", "-l", "50", "-o", "x.txt"}, 0,
+         "quilem-cli: composition a=10 c=50 g=40 t=0 (from 10 letters of q.fq.gz)\n", flBytes,
+         ExpectedRecords(0, {10, 50, 40, 0}, false, 50, 1), "",
+         R"(printf '@q1\nACGGGG\n+\nIIIIII\n@q2\nCCCC\n+\nIIII\n' | gzip > q.fq.gz)"},
+        {"like_no_nucleotides", {"--like", "n.fa", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: n.fa: no a, c, g, t or u in a FASTA or FASTQ sequence\n", flAbsent, "", "",
+         R"(printf '>x\nNNNNRYK\n' > n.fa)"},
+        {"like_missing_file", {"--like", "none.fa", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: none.fa: No such file or directory\n", flAbsent},
+        {"like_cut_gzip", {"--like", "cut.gz", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: cut.gz: damaged or cut-short compressed data\n", flAbsent, "", "",
+         "seq 100000 | sed 's/^/>r\\n/' | gzip | head -c 20000 > cut.gz"},
+        {"like_with_letters", {"--like", "s.fa", "-c", "30", "--gc", "40", "-o", "x.txt"}, 2,
+         "quilem-cli: --like sets the whole composition; -c and --gc cannot go with it\n", flAbsent},
 
-        // Each field rule's refusal: nothing written, exit 2, the option as written.
-        {"percent_not_allowed", {"-o", "x.txt", "-a", "101"}, 2, "quilem-cli: -a: You have inserted not allowed chars\n",
+        // Each value's refusal: nothing written, exit 2, the option as written, the value and its range.
+        {"percent_101", {"-o", "x.txt", "-a", "101"}, 2, "quilem-cli: -a: '101' is not a percent 0..100\n", flAbsent},
+        {"percent_empty", {"-o", "x.txt", "-t", ""}, 2, "quilem-cli: -t: '' is not a percent 0..100\n", flAbsent},
+        {"percent_negative", {"-o", "x.txt", "-c", "-1"}, 2, "quilem-cli: -c: '-1' is not a percent 0..100\n",
          flAbsent},
-        {"percent_empty", {"-o", "x.txt", "-t", ""}, 2, "quilem-cli: -t: You have inserted not allowed chars\n",
-         flAbsent},
-        {"percent_minimum", {"-o", "x.txt", "-c", "-1"}, 2, "quilem-cli: -c: Minimum permitted value is 0\n",
-         flAbsent},
-        {"percent_maximum", {"-o", "x.txt", "-g150"}, 2, "quilem-cli: -g: Maximum permitted value is 100\n",
+        {"percent_joined_to_its_option", {"-o", "x.txt", "-g150"}, 2, "quilem-cli: -g: '150' is not a percent 0..100\n",
          flAbsent},
         // A percent is judged as a whole number, never by its low 16 bits.
-        {"percent_low_bits_zero", {"-o", "x.txt", "-a", "65536"}, 2, "quilem-cli: -a: Maximum permitted value is 100\n",
-         flAbsent},
-        {"percent_low_bits_marker", {"-o", "x.txt", "-c", "65637"}, 2, "quilem-cli: -c: Maximum permitted value is 100\n",
-         flAbsent},
-        {"percent_low_bits_negative", {"-o", "x.txt", "-g", "32768"}, 2,
-         "quilem-cli: -g: Maximum permitted value is 100\n", flAbsent},
+        {"percent_low_bits_zero", {"-o", "x.txt", "-a", "65536"}, 2,
+         "quilem-cli: -a: '65536' is not a percent 0..100\n", flAbsent},
         {"percent_hex_low_bits_in_range", {"-o", "x.txt", "-t", "0x10019"}, 2,
-         "quilem-cli: -t: Maximum permitted value is 100\n", flAbsent},
-        {"percent_negative_low_bits_zero", {"-o", "x.txt", "-a", "-65536"}, 2,
-         "quilem-cli: -a: Minimum permitted value is 0\n", flAbsent},
-        {"percent_trailing_blank", {"-o", "x.txt", "-t", "25 "}, 2,
-         "quilem-cli: -t: You have inserted not allowed chars\n", flAbsent},
-        {"length_maximum_long", {"-o", "x.txt", "--length", "100000001"}, 2,
-         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", flAbsent},
-        {"length_maximum_short", {"-o", "x.txt", "-l", "100000001"}, 2,
-         "quilem-cli: -l: Maximum permitted value is 100.000.000\n", flAbsent},
+         "quilem-cli: -t: '0x10019' is not a percent 0..100\n", flAbsent},
+        {"percent_trailing_blank", {"-o", "x.txt", "-t", "25 "}, 2, "quilem-cli: -t: '25 ' is not a percent 0..100\n",
+         flAbsent},
+        {"length_above_long", {"-o", "x.txt", "--length", "100000001"}, 2,
+         "quilem-cli: --length: '100000001' is not a number 0..100000000\n", flAbsent},
+        {"length_above_short", {"-o", "x.txt", "-l", "100000001"}, 2,
+         "quilem-cli: -l: '100000001' is not a number 0..100000000\n", flAbsent},
         {"length_negative", {"-o", "x.txt", "--length=-1"}, 2,
-         "quilem-cli: --length: Maximum permitted value is 100.000.000\n", flAbsent},
-        {"length_not_allowed", {"-o", "x.txt", "-ql", "200000000"}, 2,
-         "quilem-cli: -l: You have inserted not allowed chars\n", flAbsent},
+         "quilem-cli: --length: '-1' is not a number 0..100000000\n", flAbsent},
+        {"length_grouped_after_a_flag", {"-o", "x.txt", "-ql", "200000000"}, 2,
+         "quilem-cli: -l: '200000000' is not a number 0..100000000\n", flAbsent},
         {"count_maximum", {"-o", "x.txt", "-n", "4294967296"}, 2,
          "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"count_not_allowed", {"-o", "x.txt", "--count", "abc"}, 2,
          "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", flAbsent},
         {"every_refusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
-         "quilem-cli: -a: You have inserted not allowed chars\n"
-         "quilem-cli: --length: You have inserted not allowed chars\n"
+         "quilem-cli: -a: 'x' is not a percent 0..100\n"
+         "quilem-cli: --length: '1e3' is not a number 0..100000000\n"
          "quilem-cli: -n: '-1' is not a number 0..4294967295\n",
          flAbsent},
 
@@ -149,20 +180,28 @@ std::vector<TCase> Cases() {
          ExpectedRecords(4294967295u, kEven, false, 3, 1)},
         {"seed_with_control_characters", {"-o", "x.txt", "-s", "1\x1b[2J\a"}, 2,
          "quilem-cli: -s: '1\\x1b[2J\\x07' is not a decimal number 0..4294967295\n", flAbsent},
-        {"unknown_option", {"-o", "x.txt", "--frobnicate"}, 2,
-         "quilem-cli: The following argument was not expected: --frobnicate\n" + kHint, flAbsent},
-        {"unknown_short_option", {"-o", "x.txt", "-x"}, 2,
-         "quilem-cli: The following argument was not expected: -x\n" + kHint, flAbsent},
+        // An unknown option is told as such, before anything else.
+        {"unknown_option", {"--bogus"}, 2, "quilem-cli: unknown option --bogus\n" + kHint, flAbsent},
+        {"unknown_option_first", {"-a", "101", "--bogus", "-o", "x.txt"}, 2,
+         "quilem-cli: unknown option --bogus\nquilem-cli: -a: '101' is not a percent 0..100\n" + kHint, flAbsent},
+        {"unknown_option_with_value", {"-o", "x.txt", "--frobnicate=3", "-l", "5"}, 2,
+         "quilem-cli: unknown option --frobnicate\n" + kHint, flAbsent},
+        {"unknown_short_option", {"-o", "x.txt", "-qx"}, 2, "quilem-cli: unknown option -x\n" + kHint, flAbsent},
+        {"unknown_option_with_control_characters", {"--\x1b[2J"}, 2,
+         "quilem-cli: unknown option --\\x1b[2J\n" + kHint, flAbsent},
         {"stray_argument", {"-o", "x.txt", "y.txt"}, 2,
-         "quilem-cli: The following argument was not expected: y.txt\n" + kHint, flAbsent},
-        {"no_output", {"-l", "5"}, 2, "quilem-cli: --output is required\n" + kHint, flAbsent},
+         "quilem-cli: unexpected argument 'y.txt' (the file to write goes after -o)\n" + kHint, flAbsent},
+        {"argument_after_dashes", {"-o", "x.txt", "--", "-q"}, 2,
+         "quilem-cli: unexpected argument '-q' (the file to write goes after -o)\n" + kHint, flAbsent},
         {"output_without_name", {"-o"}, 2, "quilem-cli: --output: 1 required FILE missing\n" + kHint, flAbsent},
         {"output_empty_name", {"-o", ""}, 2, "quilem-cli: -o: the file name is empty\n", flAbsent},
 
-        // Failures of the run: exit 1, the message after the full stop rule.
-        {"missing_folder", {"-s", "0", "-o", "nowhere/x.txt"}, 1, "quilem-cli: Invalid filename.\n", flAbsent},
-        {"folder_as_output", {"-s", "0", "-o", "."}, 1, "quilem-cli: File access denied.\n", flAbsent},
-        {"full_disk", {"-s", "0", "-o", "/dev/full"}, 1, "quilem-cli: I/O error 112.\n", flAbsent},
+        // Failures of the run: exit 1, the file, the reason in words and the code.
+        {"missing_folder", {"-s", "0", "-o", "nowhere/x.txt"}, 1,
+         "quilem-cli: nowhere/x.txt: No such file or directory (I/O error 3)\n", flAbsent},
+        {"folder_as_output", {"-s", "0", "-o", "."}, 1, "quilem-cli: .: Is a directory (I/O error 5)\n", flAbsent},
+        {"full_disk", {"-s", "0", "-o", "/dev/full"}, 1,
+         "quilem-cli: /dev/full: No space left on device (I/O error 112)\n", flAbsent},
     };
 }
 // clang-format on
@@ -172,11 +211,14 @@ class CliCommand : public testing::TestWithParam<TCase> {};
 TEST_P(CliCommand, Runs) {
     const TCase& c = GetParam();
     TTempFolder folder;
+    if (!c.Setup.empty()) {
+        ASSERT_EQ(RunChild("/bin/sh", {"-c", c.Setup}, folder.Path()).ExitStatus, 0) << c.Setup;
+    }
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, c.Exit);
     EXPECT_EQ(result.Err, c.Err);
-    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Out, c.Out);
     const auto file = folder.Path() / "x.txt";
     switch (c.File) {
     case flAbsent:
@@ -215,8 +257,8 @@ TEST(CliCommandRun, StandardOutputGetsTheSameBytes) {
     EXPECT_EQ(toOut.Err, "");
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "-"));
 
-    // Larger than the output file's buffer, with corrections and RNA.
-    const std::vector<std::string> args{"-s", "99", "-a", "50",    "-c", "50", "-g",   "10",
+    // Larger than the output file's buffer, with a composition and RNA.
+    const std::vector<std::string> args{"-s", "99", "-a", "30",    "-c", "50", "-g",   "10",
                                         "-t", "10", "-l", "70001", "-n", "3",  "--rna"};
     auto withOutput = [&](const char* name) {
         auto all = args;
@@ -283,18 +325,6 @@ TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
     EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), kKnownRecords);
 }
 
-TEST(CliCommandRun, LengthZeroLeavesAnExistingFileAlone) {
-    TTempFolder folder;
-    WriteFile(folder.Path() / "x.txt", "keep");
-    const TChildResult result = RunChild(CliPath(), {"-s", "0", "-l", "0", "-n", "x", "-o", "x.txt"}, folder.Path());
-    // The count's text is refused by its rule before any run.
-    EXPECT_EQ(result.ExitStatus, 2);
-    const TChildResult zero = RunChild(CliPath(), {"-s", "0", "-l", "0", "-o", "x.txt"}, folder.Path());
-    EXPECT_EQ(zero.ExitStatus, 0);
-    EXPECT_EQ(zero.Err, "");
-    EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), "keep");
-}
-
 TEST(CliCommandRun, RefusalLeavesAnExistingFileAlone) {
     TTempFolder folder;
     WriteFile(folder.Path() / "x.txt", "keep");
@@ -311,7 +341,7 @@ TEST(CliCommandRun, ReadOnlyFileIsRefused) {
     std::filesystem::permissions(folder.Path() / "x.txt", std::filesystem::perms::owner_read);
     const TChildResult result = RunChild(CliPath(), {"-s", "0", "-o", "x.txt"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err, "quilem-cli: File access denied.\n");
+    EXPECT_EQ(result.Err, "quilem-cli: x.txt: Permission denied (I/O error 5)\n");
     EXPECT_EQ(ReadFile(folder.Path() / "x.txt"), "keep");
 }
 
@@ -325,6 +355,9 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
                              "-c PCT",
                              "-g PCT",
                              "-t PCT",
+                             "--gc PCT",
+                             "GC content",
+                             "--like FILE",
                              "-l,--length LENGTH",
                              "-n,--count COUNT",
                              "--rna",
@@ -340,8 +373,9 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
                              "(default 25)",
                              "(default 100)",
                              "(default 1)",
-                             "repeats after 2^32 draws",
-                             "Example:\n  quilem-cli -o "})
+                             "period of 2^32 draws",
+                             "Examples:\n  quilem-cli -o ",
+                             "\n  quilem-cli --gc 60 "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;
     // Laid out for 80 columns.
     std::size_t start = 0;
@@ -387,10 +421,18 @@ TEST(CliCommandRun, FileSizeLimitIsAnErrorAndTheFileKeepsWhatFitted) {
         "/bin/bash", {"-c", "ulimit -f 10; exec \"$0\" -s 1 -l 1000 -n 100 -o f.txt", CliPath()}, folder.Path());
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err, "quilem-cli: I/O error 1027.\n");
+    EXPECT_EQ(result.Err, "quilem-cli: f.txt: File too large (I/O error 1027)\n");
     const std::string bytes = ReadFile(folder.Path() / "f.txt");
     ASSERT_EQ(bytes.size(), 10u * 1024);
     EXPECT_TRUE(bytes == ExpectedRecords(1, kEven, false, 1000, 100).substr(0, 10 * 1024));
+}
+
+TEST(CliCommandRun, ClosedStandardOutputIsNamed) {
+    TTempFolder folder;
+    const TChildResult result = RunChild("/bin/sh", {"-c", "exec \"$0\" -s 0 >&-", CliPath()}, folder.Path());
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(result.Err, "quilem-cli: standard output: Bad file descriptor (I/O error 1009)\n");
 }
 
 namespace {

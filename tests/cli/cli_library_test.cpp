@@ -70,23 +70,24 @@ TEST(CliOptionSpelling, ShortOnlyOptions) {
     EXPECT_EQ(OptionSpelling(args, 'g', ""), "");
 }
 
-TEST(CliParse, DefaultsAndTexts) {
-    const std::vector<std::string> args{"-o", "out.txt"};
-    const TCliParse parse = ParseCommandLine(args);
+TEST(CliParse, Defaults) {
+    const TCliParse parse = ParseCommandLine({});
     ASSERT_EQ(parse.Action, acRun);
     EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"25", "25", "25", "25", "100", "1"}));
     EXPECT_FALSE(parse.Options.Rna);
     EXPECT_FALSE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, std::nullopt);
-    EXPECT_EQ(parse.Options.Output, "out.txt");
+    EXPECT_EQ(parse.Options.Output, "-");
+    EXPECT_EQ(parse.Options.CompositionNote, "");
 }
 
+// The length and the count are kept as given; the percentages become the composition's.
 TEST(CliParse, TextsAreKeptAsGiven) {
     const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",     "0x1F",  "-g", "+7", "-t",
                                         "$14", "-l", "007", "-n",  "065000", "--rna", "-q", "-s", "5"};
     const TCliParse parse = ParseCommandLine(args);
     ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0]);
-    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{" 42", "0x1F", "+7", "$14", "007", "065000"}));
+    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"42", "31", "7", "20", "007", "065000"}));
     EXPECT_TRUE(parse.Options.Rna);
     EXPECT_TRUE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, 5u);

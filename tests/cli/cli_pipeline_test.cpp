@@ -348,3 +348,24 @@ TEST(CliPipeline, SamtoolsReadsTheFasta) {
 }
 
 } // namespace
+
+// seqkit counts the G and C of 10,000,000 letters written with --gc 60 and finds 60 % within a
+// thousandth of it.
+TEST(CliPipeline, SeqkitFindsTheGcContentAsked) {
+    const std::string seqkit = FindProgram("seqkit");
+    ASSERT_NE(seqkit, "") << "seqkit is missing: run scripts/setup";
+    TTempFolder folder;
+    ASSERT_EQ(RunChild(CliPath(), {"-q", "-s", "7", "--gc", "60", "-l", "10000000", "--fasta", "-o", "gc60.fa"},
+                       folder.Path())
+                  .ExitStatus,
+              0);
+    const TChildResult counted = RunChild(seqkit, {"fx2tab", "-n", "-l", "-C", "GC", "gc60.fa"}, folder.Path());
+    ASSERT_EQ(counted.ExitStatus, 0) << counted.Err;
+    std::istringstream columns(counted.Out);
+    std::string name;
+    double letters = 0;
+    double gc = 0;
+    ASSERT_TRUE(columns >> name >> letters >> gc) << counted.Out;
+    EXPECT_EQ(letters, 10000000);
+    EXPECT_NEAR(gc / letters, 0.6, 0.6 * 0.001) << counted.Out;
+}

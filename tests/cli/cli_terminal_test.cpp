@@ -61,12 +61,10 @@ TEST(CliTerminal, LongRunShowsTheLineAndErasesIt) {
 TEST(CliTerminal, MessagesComeBeforeTheProgress) {
     TTempFolder folder;
     const TChildResult result =
-        RunChild(CliPath(), {"-a", "40", "-c", "30", "-g", "20", "-t", "20", "-l", "5", "-o", "x.txt"}, folder.Path(),
-                 kOnTerminal);
+        RunChild(CliPath(), {"-c", "30", "-g", "30", "-l", "5", "-o", "x.txt"}, folder.Path(), kOnTerminal);
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_TRUE(std::regex_match(result.Err, std::regex("quilem-cli: seed [0-9]+\r\n"
-                                                        "quilem-cli: Sum of per cent values is higher than 100%\r\n"
-                                                        "quilem-cli: composition a=30 c=30 g=20 t=20\r\n"
+                                                        "quilem-cli: composition a=20 c=30 g=30 t=20\r\n"
                                                         "\rquilem-cli: 0 of 1 records, 0%\x1b\\[K\r\x1b\\[K")))
         << result.Err;
 }
@@ -76,8 +74,8 @@ TEST(CliTerminal, ProgressIsErasedBeforeAnError) {
     const TChildResult result =
         RunChild(CliPath(), {"-s", "0", "-l", "1000000", "-o", "-"}, folder.Path(), {.Out = smFull, .Err = smTerminal});
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err,
-              "\rquilem-cli: 0 of 1 records, 0%" + kErase + "\r" + kErase + "quilem-cli: I/O error 112.\r\n");
+    EXPECT_EQ(result.Err, "\rquilem-cli: 0 of 1 records, 0%" + kErase + "\r" + kErase +
+                              "quilem-cli: standard output: No space left on device (I/O error 112)\r\n");
 }
 
 TEST(CliTerminal, NarrowTerminalCutsTheLine) {
