@@ -5,15 +5,15 @@ _quilem_cli() {
     _init_completion || return
 
     # The options that take a value, and those that take none; a new option goes in one list.
-    local value_options='-o --output -a -c -g -t -l --length -n --count -s --seed -w --width --prefix --first-record -j --threads'
+    local value_options='-o --output -a -c -g -t --gc --like -l --length -n --count -s --seed -w --width --prefix --first-record -j --threads'
     local flag_options='-h --help --version --rna -q --quiet --fasta --upper'
 
     case $prev in
-    -o | --output)
+    -o | --output | --like)
         _filedir
         return
         ;;
-    -a | -c | -g | -t | -l | --length | -n | --count | -s | --seed | -w | --width | --prefix | --first-record | -j | --threads)
+    -a | -c | -g | -t | --gc | -l | --length | -n | --count | -s | --seed | -w | --width | --prefix | --first-record | -j | --threads)
         return # a number of the user's choosing
         ;;
     esac
