@@ -79,6 +79,7 @@ std::vector<TCase> Cases() {
         // A pipeline must never read a stale file: length 0 empties it, as count 0 does.
         {"length_zero_empties_a_stale_file", {"-s", "0", "-l", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
          "printf stale > x.txt"},
+        {"length_zero_creates_the_file", {"-s", "0", "-l", "0", "-n", "3", "-o", "x.txt"}, 0, "", flBytes, ""},
         {"count_zero_empties_a_stale_file", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
          "printf stale > x.txt"},
         {"last_value_counts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
