@@ -43,15 +43,13 @@ std::optional<std::string> ShareGroup(const TCompositionRequest& request, const 
             unnamed.push_back(letter);
     const bool fits = unnamed.empty() ? sum == group.Total : sum <= group.Total;
     if (!fits) {
-        const std::string made = unnamed.size() + 1 == group.Letters.size()
-                                     ? values + " is more than that"
-                                     : values + " add up to " + std::to_string(sum);
+        const std::string sumText = " add up to " + std::to_string(sum);
         if (!request.Gc)
-            return unnamed.empty() ? values + " add up to " + std::to_string(sum) + ", not 100"
-                                   : values + " add up to " + std::to_string(sum) + ", more than 100";
+            return values + sumText + (unnamed.empty() ? ", not 100" : ", more than 100");
+        // With one letter of the pair named, only a value above the pair's share fails.
         const std::string pair{kLetters[group.Letters[0]], '+', kLetters[group.Letters[1]]};
         return "--gc " + std::to_string(*request.Gc) + " gives " + pair + "=" + std::to_string(group.Total) + ", but " +
-               made;
+               values + (unnamed.empty() ? sumText : " is more than that");
     }
     for (const std::size_t letter : group.Letters)
         if (request.Named[letter])
