@@ -81,14 +81,14 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     output.Bind(options.Output);
     TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
 
-    // Every failure ends the run where it arose, as in the desktop program; here it ends the
-    // program too.
     // An output file's failure names the file and says why in words, beside its code.
     const auto describe = [&](const EError& error) {
         if (const auto* io = dynamic_cast<const EInOutError*>(&error))
             return IoErrorLine(options.Output, io->IoErrorCode, fileSystem.LastError());
         return WithFullStop(error.Message());
     };
+    // Every failure ends the run where it arose, as in the desktop program; here it ends the
+    // program too.
     const auto fail = [&](const std::string& message) -> int {
         if (progress)
             progress->Finish();
