@@ -10,8 +10,8 @@
 
 #include "cli/messages.h"
 #include "cli/pipeline_options.h"
-#include "cli/unsigned_text.h"
 #include "fields/field_rules.h"
+#include "fields/integer_text.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "cli/unsigned_text.h"
 #include "fields/errors.h"
 #include "fields/field_rules.h"
 #include "fields/integer_text.h"
