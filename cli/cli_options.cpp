@@ -11,7 +11,6 @@
 #include "cli/composition_options.h"
 #include "cli/messages.h"
 #include "cli/pipeline_options.h"
-#include "cli/unsigned_text.h"
 #include "fields/integer_text.h"
 
 namespace {

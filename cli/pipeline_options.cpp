@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "cli/cli_options.h"
-#include "cli/unsigned_text.h"
 #include "engine/parallel_run.h"
+#include "fields/integer_text.h"
 
 std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options) {
     std::vector<TOptionError> errors;
