@@ -1,8 +1,10 @@
 #include "cli/cli_app.h"
 
+#include <exception>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
@@ -89,6 +91,11 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         return fail(error.Message());
     } catch (const std::bad_alloc&) {
         return fail(EOutOfMemory().Message());
+    } catch (const std::system_error& error) {
+        // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
+        return fail(error.code().message());
+    } catch (const std::exception& error) {
+        return fail(error.what());
     }
     if (progress)
         progress->Finish();

@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,9 +105,9 @@ void ForgetOutputFile() {
 
 TInterruptHold::TInterruptHold() {
     const sigset_t set = Signals();
-    ::sigprocmask(SIG_BLOCK, &set, &saved_);
+    ::pthread_sigmask(SIG_BLOCK, &set, &saved_);
 }
 
 TInterruptHold::~TInterruptHold() {
-    ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+    ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }

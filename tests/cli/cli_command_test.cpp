@@ -393,6 +393,48 @@ TEST(CliCommandRun, FileSizeLimitIsAnErrorAndTheFileKeepsWhatFitted) {
     EXPECT_TRUE(bytes == ExpectedRecords(1, kEven, false, 1000, 100).substr(0, 10 * 1024));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true; // reserves terabytes of address space at start
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
+// Limits on memory are errors, never aborts: a limit that leaves room for few threads only
+// gives the run those it has, and one that leaves no room for its buffers ends it in one line
+// and exit 1, with the whole records written so far.
+TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' shadow memory exceeds any such limit";
+    const std::string expected = ExpectedRecords(1, kEven, false, 150, 20000);
+    bool completed = false;
+    bool failed = false;
+    for (const char* limit : {"200000", "14000", "12000", "10000", "8000"}) {
+        SCOPED_TRACE(std::string("ulimit -v ") + limit);
+        TTempFolder folder;
+        const TChildResult result = RunChild(
+            "/bin/bash",
+            {"-c", std::string("ulimit -v ") + limit + "; exec \"$0\" -s 1 -j 64 -l 150 -n 20000 -o m.txt", CliPath()},
+            folder.Path());
+        ASSERT_TRUE(result.Exited) << "signal " << result.Signal << ": " << result.Err;
+        if (result.ExitStatus == 127)
+            continue; // too little to load the program at all
+        const std::string bytes = ReadFile(folder.Path() / "m.txt");
+        if (result.ExitStatus == 0) {
+            completed = true;
+            EXPECT_EQ(result.Err, "");
+            EXPECT_TRUE(bytes == expected);
+            continue;
+        }
+        failed = true;
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Err, "quilem-cli: Out of memory.\n");
+        EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << "a record cut short";
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(failed);
+}
+
 namespace {
 
 struct TInterruptCase {
