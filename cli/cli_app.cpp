@@ -8,6 +8,7 @@
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/interrupt_cleanup.h"
 #include "engine/batch_run.h"
 #include "engine/usable_cores.h"
 #include "fields/errors.h"
@@ -60,6 +61,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
                           std::to_string(*repeating) + " on repeat earlier ones");
     }
 
+    WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
     TCliFileSystem fileSystem;
     TOutputFile output(fileSystem);
     output.Bind(options.Output);

@@ -1,13 +1,16 @@
 // quilem-cli run as a user runs it: argument lists in; exit status, exact stderr lines and file
 // bytes out. Each case runs the built executable in a fresh temporary folder.
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -465,6 +468,24 @@ TEST_P(CliInterrupted, RemovesTheFileAndExitsWith128PlusTheSignal) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// An open that waits for a reader (a FIFO) ends at once; the FIFO is not the run's to remove.
+TEST_P(CliInterrupted, WaitInAnOpenEndsAtOnce) {
+    TTempFolder folder;
+    const auto fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int signal = GetParam().Signal;
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        ::usleep(200000); // the child is in its open by now; a signal before is handled alike
+        ::kill(pid, signal);
+    };
+    const TChildResult result = RunChild(CliPath(), {"-q", "-l", "10", "-o", "fifo"}, folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 128 + signal);
+    EXPECT_EQ(result.Err, std::string("quilem-cli: interrupted by ") + GetParam().Name + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupted,
                          testing::Values(TInterruptCase{"SIGINT", SIGINT}, TInterruptCase{"SIGTERM", SIGTERM},
                                          TInterruptCase{"SIGHUP", SIGHUP}),
@@ -487,4 +508,76 @@ TEST(CliCommandRun, InterruptedRunKeepsTheStandardOutput) {
     EXPECT_EQ(result.ExitStatus, 130);
     EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGINT\n");
     EXPECT_FALSE(result.Out.empty());
+}
+
+namespace {
+
+// Interrupts a run of long records once `watched` has bytes, after `meanwhile`.
+TChildResult InterruptedRun(const TTempFolder& folder, const std::vector<std::string>& args,
+                            const std::filesystem::path& watched, const std::function<void()>& meanwhile = {}) {
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 10000 && !(std::filesystem::exists(watched) && std::filesystem::file_size(watched) > 0);
+             ++i)
+            ::usleep(1000);
+        if (meanwhile)
+            meanwhile();
+        ::kill(pid, SIGTERM);
+    };
+    return RunChild(args.front(), {args.begin() + 1, args.end()}, folder.Path(), streams);
+}
+
+} // namespace
+
+// Through a symbolic link, the file removed is the one written: the link's target.
+TEST(CliCommandRun, InterruptRemovesTheTargetOfALink) {
+    TTempFolder folder;
+    std::filesystem::create_symlink("target.txt", folder.Path() / "link.txt");
+    const auto target = std::filesystem::canonical(folder.Path()) / "target.txt";
+    const TChildResult result = InterruptedRun(
+        folder, {CliPath(), "-q", "-l", "100000000", "-n", "20", "-o", "link.txt"}, folder.Path() / "target.txt");
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, " + target.string() + " removed\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.txt"));
+}
+
+// With the standard output closed, the open gets descriptor 1; the file is still the run's.
+TEST(CliCommandRun, InterruptRemovesAFileOnTheClosedStandardOutput) {
+    TTempFolder folder;
+    const TChildResult result = InterruptedRun(
+        folder, {"/bin/bash", "-c", "exec >&-; exec \"$0\" -q -l 100000000 -n 20 -o closed.txt", CliPath()},
+        folder.Path() / "closed.txt");
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, closed.txt removed\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "closed.txt"));
+}
+
+// A file renamed during the run is not removed, nor the file that took its name: the written
+// file is cut back to its last whole record, and the line says where it now is.
+TEST(CliCommandRun, InterruptCutsBackARenamedFileAndLeavesItsNameAlone) {
+    TTempFolder folder;
+    const auto moved = std::filesystem::canonical(folder.Path()) / "moved.txt";
+    const TChildResult result =
+        InterruptedRun(folder, {CliPath(), "-q", "-s", "1", "-l", "1000000", "-n", "2000", "-o", "out.txt"},
+                       folder.Path() / "out.txt", [&] {
+                           std::filesystem::rename(folder.Path() / "out.txt", moved);
+                           WriteFile(folder.Path() / "out.txt", "precious\n");
+                       });
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, the file written, now " + moved.string() +
+                              ", is cut back to its last whole record\n");
+    EXPECT_EQ(ReadFile(folder.Path() / "out.txt"), "precious\n");
+    const std::string bytes = ReadFile(moved);
+    const auto records = static_cast<unsigned>(std::count(bytes.begin(), bytes.end(), '>'));
+    std::uint64_t whole = 0;
+    for (unsigned number = 1; number <= records; ++number)
+        whole += 1000000 + 7 + std::to_string(number).size();
+    EXPECT_EQ(bytes.size(), whole) << records << " records";
+    if (records > 0) {
+        EXPECT_TRUE(bytes.starts_with(ExpectedRecords(1, kEven, false, 1000000, 1)));
+    }
 }
