@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     try {
         ChooseDrawPathFromEnvironment();
     } catch (const EDrawPathRefused& refused) {
-        std::cerr << kProgramName << ": " << EscapeControls(WithFullStop(refused.Message())) << "\n";
+        std::cerr << kProgramName << ": " << WithFullStop(refused.Message()) << "\n";
         return kExitUsage;
     }
 
