@@ -72,9 +72,12 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
         return plan;
     }
     // A piece holds at most the header line, its letters with the ends of the lines they
-    // complete, the end of a last part line and the blank line.
+    // complete, the end of a last part line and the blank line. Only a record's first piece
+    // has the header, so the letters of a piece fill the work size without it: a long prefix
+    // makes that piece larger by the header, never every piece small (with a header of about
+    // the work size that would be pieces of one letter).
     const std::uint64_t header = layout.HeaderText(last).size() + lineEnd;
-    const std::uint64_t fixed = header + 3 * lineEnd;
+    const std::uint64_t fixed = 3 * lineEnd;
     const std::uint64_t room = workBytes > fixed ? workBytes - fixed : 1;
     const std::uint64_t width = layout.Width;
     std::uint64_t letters = width == 0 ? room : room * width / (width + lineEnd);
