@@ -49,6 +49,13 @@ TRecordLayout UpperWithPrefix() {
     return layout;
 }
 
+// A header longer than a thread's work: only the first piece of a record holds it.
+TRecordLayout LongPrefix() {
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix.assign(5000, 'r');
+    return layout;
+}
+
 // What a run left: the file, the host's calls (service calls in their place) and the state.
 struct TOutcome {
     std::string Bytes;
@@ -119,6 +126,7 @@ const TThreadCase kThreadCases[] = {
     {"slice_of_long_records", 25000, 3, 7, Wrapped(70, false), 4096},
     {"numbers_past_sixteen_bits", 100, 40, 65530, {}, 512},
     {"upper_with_prefix", 2500, 30, 1, UpperWithPrefix(), 4096},
+    {"header_longer_than_the_work_size", 20000, 3, 1, LongPrefix(), 4096},
     {"skewed_rna_corrected", 999, 50, 1, {}, 4096, {"40", "30", "20", "20"}, true},
     {"fewer_items_than_threads", 10, 2, 1, {}},
     {"count_zero_empties_the_file", 100, 0, 1, {}},
