@@ -323,7 +323,7 @@ void TForm1::Info1Click() {
 }
 
 void TForm1::Help2Click() {
-    shell_.Handle([] { HelpCommand(); });
+    shell_.Handle([this] { HelpCommand(shell_); });
 }
 
 // The message comes first; the field takes its replacement once the user has dismissed it.
