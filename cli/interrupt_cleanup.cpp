@@ -177,9 +177,12 @@ void InstallInterruptCleanup(bool eraseLine) {
 void WatchRecordSizes(const TRecordLayout& layout, std::uint32_t length, std::uint32_t firstRecord,
                       std::uint32_t count) {
     TInterruptHold hold;
-    std::uint32_t number = 1;
-    for (int digits = 1; digits <= 10; ++digits, number = digits < 10 ? number * 10 : number)
+    std::uint32_t number = 1; // the least number of that many digits
+    for (int digits = 1; digits <= 10; ++digits) {
         gRecordSize[digits] = std::max<std::uint64_t>(1, layout.RecordSize(number, length));
+        if (digits < 10)
+            number *= 10;
+    }
     gFirstRecord = firstRecord;
     gRecordCount = count;
 }

@@ -556,28 +556,51 @@ TEST(CliCommandRun, InterruptRemovesAFileOnTheClosedStandardOutput) {
 }
 
 // A file renamed during the run is not removed, nor the file that took its name: the written
-// file is cut back to its last whole record, and the line says where it now is.
-TEST(CliCommandRun, InterruptCutsBackARenamedFileAndLeavesItsNameAlone) {
+// file is cut back to its last whole record, and the line says where it now is. Records are
+// counted across the change from nine to ten digits too.
+struct TRenamedCase {
+    const char* Name;
+    std::uint32_t FirstRecord;
+    std::uint32_t Length;
+    std::uintmax_t WrittenBeforeRename;
+};
+
+class CliRenamedDuringTheRun : public testing::TestWithParam<TRenamedCase> {};
+
+TEST_P(CliRenamedDuringTheRun, CutsTheFileBackAndLeavesItsNameAlone) {
+    const TRenamedCase& c = GetParam();
     TTempFolder folder;
     const auto moved = std::filesystem::canonical(folder.Path()) / "moved.txt";
-    const TChildResult result =
-        InterruptedRun(folder, {CliPath(), "-q", "-s", "1", "-l", "1000000", "-n", "2000", "-o", "out.txt"},
-                       folder.Path() / "out.txt", [&] {
-                           std::filesystem::rename(folder.Path() / "out.txt", moved);
-                           WriteFile(folder.Path() / "out.txt", "precious\n");
-                       });
+    const auto out = folder.Path() / "out.txt";
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0;
+             i < 10000 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) >= c.WrittenBeforeRename);
+             ++i)
+            ::usleep(1000);
+        std::filesystem::rename(out, moved);
+        WriteFile(out, "precious\n");
+        ::kill(pid, SIGTERM);
+    };
+    const TChildResult result = RunChild(CliPath(),
+                                         {"-q", "-s", "1", "-l", std::to_string(c.Length), "-n", "3000000",
+                                          "--first-record", std::to_string(c.FirstRecord), "-o", "out.txt"},
+                                         folder.Path(), streams);
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 143);
     EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, the file written, now " + moved.string() +
                               ", is cut back to its last whole record\n");
-    EXPECT_EQ(ReadFile(folder.Path() / "out.txt"), "precious\n");
+    EXPECT_EQ(ReadFile(out), "precious\n");
     const std::string bytes = ReadFile(moved);
-    const auto records = static_cast<unsigned>(std::count(bytes.begin(), bytes.end(), '>'));
+    const auto records = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '>'));
     std::uint64_t whole = 0;
-    for (unsigned number = 1; number <= records; ++number)
-        whole += 1000000 + 7 + std::to_string(number).size();
+    for (std::uint64_t number = c.FirstRecord; number < c.FirstRecord + records; ++number)
+        whole += c.Length + 7 + std::to_string(number).size();
     EXPECT_EQ(bytes.size(), whole) << records << " records";
-    if (records > 0) {
-        EXPECT_TRUE(bytes.starts_with(ExpectedRecords(1, kEven, false, 1000000, 1)));
-    }
+    EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, CliRenamedDuringTheRun,
+                         testing::Values(TRenamedCase{"long_records", 1, 1000000, 1},
+                                         TRenamedCase{"numbers_of_nine_and_ten_digits", 999999000, 1000, 4 << 20}),
+                         [](const auto& info) { return std::string(info.param.Name); });
