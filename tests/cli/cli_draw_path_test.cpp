@@ -82,8 +82,9 @@ TEST(CliDrawPathRefusal, ValueIsEscaped) {
         "/usr/bin/env", {"QUILEM_DRAW_PATH=x\x1b]0;TITLE\a\nquilem-cli: forged\xc2\x9b", CliPath(), "-o", "x.txt"},
         folder.Path());
     EXPECT_EQ(result.ExitStatus, 2);
-    EXPECT_EQ(result.Err, "quilem-cli: QUILEM_DRAW_PATH=x\\x1b]0;TITLE\\x07\\nquilem-cli: forged\\xc2\\x9b names no draw "
-                          "path; the paths are avx512, avx2 and plain.\n");
+    EXPECT_EQ(result.Err,
+              "quilem-cli: QUILEM_DRAW_PATH=x\\x1b]0;TITLE\\x07\\nquilem-cli: forged\\xc2\\x9b names no draw "
+              "path; the paths are avx512, avx2 and plain.\n");
 }
 
 } // namespace
