@@ -1,8 +1,9 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes
 // (the desktop program's interactive run, then the command line's batch run with its layouts
-// and slices, and its four workloads on one thread and on two threads that draw and write in
-// turn): generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the
-// current folder) and are removed at the end. Times are the medians of the repetitions (default 5);
+// and slices, a header longer than a thread's work on 1 and 64 threads, and its four workloads
+// on one thread and on two threads that draw and write in turn):
+// generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
+// folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
 // workload's is its own. Each workload runs on every draw path that the processor can run.
 
@@ -48,7 +49,11 @@ public:
     std::uint64_t Writes = 0;
 };
 
-enum TRunKind { rkInteractive, rkBatch, rkBatchFasta };
+enum TRunKind { rkInteractive, rkBatch, rkBatchFasta, rkBatchLongPrefix };
+
+// About the longest prefix that one argument can carry (MAX_ARG_STRLEN is 131072): a header
+// larger than a thread's share of the work.
+constexpr std::size_t kLongPrefix = 131000;
 
 struct TWorkload {
     std::uint32_t Count;
@@ -75,6 +80,9 @@ const std::vector<TWorkload> kFixedWorkloads{{
     {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 60000},
     {65000, 100, {"25", "25", "25", "25"}, rkBatch},
     {65000, 100, {"25", "25", "25", "25"}, rkBatch, 60000},
+    // A header longer than the work of one thread: as fast on 64 threads as on one.
+    {1, 30000000, {"25", "25", "25", "25"}, rkBatchLongPrefix, 1, 1},
+    {1, 30000000, {"25", "25", "25", "25"}, rkBatchLongPrefix, 1, 64},
 }};
 
 // For one draw path: the fixed rows, then the command line's four workloads on 1 and 2
@@ -105,6 +113,8 @@ std::string RunName(const TWorkload& work) {
         return work.FirstRecord == 1 ? "batch" : "batch from " + std::to_string(work.FirstRecord);
     case rkBatchFasta:
         return "batch --fasta";
+    case rkBatchLongPrefix:
+        return "batch --prefix 131000";
     }
     return "";
 }
@@ -122,6 +132,8 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
     values.DrawPath = work.Path;
     if (work.Run == rkBatchFasta)
         values.Layout = FastaLayout();
+    if (work.Run == rkBatchLongPrefix)
+        values.Layout.Prefix.assign(kLongPrefix, 'r');
     RunBatch(host, values, output, source);
 }
 

@@ -1,11 +1,14 @@
 #include "cli/cli_app.h"
 
+#include <exception>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/interrupt_cleanup.h"
 #include "cli/io_error_text.h"
 #include "engine/batch_run.h"
 #include "engine/record_period.h"
@@ -76,6 +79,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     if (values.Count != 0 && values.Length != 0)
         WarnOfThePeriod(messages, values.Length, values.FirstRecord, values.FirstRecord + values.Count - 1);
 
+    WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
     TCliFileSystem fileSystem;
     TOutputFile output(fileSystem);
     output.Bind(options.Output);
@@ -119,6 +123,11 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         return fail(describe(error));
     } catch (const std::bad_alloc&) {
         return fail(WithFullStop(EOutOfMemory().Message()));
+    } catch (const std::system_error& error) {
+        // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
+        return fail(WithFullStop(error.code().message()));
+    } catch (const std::exception& error) {
+        return fail(WithFullStop(error.what()));
     }
     if (progress)
         progress->Finish();

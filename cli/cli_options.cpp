@@ -257,7 +257,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         ->type_name("N");
     app.add_flag("--upper", pipeline.Upper, OptionHelp("Capital letters (default: lower case)"));
     app.add_option(Names(LongValueOption("prefix")), pipeline.Prefix,
-                   OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT holds no blank, line end or > (default: none)"))
+                   OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT may not hold " + std::string(kRefusedInPrefix) +
+                              " (default: none)"))
         ->type_name("TEXT");
     app.add_option(Names(LongValueOption("first-record")), pipeline.FirstRecord,
                    OptionHelp("Write records K..K+COUNT-1 of the run that the same seed and values make, "

@@ -1,8 +1,10 @@
 // quilem-cli: the QUILEM generation engine for scripts and pipelines. See cli/cli_app.h.
 
 #include <csignal>
+#include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -11,6 +13,24 @@
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
 #include "engine/draw_path.h"
+#include "fields/errors.h"
+
+namespace {
+
+// Straight to the descriptor, past the stream whose buffer may be what failed; without the
+// memory for the line, a fixed one.
+void ReportEscapedFailure(const char* what) noexcept {
+    std::string_view line = "quilem-cli: failed.\n";
+    std::string text;
+    try {
+        text = std::string(kProgramName) + ": " + EscapeControls(WithFullStop(what)) + "\n";
+        line = text;
+    } catch (...) {
+    }
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // A closed pipe on the output is an ordinary end: the write reports EPIPE, and the front end
@@ -27,13 +47,22 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    std::size_t width = 0;
-    winsize size{};
-    if (::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
-        width = size.ws_col;
-    InstallInterruptCleanup(::isatty(STDERR_FILENO) != 0);
-    const TCliEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0, ::isatty(STDOUT_FILENO) != 0,
-                                      width};
-    return RunCli(args, environment);
+    // The run reports its own failures; whatever else escapes (memory for the arguments, a
+    // lock the system refuses) is one line and a failed run, never an abort.
+    try {
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        std::size_t width = 0;
+        winsize size{};
+        if (::isatty(STDERR_FILENO) && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
+            width = size.ws_col;
+        InstallInterruptCleanup(::isatty(STDERR_FILENO) != 0);
+        const TCliEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0,
+                                          ::isatty(STDOUT_FILENO) != 0, width};
+        return RunCli(args, environment);
+    } catch (const std::exception& error) {
+        ReportEscapedFailure(error.what());
+    } catch (...) {
+        ReportEscapedFailure("unknown failure");
+    }
+    return kExitFailed;
 }

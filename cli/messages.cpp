@@ -5,37 +5,6 @@
 
 #include "cli/progress_display.h"
 
-std::string EscapeControls(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (const char c : text) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code != 0x7F) {
-            escaped += c;
-            continue;
-        }
-        switch (c) {
-        case '\t':
-            escaped += "\\t";
-            break;
-        case '\n':
-            escaped += "\\n";
-            break;
-        case '\r':
-            escaped += "\\r";
-            break;
-        case '\0':
-            escaped += "\\0";
-            break;
-        default: {
-            constexpr std::string_view kDigits = "0123456789abcdef";
-            escaped.append("\\x").append(1, kDigits[code >> 4]).append(1, kDigits[code & 15]);
-        }
-        }
-    }
-    return escaped;
-}
-
 TCliMessages::TCliMessages(std::ostream& err, bool quiet, TProgressDisplay* progress)
     : err_(err), quiet_(quiet), progress_(progress) {}
 

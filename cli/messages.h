@@ -8,13 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "fields/escaped_text.h"
+
 class TProgressDisplay;
 
 inline constexpr std::string_view kProgramName = "quilem-cli";
-
-// `text` with its control characters written out (\t, \n, \r, \0 and \xHH for the others and
-// DEL), so that a value the user gave never acts on the terminal when a message quotes it.
-std::string EscapeControls(std::string_view text);
 
 class TCliMessages {
 public:

@@ -22,7 +22,7 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
         if (IsValidPrefix(*texts.Prefix))
             layout.Prefix = *texts.Prefix;
         else
-            errors.push_back({"prefix", "'" + *texts.Prefix + "' holds a blank, a line end or '>'"});
+            errors.push_back({"prefix", "'" + *texts.Prefix + "' holds " + std::string(kRefusedInPrefix)});
     }
     if (texts.FirstRecord) {
         const auto first = ParseUnsignedText(*texts.FirstRecord);

@@ -12,11 +12,14 @@ TCliFileSystem::TCliFileSystem(TFileSystem& system, int standardOutput)
 
 int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (name != kStandardOutputName) {
-        // An interrupt between creating the file and watching it would leave it behind.
-        const TInterruptHold hold;
+        // An interrupt while the open waits (a FIFO without a reader) ends the program there;
+        // one between creating the file and watching it removes the new file.
+        WatchOpening(name);
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0)
             WatchOutputFile(name, handle);
+        else
+            ForgetOutputFile();
         return Noted(error);
     }
     // A duplicate, so that the output file's Close releases it and not the standard output.

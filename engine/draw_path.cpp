@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/draw_kernels.h"
+#include "fields/escaped_text.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ TDrawPath DrawPathNamed(std::string_view name) {
     const auto named =
         std::find_if(kEveryPath.begin(), kEveryPath.end(), [name](TDrawPath p) { return DrawPathName(p) == name; });
     if (named == kEveryPath.end())
-        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + std::string(name) +
+        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + EscapeControls(name) +
                                " names no draw path; the paths are avx512, avx2 and plain");
     const auto& paths = AvailableDrawPaths();
     if (std::find(paths.begin(), paths.end(), *named) == paths.end())
-        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + std::string(name) +
+        throw EDrawPathRefused("QUILEM_DRAW_PATH=" + EscapeControls(name) +
                                " asks for draws that this processor cannot run; it can run " + AvailableNames());
     return *named;
 }

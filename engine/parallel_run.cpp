@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <signal.h>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -70,9 +72,12 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
         return plan;
     }
     // A piece holds at most the header line, its letters with the ends of the lines they
-    // complete, the end of a last part line and the blank line.
+    // complete, the end of a last part line and the blank line. Only a record's first piece
+    // has the header, so the letters of a piece fill the work size without it: a long prefix
+    // makes that piece larger by the header, never every piece small (with a header of about
+    // the work size that would be pieces of one letter).
     const std::uint64_t header = layout.HeaderText(last).size() + lineEnd;
-    const std::uint64_t fixed = header + 3 * lineEnd;
+    const std::uint64_t fixed = 3 * lineEnd;
     const std::uint64_t room = workBytes > fixed ? workBytes - fixed : 1;
     const std::uint64_t width = layout.Width;
     std::uint64_t letters = width == 0 ? room : room * width / (width + lineEnd);
@@ -99,10 +104,13 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
 class TParallelWriter {
 public:
     TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads, TOutputFile& output,
-                    const std::function<void()>& serviceEvents)
+                    const std::function<void()>& serviceEvents, TThreadStart startThread)
         : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
-          serviceEvents_(serviceEvents), storage_(threads * StorageStride(plan)), spin_(threads <= UsableCores()) {
+          serviceEvents_(serviceEvents), startThread_(startThread), storage_(threads * StorageStride(plan)),
+          spin_(threads <= UsableCores()) {
         slots_.reserve(threads);
+        // Room for every worker first: a started thread must never be dropped unjoined.
+        workers_.reserve(threads);
         for (std::uint32_t i = 0; i < threads; ++i) {
             const std::span<char> storage =
                 storage_.Bytes().subspan(i * StorageStride(plan), TRecordBuffer::StorageFor(plan.Capacity));
@@ -125,11 +133,14 @@ public:
     TParallelWriter& operator=(const TParallelWriter&) = delete;
 
     void WriteAll() {
-        try {
-            for (std::size_t i = 1; i < slots_.size(); ++i)
-                workers_.emplace_back([this, i] { Work(*slots_[i], false); });
-        } catch (...) {
-            Fail();
+        // A worker that cannot be started leaves its share to the others; the calling thread
+        // alone writes the whole run if need be.
+        for (std::size_t i = 1; i < slots_.size(); ++i) {
+            try {
+                workers_.push_back(startThread_([this, i] { Work(*slots_[i], false); }));
+            } catch (...) {
+                break;
+            }
         }
         Work(*slots_[0], true);
         Join();
@@ -151,9 +162,27 @@ private:
         std::string_view Bytes;
     };
 
+    // Nothing may leave a worker: an exception there would end the program. A worker without
+    // the memory for its pools takes no item and leaves the run to the others; the calling
+    // thread's failure is the run's.
     void Work(TSlot& slot, bool calling) {
+        std::optional<TRecordPools> pools;
+        try {
+            pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
+        } catch (...) {
+            if (calling)
+                Fail();
+            return;
+        }
+        try {
+            WorkItems(slot, calling, *pools);
+        } catch (...) {
+            Fail();
+        }
+    }
+
+    void WorkItems(TSlot& slot, bool calling, TRecordPools& pools) {
         TRandomSource source;
-        TRecordPools pools(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
         for (;;) {
             std::uint64_t item = 0;
             {
@@ -271,6 +300,7 @@ private:
     const std::uint64_t drawsPerRecord_;
     TOutputFile& output_;
     const std::function<void()>& serviceEvents_;
+    const TThreadStart startThread_;
     TWorkMemory storage_;
     std::vector<std::unique_ptr<TSlot>> slots_;
     std::vector<std::thread> workers_;
@@ -288,8 +318,25 @@ private:
 
 } // namespace
 
+std::thread StartWorkerThread(std::function<void()> work) {
+    // A new thread takes the mask of the thread that starts it. Faults that belong to the
+    // thread that caused them, and the ignored SIGPIPE and SIGXFSZ of a failed write, stay open.
+    sigset_t blocked;
+    ::sigfillset(&blocked);
+    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGPIPE, SIGXFSZ})
+        ::sigdelset(&blocked, own);
+    sigset_t saved;
+    ::pthread_sigmask(SIG_BLOCK, &blocked, &saved);
+    struct TRestore {
+        const sigset_t& Saved;
+        ~TRestore() { ::pthread_sigmask(SIG_SETMASK, &Saved, nullptr); }
+    } restore{saved};
+    return std::thread(std::move(work));
+}
+
 void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
-                            const std::function<void()>& serviceEvents, std::size_t workBytes) {
+                            const std::function<void()>& serviceEvents, std::size_t workBytes,
+                            TThreadStart startThread) {
     threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
     // One buffer a thread, all of them within the bound.
     workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
@@ -311,6 +358,6 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     if (plan.Items == 0)
         return;
     TParallelWriter writer(job, plan, static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items)), output,
-                           serviceEvents);
+                           serviceEvents, startThread);
     writer.WriteAll();
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "engine/draw_path.h"
 #include "engine/output_file.h"
@@ -48,12 +49,22 @@ inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;
 // The most worker threads a run takes.
 inline constexpr std::uint32_t kMaxThreads = 64;
 
+// Starts a worker thread that runs `work`, with the asynchronous signals (an interrupt, a
+// hang-up, a timer) blocked in it, so that they reach the calling thread and its handlers;
+// throws std::system_error, as std::thread does, when the system has no thread to give.
+std::thread StartWorkerThread(std::function<void()> work);
+// What starts the workers; a test hands in one that refuses.
+using TThreadStart = std::thread (*)(std::function<void()> work);
+
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
-// calling one and `threads` - 1 workers, in buffers of about `workBytes`. Calls
+// calling one and `threads` - 1 workers, in buffers of about `workBytes`. Workers that cannot
+// be started (a limit on threads or on memory) leave their share to the others: the run goes on
+// with those it has, the calling one at least, and its bytes are the same. Calls
 // `serviceEvents` on the calling thread only, never while another thread writes: after each
 // of its own hand-overs, as often as the single-thread run would have for the letters and
 // records written since (after every 1000th letter of a record and after every record), and
 // at the end for those still owed. The first failure, of a write, of `serviceEvents` or of a
 // worker, stops the threads and leaves as its error object; no buffer after it is written.
 void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
-                            const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes);
+                            const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes,
+                            TThreadStart startThread = StartWorkerThread);

@@ -47,6 +47,6 @@ TRecordLayout FastaLayout() {
 bool IsValidPrefix(std::string_view prefix) {
     return std::none_of(prefix.begin(), prefix.end(), [](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return byte <= ' ' || byte == 0x7F || c == '>';
+        return byte <= ' ' || byte >= 0x7F || c == '>';
     });
 }

@@ -14,7 +14,7 @@
 #include "engine/sequence_generator.h"
 
 struct TRecordLayout {
-    // Written between ">" and the number; holds no blank, line end or ">".
+    // Written between ">" and the number; see IsValidPrefix.
     std::string Prefix;
     // LF alone instead of CR LF.
     bool LfLineEnds = false;
@@ -47,5 +47,8 @@ struct TRecordLayout {
 // LF line ends, no blank line, 60 letters a line.
 TRecordLayout FastaLayout();
 
-// Whether `prefix` may stand in a header: no blank, control character or ">".
+// Whether `prefix` may stand in a header: printable ASCII only, so that the file stays 7-bit
+// ASCII and no reader splits a header (NEL and U+2028 are line ends to some), and no ">".
 bool IsValidPrefix(std::string_view prefix);
+// What IsValidPrefix refuses, in the words that the help, the manual and the error use.
+inline constexpr std::string_view kRefusedInPrefix = "a blank, a control character, > or a byte outside ASCII";

@@ -47,6 +47,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(QUILEM_BUILD_SHELL)
+    # The window's fonts stand in for the designed ones with the same widths (shell/fonts.cpp):
+    # Nimbus Sans and P052. Without them the fallback is wider and labels run into each other.
+    # Help > Help hands the manual to xdg-open.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+endif()
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quilem.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -22,3 +22,13 @@ QFont DesignFont(const QString& family, int pixelSize) {
     font.setPixelSize(pixelSize);
     return font;
 }
+
+void FitToWidth(QWidget& control, int width) {
+    // Small enough to stay readable; below it a cut text is the lesser harm.
+    constexpr int kSmallest = 8;
+    QFont font = control.font();
+    while (control.sizeHint().width() > width && font.pixelSize() > kSmallest) {
+        font.setPixelSize(font.pixelSize() - 1);
+        control.setFont(font);
+    }
+}

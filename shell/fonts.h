@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QWidget>
 
 inline const QString kSansFamily = QStringLiteral("MS Sans Serif");
 inline const QString kHeadingFamily = QStringLiteral("Palatino Linotype");
@@ -14,3 +15,8 @@ void InstallFontSubstitutions();
 
 // A font of the family at a character height in pixels.
 QFont DesignFont(const QString& family, int pixelSize);
+
+// Makes the control's font a pixel smaller at a time until the control's natural width fits
+// `width`. With the designed fonts' stand-ins nothing changes; a wider fallback font (where
+// they are not installed) then keeps each text in its designed room, on its designed lines.
+void FitToWidth(QWidget& control, int width);

@@ -57,8 +57,10 @@ void MakeBlack(QLabel* label) {
     label->setPalette(palette);
 }
 
-// A label that keeps its width and wraps its text into further lines.
+// A label that keeps its width and wraps its text into further lines; a font wider than the
+// design's is made smaller first, so that the text keeps its designed lines.
 void MakeWrapping(QLabel* label, int width) {
+    FitToWidth(*label, width);
     label->setWordWrap(true);
     label->setFixedWidth(width);
     label->setFixedHeight(label->heightForWidth(width));
@@ -209,6 +211,7 @@ void TForm1::CreateControls() {
 
     rna = new QCheckBox(QStringLiteral("U (RNA) instead of T (DNA)"));
     rna->setFont(DesignFont(kSansFamily, 13));
+    FitToWidth(*rna, 193);
     client_->Place(rna, QRect(112, 432, 193, 25), akBottom);
 
     for (TEditBox* edit : {Edit_a, Edit_c, Edit_g, Edit_t})
@@ -323,7 +326,7 @@ void TForm1::Info1Click() {
 }
 
 void TForm1::Help2Click() {
-    shell_.Handle([] { HelpCommand(); });
+    shell_.Handle([this] { HelpCommand(shell_); });
 }
 
 // The message comes first; the field takes its replacement once the user has dismissed it.

@@ -35,11 +35,13 @@ void ExitCommand(QWidget& window, TApplicationShell& shell) {
     window.close();
 }
 
-void HelpCommand() {
+void HelpCommand(TApplicationShell& shell) {
     const QString document = HelpDocument(QDir::currentPath(), ProgramFolder());
     // A viewer started for a missing file would report it; the program itself says nothing.
     if (document.isEmpty())
         return;
     // A file URL, never a bare path: no folder name can pass for an option of the viewer.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(document));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(document)))
+        shell.InformationBox(QStringLiteral("The desktop has no program to open the help with. It is here:\n") +
+                             QDir::toNativeSeparators(document));
 }

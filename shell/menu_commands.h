@@ -18,6 +18,7 @@ void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& sh
 void ExitCommand(QWidget& window, TApplicationShell& shell);
 
 // Help > Help: hands the help document (HelpDocument of the current folder and the program's
-// folder) to the desktop's viewer for its kind, without waiting for it. Without a document, or
-// without a viewer, nothing happens.
-void HelpCommand();
+// folder) to the desktop's viewer for its kind, without waiting for it. Without a document
+// nothing happens; when the desktop cannot open it (no launcher such as xdg-open), an
+// information box says where the document is, so that the user can open it another way.
+void HelpCommand(TApplicationShell& shell);

@@ -2,10 +2,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <QApplication>
 
 #include "engine/draw_path.h"
+#include "shell/before_window.h"
 #include "shell/fonts.h"
 #include "shell/pictures.h"
 
@@ -38,6 +40,8 @@ int TProgram::Run() {
 }
 
 int RunProgram(int argc, char* argv[]) {
+    if (const std::optional<int> status = EndBeforeWindow(argc, argv))
+        return *status;
     // Only a user who started the program from a terminal sets the draw path, so the refusal
     // goes there, before any window opens.
     try {
@@ -49,7 +53,9 @@ int RunProgram(int argc, char* argv[]) {
     // The file-size limit (ulimit -f) is a failed write like a full disk, shown in the error box,
     // and the file keeps what fitted.
     std::signal(SIGXFSZ, SIG_IGN);
+    GuardStart();
     QApplication application(argc, argv);
+    EndGuardedStart();
     TProgram program(QCoreApplication::applicationFilePath());
     return program.Run();
 }

@@ -1,13 +1,16 @@
 // quilem-cli run as a user runs it: argument lists in; exit status, exact stderr lines and file
 // bytes out. Each case runs the built executable in a fresh temporary folder.
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -436,6 +439,48 @@ TEST(CliCommandRun, ClosedStandardOutputIsNamed) {
     EXPECT_EQ(result.Err, "quilem-cli: standard output: Bad file descriptor (I/O error 1009)\n");
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kUnderSanitizer = true; // reserves terabytes of address space at start
+#else
+constexpr bool kUnderSanitizer = false;
+#endif
+
+// Limits on memory are errors, never aborts: a limit that leaves room for few threads only
+// gives the run those it has, and one that leaves no room for its buffers ends it in one line
+// and exit 1, with the whole records written so far.
+TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
+    if (kUnderSanitizer)
+        GTEST_SKIP() << "the sanitizers' shadow memory exceeds any such limit";
+    const std::string expected = ExpectedRecords(1, kEven, false, 150, 20000);
+    bool completed = false;
+    bool failed = false;
+    for (const char* limit : {"200000", "14000", "12000", "10000", "8000"}) {
+        SCOPED_TRACE(std::string("ulimit -v ") + limit);
+        TTempFolder folder;
+        const TChildResult result = RunChild(
+            "/bin/bash",
+            {"-c", std::string("ulimit -v ") + limit + "; exec \"$0\" -s 1 -j 64 -l 150 -n 20000 -o m.txt", CliPath()},
+            folder.Path());
+        ASSERT_TRUE(result.Exited) << "signal " << result.Signal << ": " << result.Err;
+        if (result.ExitStatus == 127)
+            continue; // too little to load the program at all
+        const std::string bytes = ReadFile(folder.Path() / "m.txt");
+        if (result.ExitStatus == 0) {
+            completed = true;
+            EXPECT_EQ(result.Err, "");
+            EXPECT_TRUE(bytes == expected);
+            continue;
+        }
+        failed = true;
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Err, "quilem-cli: Out of memory.\n");
+        EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
+        EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << "a record cut short";
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(failed);
+}
+
 namespace {
 
 struct TInterruptCase {
@@ -466,6 +511,24 @@ TEST_P(CliInterrupted, RemovesTheFileAndExitsWith128PlusTheSignal) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+// An open that waits for a reader (a FIFO) ends at once; the FIFO is not the run's to remove.
+TEST_P(CliInterrupted, WaitInAnOpenEndsAtOnce) {
+    TTempFolder folder;
+    const auto fifo = folder.Path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int signal = GetParam().Signal;
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        ::usleep(200000); // the child is in its open by now; a signal before is handled alike
+        ::kill(pid, signal);
+    };
+    const TChildResult result = RunChild(CliPath(), {"-q", "-l", "10", "-o", "fifo"}, folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 128 + signal);
+    EXPECT_EQ(result.Err, std::string("quilem-cli: interrupted by ") + GetParam().Name + "\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, CliInterrupted,
                          testing::Values(TInterruptCase{"SIGINT", SIGINT}, TInterruptCase{"SIGTERM", SIGTERM},
                                          TInterruptCase{"SIGHUP", SIGHUP}),
@@ -489,3 +552,98 @@ TEST(CliCommandRun, InterruptedRunKeepsTheStandardOutput) {
     EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGINT\n");
     EXPECT_FALSE(result.Out.empty());
 }
+
+namespace {
+
+// Interrupts a run of long records once `watched` has bytes, after `meanwhile`.
+TChildResult InterruptedRun(const TTempFolder& folder, const std::vector<std::string>& args,
+                            const std::filesystem::path& watched, const std::function<void()>& meanwhile = {}) {
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 10000 && !(std::filesystem::exists(watched) && std::filesystem::file_size(watched) > 0);
+             ++i)
+            ::usleep(1000);
+        if (meanwhile)
+            meanwhile();
+        ::kill(pid, SIGTERM);
+    };
+    return RunChild(args.front(), {args.begin() + 1, args.end()}, folder.Path(), streams);
+}
+
+} // namespace
+
+// Through a symbolic link, the file removed is the one written: the link's target.
+TEST(CliCommandRun, InterruptRemovesTheTargetOfALink) {
+    TTempFolder folder;
+    std::filesystem::create_symlink("target.txt", folder.Path() / "link.txt");
+    const auto target = std::filesystem::canonical(folder.Path()) / "target.txt";
+    const TChildResult result = InterruptedRun(
+        folder, {CliPath(), "-q", "-l", "100000000", "-n", "20", "-o", "link.txt"}, folder.Path() / "target.txt");
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, " + target.string() + " removed\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.txt"));
+}
+
+// With the standard output closed, the open gets descriptor 1; the file is still the run's.
+TEST(CliCommandRun, InterruptRemovesAFileOnTheClosedStandardOutput) {
+    TTempFolder folder;
+    const TChildResult result = InterruptedRun(
+        folder, {"/bin/bash", "-c", "exec >&-; exec \"$0\" -q -l 100000000 -n 20 -o closed.txt", CliPath()},
+        folder.Path() / "closed.txt");
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, closed.txt removed\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "closed.txt"));
+}
+
+// A file renamed during the run is not removed, nor the file that took its name: the written
+// file is cut back to its last whole record, and the line says where it now is. Records are
+// counted across the change from nine to ten digits too.
+struct TRenamedCase {
+    const char* Name;
+    std::uint32_t FirstRecord;
+    std::uint32_t Length;
+    std::uintmax_t WrittenBeforeRename;
+};
+
+class CliRenamedDuringTheRun : public testing::TestWithParam<TRenamedCase> {};
+
+TEST_P(CliRenamedDuringTheRun, CutsTheFileBackAndLeavesItsNameAlone) {
+    const TRenamedCase& c = GetParam();
+    TTempFolder folder;
+    const auto moved = std::filesystem::canonical(folder.Path()) / "moved.txt";
+    const auto out = folder.Path() / "out.txt";
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0;
+             i < 10000 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) >= c.WrittenBeforeRename);
+             ++i)
+            ::usleep(1000);
+        std::filesystem::rename(out, moved);
+        WriteFile(out, "precious\n");
+        ::kill(pid, SIGTERM);
+    };
+    const TChildResult result = RunChild(CliPath(),
+                                         {"-q", "-s", "1", "-l", std::to_string(c.Length), "-n", "3000000",
+                                          "--first-record", std::to_string(c.FirstRecord), "-o", "out.txt"},
+                                         folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 143);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, the file written, now " + moved.string() +
+                              ", is cut back to its last whole record\n");
+    EXPECT_EQ(ReadFile(out), "precious\n");
+    const std::string bytes = ReadFile(moved);
+    const auto records = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '>'));
+    std::uint64_t whole = 0;
+    for (std::uint64_t number = c.FirstRecord; number < c.FirstRecord + records; ++number)
+        whole += c.Length + 7 + std::to_string(number).size();
+    EXPECT_EQ(bytes.size(), whole) << records << " records";
+    EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliRenamedDuringTheRun,
+                         testing::Values(TRenamedCase{"long_records", 1, 1000000, 1},
+                                         TRenamedCase{"numbers_of_nine_and_ten_digits", 999999000, 1000, 4 << 20}),
+                         [](const auto& info) { return std::string(info.param.Name); });

@@ -74,4 +74,17 @@ TEST(CliDrawPathRefusal, NamesThePathsOnEveryProcessor) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt"));
 }
 
+// The value is the user's: it is escaped as every other message escapes it, so that it can
+// neither act on the terminal nor forge a line of its own.
+TEST(CliDrawPathRefusal, ValueIsEscaped) {
+    TTempFolder folder;
+    const TChildResult result = RunChild(
+        "/usr/bin/env", {"QUILEM_DRAW_PATH=x\x1b]0;TITLE\a\nquilem-cli: forged\xc2\x9b", CliPath(), "-o", "x.txt"},
+        folder.Path());
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Err,
+              "quilem-cli: QUILEM_DRAW_PATH=x\\x1b]0;TITLE\\x07\\nquilem-cli: forged\\xc2\\x9b names no draw "
+              "path; the paths are avx512, avx2 and plain.\n");
+}
+
 } // namespace

@@ -193,6 +193,11 @@ TEST(CliMessages, ControlCharactersOfTheUsersTextsAreEscaped) {
     messages.Error("-s: '1\x1b[2J\r\n\t\0\x7f' is not a decimal number"s);
     EXPECT_EQ(out.str(), "quilem-cli: -s: '1\\x1b[2J\\r\\n\\t\\0\\x7f' is not a decimal number\n");
     EXPECT_EQ(EscapeControls("caf\xc3\xa9 ok"), "caf\xc3\xa9 ok") << "bytes of UTF-8 text stay";
+    // C1 controls in UTF-8 (CSI, NEL) act on terminals too; the other U+00xx letters stay.
+    EXPECT_EQ(EscapeControls("a\xc2\x9b"
+                             "2Jb\xc2\x85"
+                             "c\xc2\xa0\xc2"),
+              "a\\xc2\\x9b2Jb\\xc2\\x85c\xc2\xa0\xc2");
 }
 
 TEST(CliSeedFromTheClock, ClockMixedWithEntropy) {

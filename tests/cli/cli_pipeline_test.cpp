@@ -210,12 +210,19 @@ TEST(CliPipeline, LastNumberableRecord) {
 }
 
 TEST(CliPipeline, RefusedValues) {
+    const std::string kRefusedPrefix = "holds a blank, a control character, > or a byte outside ASCII";
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"--prefix", "a b"}, "--prefix: 'a b' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\tb"}, "--prefix: 'a\\tb' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\nb"}, "--prefix: 'a\\nb' holds a blank, a line end or '>'"},
-        {{"--prefix", "a\r"}, "--prefix: 'a\\r' holds a blank, a line end or '>'"},
-        {{"--prefix=>x"}, "--prefix: '>x' holds a blank, a line end or '>'"},
+        {{"--prefix", "a b"}, "--prefix: 'a b' " + kRefusedPrefix},
+        {{"--prefix", "a\tb"}, "--prefix: 'a\\tb' " + kRefusedPrefix},
+        {{"--prefix", "a\nb"}, "--prefix: 'a\\nb' " + kRefusedPrefix},
+        {{"--prefix", "a\r"}, "--prefix: 'a\\r' " + kRefusedPrefix},
+        {{"--prefix=>x"}, "--prefix: '>x' " + kRefusedPrefix},
+        {{"--prefix", "a\x7f"}, "--prefix: 'a\\x7f' " + kRefusedPrefix},
+        // NEL and U+2028 split a header for readers that take them as line ends; Latin-1 is not
+        // 7-bit ASCII either.
+        {{"--prefix", "r\xc2\x85x"}, "--prefix: 'r\\xc2\\x85x' " + kRefusedPrefix},
+        {{"--prefix", "r\xe2\x80\xa8x"}, "--prefix: 'r\xe2\x80\xa8x' " + kRefusedPrefix},
+        {{"--prefix", "caf\xe9"}, "--prefix: 'caf\xe9' " + kRefusedPrefix},
         {{"-w", "-1"}, "-w: '-1' is not a number 0..4294967295"},
         {{"--width", "x"}, "--width: 'x' is not a number 0..4294967295"},
         {{"--first-record", "0"}, "--first-record: '0' is not a number 1..4294967295"},

@@ -49,6 +49,24 @@ TEST(ManualTest, InstallPutsThePageAndItsPicturesInTheDocumentationFolder) {
         RunChild(QUILEM_CMAKE, {"--install", QUILEM_BUILD_FOLDER, "--prefix", prefix.Path().string()}, prefix.Path());
     ASSERT_TRUE(install.Exited && install.ExitStatus == 0) << install.Out << install.Err;
     ExpectCompletePageWithItsPictures(prefix.Path() / "share/doc/quilem/manual.html");
+    // The workflow that the manual names, ready to run from there.
+    for (const char* file : {"Snakefile", "config.yaml", "profiles/slurm/config.yaml"})
+        EXPECT_TRUE(fs::is_regular_file(prefix.Path() / "share/quilem/workflow" / file)) << file;
+}
+
+// What --prefix refuses is said in one wording: the error's, word for word in the help, the
+// manual page, the manual and the README.
+TEST(ManualTest, PrefixRuleHasOneWording) {
+    TTempFolder folder;
+    const TChildResult refused = RunChild(CliPath(), {"--prefix", "a b", "-o", "x.txt"}, folder.Path());
+    const std::string lead = "quilem-cli: --prefix: 'a b' holds ";
+    ASSERT_TRUE(refused.Err.starts_with(lead)) << refused.Err;
+    const std::string wording = refused.Err.substr(lead.size(), refused.Err.find('\n') - lead.size());
+    const auto words = [](const std::string& text) { return std::regex_replace(text, std::regex(R"([\s\\]+)"), " "); };
+    const TChildResult help = RunChild(CliPath(), {"--help"}, folder.Path());
+    EXPECT_NE(words(help.Out).find("TEXT may not hold " + wording), std::string::npos) << wording;
+    for (const char* document : {QUILEM_MAN_PAGE, QUILEM_MANUAL_SOURCE, QUILEM_README})
+        EXPECT_NE(words(ReadFile(document)).find(wording), std::string::npos) << document;
 }
 
 // The manual shows the options as one block of --help's own words; when an option comes or

@@ -1,10 +1,15 @@
 #include "engine/parallel_run.h"
 
+#include <atomic>
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/batch_run.h"
@@ -41,6 +46,13 @@ TRecordLayout UpperWithPrefix() {
     TRecordLayout layout;
     layout.Upper = true;
     layout.Prefix = "read";
+    return layout;
+}
+
+// A header longer than a thread's work: only the first piece of a record holds it.
+TRecordLayout LongPrefix() {
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix.assign(5000, 'r');
     return layout;
 }
 
@@ -114,6 +126,7 @@ const TThreadCase kThreadCases[] = {
     {"slice_of_long_records", 25000, 3, 7, Wrapped(70, false), 4096},
     {"numbers_past_sixteen_bits", 100, 40, 65530, {}, 512},
     {"upper_with_prefix", 2500, 30, 1, UpperWithPrefix(), 4096},
+    {"header_longer_than_the_work_size", 20000, 3, 1, LongPrefix(), 4096},
     {"skewed_rna_corrected", 999, 50, 1, {}, 4096, {"40", "30", "20", "20"}, true},
     {"fewer_items_than_threads", 10, 2, 1, {}},
     {"count_zero_empties_the_file", 100, 0, 1, {}},
@@ -177,6 +190,40 @@ TEST_F(ParallelRunFailure, ServiceFailureStopsTheRun) {
     EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, service, kWorkBytes), std::runtime_error);
     EXPECT_EQ(calls, 50);
     EXPECT_LT(fileSystem.Files["out.txt"].size(), 200 * 5000u);
+}
+
+// A system that gives fewer threads than asked for (a limit on processes or on memory): the
+// run goes on with those it got, the calling one alone at the least, and writes the same bytes.
+std::atomic<int> gThreadsGiven{0};
+std::atomic<int> gThreadsToGive{0};
+
+std::thread StartSomeThreads(std::function<void()> work) {
+    if (gThreadsGiven.fetch_add(1) >= gThreadsToGive.load())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return StartWorkerThread(std::move(work));
+}
+
+TEST_F(ParallelRunFailure, RefusedThreadsLeaveTheirShareToTheOthers) {
+    const auto written = [this](std::uint32_t threads, int given) {
+        gThreadsGiven = 0;
+        gThreadsToGive = given;
+        TFakeFileSystem fileSystem;
+        TOutputFile output(fileSystem);
+        output.Bind("out.txt");
+        output.Open();
+        int calls = 0;
+        WriteRecordsInParallel(
+            Job(), threads, output, [&calls] { ++calls; }, kWorkBytes, StartSomeThreads);
+        output.Close();
+        return std::make_pair(fileSystem.Files["out.txt"], calls);
+    };
+    const auto single = written(1, 0);
+    ASSERT_EQ(single.first.size(), 200 * (5000 + 7) + 9 * 1 + 90 * 2 + 101 * 3); // the digits of 1..200
+    for (const int given : {0, 1, 5}) {
+        SCOPED_TRACE(testing::Message() << given << " of 7 workers started");
+        EXPECT_EQ(written(8, given), single);
+        EXPECT_EQ(gThreadsGiven.load(), given + 1) << "no start tried after the first refusal";
+    }
 }
 
 } // namespace

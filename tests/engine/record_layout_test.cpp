@@ -81,10 +81,11 @@ const TSizeCase kSizeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RecordLayoutSize, testing::ValuesIn(kSizeCases),
                          [](const testing::TestParamInfo<TSizeCase>& info) { return std::string(info.param.Name); });
 
-TEST(RecordLayout, PrefixHoldsNoBlankLineEndOrHeaderMark) {
-    for (const char* good : {"", "read", "chr1_", "a.b-c|d", "x=1;y"})
+TEST(RecordLayout, PrefixIsPrintableAsciiWithoutHeaderMark) {
+    for (const char* good : {"", "read", "chr1_", "a.b-c|d", "x=1;y", "!~"})
         EXPECT_TRUE(IsValidPrefix(good)) << good;
-    for (const char* bad : {"a b", "a\tb", "a\nb", "a\rb", "a>b", ">", " ", "a\x7f"})
+    for (const char* bad :
+         {"a b", "a\tb", "a\nb", "a\rb", "a>b", ">", " ", "a\x7f", "r\xc2\x85", "\xe2\x80\xa8", "\xff"})
         EXPECT_FALSE(IsValidPrefix(bad)) << bad;
 }
 

@@ -198,6 +198,7 @@ private slots:
     void help();
     void helpIsLookedForInTheFolderChosenBySave();
     void helpBesideTheProgramAfterASaveIntoAnotherFolder();
+    void helpWithoutALauncherSaysWhereTheManualIs();
 
 private:
     TViewer viewer_;
@@ -479,6 +480,30 @@ void TestMenuCommands::helpBesideTheProgramAfterASaveIntoAnotherFolder() {
     QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(programFolder + "/VODIDI_ravu.chm")});
     QCOMPARE(viewer_.opened.constFirst().toLocalFile(), programFolder + "/VODIDI_ravu.chm");
     qInfo() << "Help > Help opened" << viewer_.opened.constFirst().toString();
+}
+
+// A desktop without a launcher for documents (no xdg-open on the path): one box says where the
+// manual is, and the window goes on.
+void TestMenuCommands::helpWithoutALauncherSaysWhereTheManualIs() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    const QString installed = QStringLiteral("usr/share/doc/quilem/manual.html");
+    MakeEntries(f.dir.path(), {"cwd/", "usr/bin/", "empty path/", installed});
+    QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
+    SetProgramFolder(f.PathOf(QStringLiteral("usr/bin")));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(f.PathOf(QStringLiteral("empty path"))));
+
+    f.window.Help2->trigger();
+
+    qputenv("PATH", path);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer_, "Open");
+    QCOMPARE(f.boxes.Texts(),
+             QStringList{QStringLiteral("The desktop has no program to open the help with. It is here:\n") +
+                         f.PathOf(installed)});
+    QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
+    QVERIFY(f.window.isVisible());
 }
 
 QTEST_MAIN(TestMenuCommands)

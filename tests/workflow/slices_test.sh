@@ -1,5 +1,6 @@
 #!/bin/sh
-# The workflow on 2 cores: 8 slices of a 200,000 x 150 run, joined, must be the single run.
+# The workflow on 2 cores: 8 slices of a 200,000 x 150 run, joined, must be the single run; the
+# same folder with another seed, length and options must make the slices and the join again.
 # slices_test.sh QUILEM_CLI WORKFLOW_FOLDER
 set -eu
 cli=$1
@@ -7,12 +8,20 @@ workflow=$2
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 
-snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --quiet \
-    --config cli="$cli" output=joined.fa seed=42 length=150 count=200000 slices=8 options=--fasta
-"$cli" -q -s 42 -l 150 -n 200000 --fasta -o "$folder/single.fa"
+# workflow SEED LENGTH COUNT OPTIONS: the joined file, then the single run beside it.
+workflow() {
+    snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --quiet \
+        --config cli="$cli" output=joined.fa seed="$1" length="$2" count="$3" slices=8 options="$4" threads=2
+    # shellcheck disable=SC2086 # the options are words of their own, as in the workflow
+    "$cli" -q -s "$1" -l "$2" -n "$3" $4 -o "$folder/single.fa"
+    sha256sum "$folder/joined.fa" "$folder/single.fa"
+    [ "$(sha256sum < "$folder/joined.fa")" = "$(sha256sum < "$folder/single.fa")" ]
+    # The slices were temporary.
+    [ ! -e "$folder/joined.fa.slices" ] || [ -z "$(ls "$folder/joined.fa.slices")" ]
+}
 
-cd "$folder"
-sha256sum joined.fa single.fa
-[ "$(sha256sum < joined.fa)" = "$(sha256sum < single.fa)" ]
-# The slices were temporary.
-[ ! -e joined.fa.slices ] || [ -z "$(ls joined.fa.slices)" ]
+workflow 42 150 200000 --fasta
+first=$(sha256sum < "$folder/joined.fa")
+workflow 43 150 200000 --fasta
+[ "$(sha256sum < "$folder/joined.fa")" != "$first" ]
+workflow 43 100 200000 "--fasta --rna"
