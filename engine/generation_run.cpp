@@ -71,7 +71,7 @@ std::optional<TComposition> BeginRun(TRunHost& host) {
     }
     // Read before anything is serviced: the correction has just left a number in every field.
     const TComposition corrected = ReadRecordComposition(host);
-    host.SetStatus("Computing... Please wait");
+    host.SetStatus(kComputingStatus);
     host.ServiceEvents();
     return corrected;
 }

@@ -8,8 +8,10 @@
 
 #include "engine/param_field.h"
 
-// The status a run leaves when it has ended, and its last message. Front ends that act on the
-// run's end (the command line, the window bench) recognise them by these names.
+// The status a run sets when it begins to work, the one it leaves when it has ended, and its last
+// message. Front ends that act on the run's beginning or end (the command line, the window and
+// its bench) recognise them by these names.
+inline constexpr char kComputingStatus[] = "Computing... Please wait";
 inline constexpr char kReadyStatus[] = "Ready";
 inline constexpr char kEndMessage[] = "End.";
 

@@ -32,6 +32,12 @@ void TWindowRunHost::InformationBox(const std::string& text) {
 
 void TWindowRunHost::SetStatus(const std::string& text) {
     window_.SetStatus(QString::fromStdString(text));
+    // The run says when it begins to work, and "Ready" is its last word before its closing box,
+    // so that the box shows over a window at rest.
+    if (text == kComputingStatus)
+        window_.RunWriting();
+    else if (text == kReadyStatus)
+        window_.RunAtRest();
 }
 
 void TWindowRunHost::ServiceEvents() {

@@ -198,8 +198,12 @@ void TestMainWindow::clientAreaAndStatusBar() {
     QCOMPARE(f.window.StatusBar1->geometry(), QRect(0, menuHeight + 506, 816, 33));
     QVERIFY(f.window.StatusBar1->isSizeGripEnabled());
     QCOMPARE(f.window.StatusBar1->focusPolicy(), Qt::NoFocus);
-    // One panel, spanning the bar up to the size grip.
-    const QList<QLabel*> panels = f.window.StatusBar1->findChildren<QLabel*>();
+    // At rest one panel, spanning the bar up to the size grip: the progress of a run and its
+    // seed are shown only from a run on.
+    QList<QLabel*> panels;
+    for (QLabel* label : f.window.StatusBar1->findChildren<QLabel*>())
+        if (label->isVisible())
+            panels << label;
     QCOMPARE(panels.size(), 1);
     QCOMPARE(panels[0]->text(), QStringLiteral("Ready"));
     QVERIFY(panels[0]->width() > 816 - 40);
@@ -246,8 +250,10 @@ void TestMainWindow::menu() {
     const QStringList texts = {f.window.Save1->text(), f.window.Exit1->text(), f.window.Help2->text(),
                                f.window.Info1->text()};
     QCOMPARE(texts, QStringList({"&Save", "&Exit", "&Help", "&Info"}));
+    const QStringList shortcuts = {f.window.Save1->shortcut().toString(), f.window.Exit1->shortcut().toString(),
+                                   f.window.Help2->shortcut().toString(), f.window.Info1->shortcut().toString()};
+    QCOMPARE(shortcuts, QStringList({"Ctrl+S", "Ctrl+Q", "F1", ""}));
     for (QAction* item : {f.window.Save1, f.window.Exit1, f.window.Help2, f.window.Info1}) {
-        QVERIFY(item->shortcut().isEmpty());
         QVERIFY(item->isIconVisibleInMenu());
         const QImage picture = item->icon().pixmap(16, 16).toImage();
         QCOMPARE(picture.size(), QSize(16, 16));
