@@ -238,8 +238,10 @@ void TForm1::CreateStatusBar() {
     StatusBar1->addPermanentWidget(progressPanel_);
     seedLabel_ = new QLabel;
     seedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Selected and copied with the mouse; it takes no focus, so the tab order stays as it is.
+    // Selected and copied with the mouse (its menu has Copy). It takes no focus, so that a click
+    // on it leaves the field being edited alone, as a click on the status bar does.
     seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    seedLabel_->setFocusPolicy(Qt::NoFocus);
     seedLabel_->hide();
     StatusBar1->addPermanentWidget(seedLabel_);
     setStatusBar(StatusBar1);

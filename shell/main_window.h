@@ -109,8 +109,10 @@ public:
     // The run has ended, or is about to show its closing box: Start again, no progress, and
     // the seed of the run that wrote the file.
     void RunAtRest();
-    // How often the progress of a run is shown.
+    // How often the progress of a run is shown: a few times a second is as much as anyone reads.
     static constexpr std::chrono::milliseconds kProgressInterval{250};
+    // 0 shows it at every chance the run gives: tests that look at each step.
+    void SetProgressInterval(std::chrono::milliseconds interval) { progressTimer_.setInterval(interval); }
     TRunProgressPanel* ProgressPanel() const { return progressPanel_; }
     // "seed 123456789" after a run that wrote; selectable with the mouse, to copy.
     QLabel* SeedLabel() const { return seedLabel_; }

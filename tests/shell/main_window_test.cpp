@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -49,6 +50,10 @@ void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
+public slots:
+    // Stands in for the desktop's viewer of the help document.
+    void Open(const QUrl&) {}
+
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
     void createdHiddenWithReadyAndASeedFromTheClock();
@@ -61,6 +66,8 @@ private slots:
     void fonts_data();
     void fonts();
     void menu();
+    void shortcutsWorkFromAFieldAndLeaveItAlone_data();
+    void shortcutsWorkFromAFieldAndLeaveItAlone();
     void logoIsDrawnAt78();
     void editBoxesTakeAnyTextOfAnyLength();
     void focusAtStartIsOnStart();
@@ -259,6 +266,36 @@ void TestMainWindow::menu() {
         QCOMPARE(picture.size(), QSize(16, 16));
         QCOMPARE(picture.pixelColor(0, 15).alpha(), 0); // the light grey of its corner
     }
+}
+
+void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("ctrl_s_saves") << "Save1" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("ctrl_q_exits") << "Exit1" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("f1_opens_the_help") << "Help2" << QKeySequence(Qt::Key_F1);
+}
+
+// Like the menu command, the key moves no focus: the field keeps its text until it is left.
+void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone() {
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    TWindowFixture f;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+    QVERIFY(f.ShowActive());
+    f.window.ApriFileScrittura->SetNextCancel();
+    f.boxes.Answers = {caNo};
+    auto* action = f.window.findChild<QAction*>(item);
+    QVERIFY(action != nullptr);
+    int triggered = 0;
+    connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+    TypeInto(f.window.Edit_a, QStringLiteral("abc"));
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(triggered, 1);
+    QVERIFY(!f.boxes.Texts().contains(kNotAllowed));
+    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
+    QVERIFY(!f.shell.EndRequested());
 }
 
 void TestMainWindow::logoIsDrawnAt78() {

@@ -7,12 +7,17 @@
 #include <sys/resource.h>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 
+#include "box_driver.h"
 #include "engine/generation_run.h"
 #include "engine/sequence_generator.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
+#include "shell/run_progress_panel.h"
 #include "tests/engine/record_support.h"
 #include "tests/engine/recording_host.h"
 #include "window_fixture.h"
@@ -57,6 +62,9 @@ private slots:
     void failingOpenShowsTheIoError();
     void failedWriteLeavesTheWholeRecordsAtOnce();
     void startDuringARunStopsIt();
+    void stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun();
+    void backspaceInAPercentFieldDuringARunDoesNotStopIt();
+    void progressShowsTheRecordsDone();
     void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
     void saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile();
     void serviceEventsIsThrottled();
@@ -244,6 +252,116 @@ void TestWindowRunHost::startDuringARunStopsIt() {
     QCOMPARE(f.window.Button1->text(), QStringLiteral("Start"));
     QVERIFY(!f.output.IsOpen());
     QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(8, 3000, 2));
+}
+
+// The user presses Space on Stop once three records are written; the real information box is
+// answered with Enter. The seed shown then makes quilem-cli write the same three records.
+void TestWindowRunHost::stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun() {
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit_a->setText(QStringLiteral("40"));
+    f.window.Edit_c->setText(QStringLiteral("10"));
+    f.window.Edit_g->setText(QStringLiteral("10"));
+    f.window.Edit_t->setText(QStringLiteral("40"));
+    f.window.Edit1->setText(QStringLiteral("20000"));
+    f.window.Edit2->setText(QStringLiteral("50"));
+    f.window.rna->setChecked(true);
+    const std::uint32_t seedAtStart = f.source.State();
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    bool pressed = false;
+    TEveryService user([&] {
+        const std::optional<TRunProgress>& progress = f.window.Host().LastProgress();
+        if (!pressed && progress && progress->RecordsDone == 3) {
+            pressed = true;
+            QTest::keyClick(f.window.Button1, Qt::Key_Space);
+        }
+    });
+    QTest::keyClick(f.window.Button1, Qt::Key_Space);
+    QVERIFY(pressed);
+    QCOMPARE(driver.Seen.size(), 1u);
+    QCOMPARE(driver.Seen[0].Title, QStringLiteral("Information"));
+    QCOMPARE(driver.Seen[0].Icon, QMessageBox::Information);
+    QCOMPARE(driver.Seen[0].Text, QStringLiteral("Stopped: 3 of 50 sequences written."));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.window.Button1->text(), QStringLiteral("Start"));
+    QVERIFY(f.window.SeedLabel()->isVisible());
+    QCOMPARE(f.window.SeedLabel()->text(), QStringLiteral("seed %1").arg(seedAtStart));
+    QVERIFY(f.window.SeedLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(f.window.SeedLabel()->focusPolicy(), Qt::NoFocus);
+    const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
+    QCOMPARE(file.size(), qsizetype(3 * (4 + 20000 + 4)));
+
+    // As the manual tells: the seed and the values in the fields, on the command line.
+    const QString seed = f.window.SeedLabel()->text().section(u' ', 1);
+    QProcess cli;
+    cli.start(QStringLiteral(QUILEM_CLI_PATH), {"-q", "-o", f.PathOf(QStringLiteral("cli.txt")), "-s", seed, "-a", "40",
+                                                "-c", "10", "-g", "10", "-t", "40", "-l", "20000", "-n", "3", "--rna"});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(f.FileBytes(QStringLiteral("cli.txt")), file);
+}
+
+// The user empties a percent field while the run writes (select all, BackSpace): the run goes
+// on to its end with the value that field gave before.
+void TestWindowRunHost::backspaceInAPercentFieldDuringARunDoesNotStopIt() {
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("3000"));
+    f.window.Edit2->setText(QStringLiteral("4"));
+    f.source.Seed(17);
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    bool emptied = false;
+    TEveryService user([&] {
+        if (!emptied && f.output.IsOpen()) {
+            emptied = true;
+            QTest::mouseClick(f.window.Edit_a, Qt::LeftButton);
+            f.window.Edit_a->selectAll();
+            QTest::keyClick(f.window.Edit_a, Qt::Key_Backspace);
+        }
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QVERIFY(emptied);
+    QCOMPARE(f.window.Edit_a->text(), QString());
+    QCOMPARE(driver.Seen.size(), 1u);
+    QCOMPARE(driver.Seen[0].Text, QStringLiteral("End."));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(17, 3000, 4));
+}
+
+// What the status bar shows while a run writes: the bar and "record k of N" from the records
+// the run reported, and the time left once a record is done; nothing of it after the run.
+void TestWindowRunHost::progressShowsTheRecordsDone() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.SetProgressInterval(std::chrono::milliseconds::zero());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("2000"));
+    f.window.Edit2->setText(QStringLiteral("3"));
+    QStringList seen;
+    bool timeLeftSeen = false;
+    TEveryService watch([&] {
+        TRunProgressPanel* panel = f.window.ProgressPanel();
+        if (!panel->isVisible())
+            return;
+        const QString shown = QStringLiteral("%1 %2/%3")
+                                  .arg(panel->RecordLabel())
+                                  .arg(panel->Bar()->value())
+                                  .arg(panel->Bar()->maximum());
+        if (seen.isEmpty() || seen.back() != shown)
+            seen << shown;
+        timeLeftSeen = timeLeftSeen || !panel->TimeLeftLabel().isEmpty();
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(seen, QStringList({"record 1 of 3 0/3", "record 2 of 3 1/3", "record 3 of 3 2/3"}));
+    QVERIFY(timeLeftSeen);
+    QVERIFY(!f.window.ProgressPanel()->isVisible());
+    QCOMPARE(f.boxes.Texts(), QStringList({"End."}));
 }
 
 void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
