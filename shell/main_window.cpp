@@ -313,19 +313,28 @@ void TForm1::RunFromWindow() {
     host_.BeginRun();
     try {
         RunGeneration(host_, output_, source_);
+    } catch (const ERunAbandoned&) {
+        // The program is ending: the file keeps its whole records, and nobody is left to read
+        // a box about it.
+        AfterFailedRun();
+        return;
     } catch (...) {
-        runGoingOn_ = false;
-        // The records that are whole reach the file now, not at the program's end. Should that
-        // fail too, the run's own failure is the one to report.
-        try {
-            output_.ReleaseWholeRecords();
-        } catch (...) {
-        }
-        SetStatus(QString::fromLatin1(kReadyStatus));
-        RunAtRest();
+        AfterFailedRun();
         throw;
     }
     runGoingOn_ = false;
+    RunAtRest();
+}
+
+void TForm1::AfterFailedRun() noexcept {
+    runGoingOn_ = false;
+    // The records that are whole reach the file now, not at the program's end. Should that fail
+    // too, the run's own failure is the one to report.
+    try {
+        output_.ReleaseWholeRecords();
+    } catch (...) {
+    }
+    SetStatus(QString::fromLatin1(kReadyStatus));
     RunAtRest();
 }
 
@@ -439,11 +448,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Closing the window, by any means, asks for the end of the program, and a run that is going
-// on stops after the record it is writing, so that the program ends soon after.
+// on stops after the record it is writing (or inside it, when that takes long), so that the
+// program ends within a second.
 void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (runGoingOn_)
-        host_.RequestStop();
+        host_.RequestEnd();
     shell_.Handle([this] { shell_.RequestEnd(); });
 }
 

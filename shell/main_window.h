@@ -137,6 +137,8 @@ private:
     void CreateMenu();
     void CreateStatusBar();
     void RunFromWindow();
+    // After a run that failed or was abandoned: its whole records to the file, and at rest.
+    void AfterFailedRun() noexcept;
     void ShowProgress();
     // The frame that the desktop is likely to draw, until it has drawn one.
     QMargins EstimatedFrame() const;

@@ -41,6 +41,10 @@ void TWindowRunHost::SetStatus(const std::string& text) {
 }
 
 void TWindowRunHost::ServiceEvents() {
-    if (throttle_.Due())
-        window_.Shell().ServiceEvents();
+    if (!throttle_.Due())
+        return;
+    window_.Shell().ServiceEvents();
+    // Thrown here, after the toolkit has handed back, never through its frames.
+    if (ending_ && std::chrono::steady_clock::now() - endRequestedAt_ >= abandonAfter_)
+        throw ERunAbandoned();
 }

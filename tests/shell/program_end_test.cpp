@@ -113,6 +113,7 @@ private slots:
     void closingTheWindowWithNoRunEndsAtOnce();
     void closingTheWindowDuringALongRun();
     void exitDuringALongRun();
+    void closingAbandonsARecordThatTakesTooLong();
 };
 
 void TestProgramEnd::closingTheWindowWithNoRunEndsAtOnce() {
@@ -146,6 +147,19 @@ void TestProgramEnd::exitDuringALongRun() {
     QCOMPARE(run.boxes.Log.mid(0, 2),
              QStringList({"You are closing the program. Are you sure?: answered", "Closing application: answered"}));
     run.ExpectStoppedWithWholeRecords(run.boxes.Log[2]);
+}
+
+// A record that is still being written when the grace after the close is over (here none) is
+// abandoned inside: the file keeps the records before it, whole, and no box is shown.
+void TestProgramEnd::closingAbandonsARecordThatTakesTooLong() {
+    TLongRun run(100000, 3000);
+    run.f.window.Host().SetAbandonAfter(std::chrono::milliseconds::zero());
+    QCOMPARE(run.Run([&] { run.f.window.close(); }), 0);
+    QVERIFY(!run.watchdogFired);
+    QVERIFY(run.boxes.Log.isEmpty());
+    QCOMPARE(run.File().size(), 2 * run.recordSize);
+    QVERIFY(!run.f.output.IsOpen());
+    QCOMPARE(run.f.window.StatusText(), QStringLiteral("Ready"));
 }
 
 QTEST_MAIN(TestProgramEnd)
