@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "engine/record_writer.h"
 #include "engine/sequence_generator.h"
@@ -22,6 +23,14 @@ TComposition ReadRecordComposition(TRunHost& host) {
     std::array<std::uint8_t, 4> v{};
     for (std::size_t i = 0; i < 4; ++i)
         v[i] = static_cast<std::uint8_t>(IntegerTextValue(host.FieldText(kPercentFields[i])));
+    return TComposition{v[0], v[1], v[2], v[3]};
+}
+
+TComposition ReadRecordComposition(TRunHost& host, const TComposition& last) {
+    std::array<std::uint8_t, 4> v{last.a, last.c, last.g, last.t};
+    for (std::size_t i = 0; i < 4; ++i)
+        if (const std::optional<std::int32_t> value = ParseIntegerText(host.FieldText(kPercentFields[i])))
+            v[i] = static_cast<std::uint8_t>(*value);
     return TComposition{v[0], v[1], v[2], v[3]};
 }
 
@@ -54,15 +63,17 @@ void CorrectComposition(TRunHost& host) {
     }
 }
 
-bool BeginRun(TRunHost& host) {
+std::optional<TComposition> BeginRun(TRunHost& host) {
     CorrectComposition(host);
     if (host.OutputFileName().empty()) {
         host.InformationBox("Writing file not selected!");
-        return false;
+        return std::nullopt;
     }
-    host.SetStatus("Computing... Please wait");
+    // Read before anything is serviced: the correction has just left a number in every field.
+    const TComposition corrected = ReadRecordComposition(host);
+    host.SetStatus(kComputingStatus);
     host.ServiceEvents();
-    return true;
+    return corrected;
 }
 
 void EndRun(TRunHost& host) {
@@ -71,23 +82,42 @@ void EndRun(TRunHost& host) {
     host.ServiceEvents();
 }
 
+std::string StoppedMessage(std::uint32_t written, std::uint32_t asked) {
+    return "Stopped: " + std::to_string(written) + " of " + std::to_string(asked) +
+           (asked == 1 ? " sequence written." : " sequences written.");
+}
+
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
-    if (!BeginRun(host))
+    const std::optional<TComposition> corrected = BeginRun(host);
+    if (!corrected)
         return;
 
     const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(host.FieldText(pfLength), 0));
+    std::uint32_t count = 0;
+    std::uint32_t written = 0;
     if (length != 0) {
-        const auto count = static_cast<std::uint16_t>(IntegerTextValue(host.FieldText(pfCount)));
+        count = static_cast<std::uint16_t>(IntegerTextValue(host.FieldText(pfCount)));
         output.Open();
+        host.Progress({0, count});
         // Made once: a lambda handed to each record would become a new std::function each time.
         const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
-        for (std::uint32_t number = 1; number <= count; ++number) {
-            const TComposition composition = ReadRecordComposition(host);
+        TComposition composition = *corrected;
+        while (written < count && !host.StopRequested()) {
+            composition = ReadRecordComposition(host, composition);
             const TPool pool = BuildPool(composition, host.RnaChecked(), source);
-            WriteGeneratedRecord(output, static_cast<std::uint16_t>(number), pool, length, source, serviceEvents);
+            const auto number = static_cast<std::uint16_t>(written + 1);
+            WriteGeneratedRecord(output, number, pool, length, source, serviceEvents);
+            written = number;
+            host.Progress({written, count});
             host.ServiceEvents();
         }
         output.Close();
     }
-    EndRun(host);
+    if (written == count) {
+        EndRun(host);
+        return;
+    }
+    host.SetStatus(kReadyStatus);
+    host.InformationBox(StoppedMessage(written, count));
+    host.ServiceEvents();
 }

@@ -78,6 +78,14 @@ void TOutputFile::Finish() {
     Check(Release(HandOver()));
 }
 
+void TOutputFile::ReleaseWholeRecords() {
+    if (state_ != stOpen)
+        return;
+    ++epoch_;
+    state_ = stClosed;
+    Check(Release(KeepWholeRecords()));
+}
+
 void TOutputFile::Write(std::string_view bytes) {
     Check(PutText(bytes));
 }

@@ -49,6 +49,10 @@ public:
     // Like Close, for a file that a failed run left open: hands over what is pending and
     // releases the file, also when the hand-over fails. Does nothing when not open.
     void Finish();
+    // For a file that a failed or stopped run left open: leaves it holding exactly the records
+    // that are whole, as Bind does, and releases it; the name stays bound. Does nothing when
+    // not open.
+    void ReleaseWholeRecords();
     bool IsOpen() const { return state_ == stOpen; }
     const std::string& Name() const { return name_; }
 

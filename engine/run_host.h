@@ -3,14 +3,23 @@
 // What a generation run needs from its front end. The run borrows the host for one call and
 // keeps nothing of it. Every operation acts at once, on the caller's thread.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/param_field.h"
 
-// The status a run leaves when it has ended, and its last message. Front ends that act on the
-// run's end (the command line, the window bench) recognise them by these names.
+// The status a run sets when it begins to work, the one it leaves when it has ended, and its last
+// message. Front ends that act on the run's beginning or end (the command line, the window and
+// its bench) recognise them by these names.
+inline constexpr char kComputingStatus[] = "Computing... Please wait";
 inline constexpr char kReadyStatus[] = "Ready";
 inline constexpr char kEndMessage[] = "End.";
+
+// Where a run stands: the records written so far, of those it was asked for.
+struct TRunProgress {
+    std::uint32_t RecordsDone = 0;
+    std::uint32_t Records = 0;
+};
 
 class TRunHost {
 public:
@@ -31,4 +40,11 @@ public:
     // Handles the pending events and returns; other handlers, another run included, may run
     // nested inside it.
     virtual void ServiceEvents() = 0;
+
+    // Told once the output file is open and again after every record, so that a display shows
+    // what the run has done rather than guessing it from the rhythm of ServiceEvents. A host
+    // that shows no progress need not listen.
+    virtual void Progress(const TRunProgress& /*progress*/) {}
+    // Asked before every record: true ends the run with the records written so far, whole.
+    virtual bool StopRequested() { return false; }
 };

@@ -10,13 +10,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 
 #include "engine/generation_run.h"
@@ -27,7 +28,9 @@
 #include "shell/fonts.h"
 #include "shell/menu_commands.h"
 #include "shell/pictures.h"
+#include "shell/run_progress_panel.h"
 #include "shell/save_dialog.h"
+#include "shell/window_placement.h"
 
 namespace {
 
@@ -110,14 +113,11 @@ TForm1::TForm1(TApplicationShell& shell, TOutputFile& output, TRandomSource& sou
     Button1->setFocus(Qt::OtherFocusReason);
 
     resize(DesignedSize());
-    // Where the screen is too small for the stored place, the window moves in as far as it can.
-    QPoint position = kDesignedPosition;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        position.setX(std::max(area.left(), std::min(position.x(), area.right() + 1 - width())));
-        position.setY(std::max(area.top(), std::min(position.y(), area.bottom() + 1 - height())));
-    }
-    move(position);
+    move(kDesignedPosition);
+    FitIntoScreen(*this, EstimatedFrame());
+
+    progressTimer_.setInterval(kProgressInterval);
+    connect(&progressTimer_, &QTimer::timeout, this, &TForm1::ShowProgress);
 
     FormCreate();
 }
@@ -139,6 +139,10 @@ void TForm1::CreateMenu() {
     Info1 = Help1->addAction(MenuItemPicture(kInfoPictureResource), QStringLiteral("&Info"));
     for (QAction* item : {Save1, Exit1, Help2, Info1})
         item->setIconVisibleInMenu(true);
+    // The keys that desktop users try first; the menus show them beside the items.
+    Save1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Help2->setShortcut(QKeySequence(Qt::Key_F1));
     connect(Save1, &QAction::triggered, this, &TForm1::Save1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Help2, &QAction::triggered, this, &TForm1::Help2Click);
@@ -231,7 +235,23 @@ void TForm1::CreateStatusBar() {
     statusPanel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusPanel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     StatusBar1->addPermanentWidget(statusPanel_, 1);
+    // Beside the text: a run's progress while it writes, and the seed that repeats it after it.
+    progressPanel_ = new TRunProgressPanel;
+    progressPanel_->hide();
+    StatusBar1->addPermanentWidget(progressPanel_);
+    seedLabel_ = new QLabel;
+    seedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Selected and copied with the mouse (its menu has Copy). It takes no focus, so that a click
+    // on it leaves the field being edited alone, as a click on the status bar does.
+    seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    seedLabel_->setFocusPolicy(Qt::NoFocus);
+    seedLabel_->hide();
+    StatusBar1->addPermanentWidget(seedLabel_);
     setStatusBar(StatusBar1);
+}
+
+QMargins TForm1::EstimatedFrame() const {
+    return QMargins(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this), 0, 0);
 }
 
 QSize TForm1::DesignedSize() const {
@@ -280,7 +300,70 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::Button1Click() {
-    shell_.Handle([this] { RunGeneration(host_, output_, source_); });
+    // During a run the button is Stop: the run ends after the record it is writing. No second
+    // run starts inside the first.
+    if (runGoingOn_) {
+        host_.RequestStop();
+        return;
+    }
+    shell_.Handle([this] { RunFromWindow(); });
+}
+
+void TForm1::RunFromWindow() {
+    runGoingOn_ = true;
+    // The state at Start is the seed with which the command line writes the same bytes.
+    runSeed_ = source_.State();
+    host_.BeginRun();
+    try {
+        RunGeneration(host_, output_, source_);
+    } catch (const ERunAbandoned&) {
+        // The program is ending: the file keeps its whole records, and nobody is left to read
+        // a box about it.
+        AfterFailedRun();
+        return;
+    } catch (...) {
+        AfterFailedRun();
+        throw;
+    }
+    runGoingOn_ = false;
+    RunAtRest();
+}
+
+void TForm1::AfterFailedRun() noexcept {
+    runGoingOn_ = false;
+    // The records that are whole reach the file now, not at the program's end. Should that fail
+    // too, the run's own failure is the one to report.
+    try {
+        output_.ReleaseWholeRecords();
+    } catch (...) {
+    }
+    SetStatus(QString::fromLatin1(kReadyStatus));
+    RunAtRest();
+}
+
+void TForm1::RunWriting() {
+    if (!runGoingOn_)
+        return;
+    Button1->setText(QStringLiteral("Stop"));
+    seedLabel_->hide();
+    runBegan_ = std::chrono::steady_clock::now();
+    progressTimer_.start();
+}
+
+void TForm1::RunAtRest() {
+    progressTimer_.stop();
+    progressPanel_->hide();
+    Button1->setText(QStringLiteral("Start"));
+    if (host_.LastProgress()) {
+        seedLabel_->setText(QStringLiteral("seed %1").arg(runSeed_));
+        seedLabel_->show();
+    }
+}
+
+void TForm1::ShowProgress() {
+    if (const std::optional<TRunProgress>& progress = host_.LastProgress())
+        progressPanel_->Show(*progress, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - runBegan_));
 }
 
 void TForm1::EditChange(Qt::FocusReason reason) {
@@ -367,8 +450,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// Closing the window, by any means, only asks for the end of the program.
+// Closing the window, by any means, asks for the end of the program, and a run that is going
+// on stops after the record it is writing (or inside it, when that takes long), so that the
+// program ends within a second.
 void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (runGoingOn_)
+        host_.RequestEnd();
     shell_.Handle([this] { shell_.RequestEnd(); });
+}
+
+// The desktop draws the frame once the window is shown, and it may be larger than estimated.
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !fittedToFrame_) {
+        fittedToFrame_ = true;
+        FitIntoScreen(*this, EstimatedFrame());
+    }
+    QMainWindow::changeEvent(event);
 }

@@ -5,15 +5,23 @@
 // generation run (through TWindowRunHost), applies the field rules when the user leaves a field
 // for another control, and closing it only asks the shell to end the program.
 //
+// One run at a time: while a run writes, Start reads Stop, and pressing it, closing the window
+// or File > Exit ends the run after the record being written. The status bar shows the run's
+// progress, and after the run the seed with which the command line repeats it.
+//
 // The window owns its components, the save-file dialog among them; the shell, the output file,
 // the random source and the About box are the program's.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include "engine/output_file.h"
 #include "engine/param_field.h"
@@ -34,6 +42,7 @@ class TAboutBox;
 class TApplicationShell;
 class TClientArea;
 class TEditBox;
+class TRunProgressPanel;
 class TSaveDialog;
 
 class TForm1 : public QMainWindow {
@@ -93,6 +102,21 @@ public:
     // The program's About box, which Help > Info shows; it is made after the window.
     void SetAboutBox(TAboutBox& box);
 
+    // Whether Start has begun a run that has not returned yet.
+    bool RunGoingOn() const { return runGoingOn_; }
+    // The run has set its status to say that it computes: Start becomes Stop.
+    void RunWriting();
+    // The run has ended, or is about to show its closing box: Start again, no progress, and
+    // the seed of the run that wrote the file.
+    void RunAtRest();
+    // How often the progress of a run is shown: a few times a second is as much as anyone reads.
+    static constexpr std::chrono::milliseconds kProgressInterval{250};
+    // 0 shows it at every chance the run gives: tests that look at each step.
+    void SetProgressInterval(std::chrono::milliseconds interval) { progressTimer_.setInterval(interval); }
+    TRunProgressPanel* ProgressPanel() const { return progressPanel_; }
+    // "seed 123456789" after a run that wrote; selectable with the mouse, to copy.
+    QLabel* SeedLabel() const { return seedLabel_; }
+
     TApplicationShell& Shell() const { return shell_; }
     TWindowRunHost& Host() { return host_; }
     TClientArea* ClientArea() const { return client_; }
@@ -103,6 +127,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -111,6 +136,12 @@ private:
     void CreateControls();
     void CreateMenu();
     void CreateStatusBar();
+    void RunFromWindow();
+    // After a run that failed or was abandoned: its whole records to the file, and at rest.
+    void AfterFailedRun() noexcept;
+    void ShowProgress();
+    // The frame that the desktop is likely to draw, until it has drawn one.
+    QMargins EstimatedFrame() const;
     bool ApplyRule(TEditBox& edit, TRule rule);
     // After a correction message: the field that Tab moved to gets its text selected again,
     // and a mouse press that moved the focus is cancelled. `pressed` is the control that the
@@ -125,6 +156,14 @@ private:
     TClientArea* client_ = nullptr;
     QScrollArea* scrollArea_ = nullptr;
     QLabel* statusPanel_ = nullptr;
+    TRunProgressPanel* progressPanel_ = nullptr;
+    QLabel* seedLabel_ = nullptr;
+    QTimer progressTimer_;
+    bool runGoingOn_ = false;
+    std::uint32_t runSeed_ = 0;
+    std::chrono::steady_clock::time_point runBegan_;
+    // The window is fitted into the screen again once the desktop has drawn its frame.
+    bool fittedToFrame_ = false;
     QPointer<TAboutBox> aboutBox_;
     // The control whose mouse press moved the focus while a field's rule showed a message: the
     // message took the mouse, so that press does nothing more.

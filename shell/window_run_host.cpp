@@ -32,9 +32,19 @@ void TWindowRunHost::InformationBox(const std::string& text) {
 
 void TWindowRunHost::SetStatus(const std::string& text) {
     window_.SetStatus(QString::fromStdString(text));
+    // The run says when it begins to work, and "Ready" is its last word before its closing box,
+    // so that the box shows over a window at rest.
+    if (text == kComputingStatus)
+        window_.RunWriting();
+    else if (text == kReadyStatus)
+        window_.RunAtRest();
 }
 
 void TWindowRunHost::ServiceEvents() {
-    if (throttle_.Due())
-        window_.Shell().ServiceEvents();
+    if (!throttle_.Due())
+        return;
+    window_.Shell().ServiceEvents();
+    // Thrown here, after the toolkit has handed back, never through its frames.
+    if (ending_ && std::chrono::steady_clock::now() - endRequestedAt_ >= abandonAfter_)
+        throw ERunAbandoned();
 }

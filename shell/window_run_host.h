@@ -2,9 +2,12 @@
 
 // The main window as a generation run's host: the six edit boxes, the RNA switch, the chosen
 // file name, the shell's message boxes, the status bar, and event servicing that hands over to
-// the toolkit only every few milliseconds (service_throttle.h).
+// the toolkit only every few milliseconds (service_throttle.h). It keeps what the run reports
+// of its progress for the window to show, and the user's wish to stop it.
 
 #include <chrono>
+#include <exception>
+#include <optional>
 #include <string>
 
 #include "engine/run_host.h"
@@ -12,9 +15,18 @@
 
 class TForm1;
 
+// Leaves a run from inside a record when the program is ending and the record takes too long;
+// the window catches it, and the file keeps its whole records.
+class ERunAbandoned : public std::exception {
+public:
+    const char* what() const noexcept override { return "run abandoned at the end of the program"; }
+};
+
 class TWindowRunHost : public TRunHost {
 public:
     static constexpr std::chrono::milliseconds kServiceInterval{5};
+    // How long a run may go on writing its record once the program is ending.
+    static constexpr std::chrono::milliseconds kAbandonAfter{500};
 
     explicit TWindowRunHost(TForm1& window) : window_(window), throttle_(kServiceInterval) {}
 
@@ -26,11 +38,40 @@ public:
     void InformationBox(const std::string& text) override;
     void SetStatus(const std::string& text) override;
     void ServiceEvents() override;
+    // Only kept: the window shows it a few times a second, not at every record.
+    void Progress(const TRunProgress& progress) override { progress_ = progress; }
+    bool StopRequested() override { return stopRequested_; }
+
+    // A new run: no progress yet and no stop asked for.
+    void BeginRun() {
+        progress_.reset();
+        stopRequested_ = false;
+        ending_ = false;
+    }
+    void RequestStop() { stopRequested_ = true; }
+    // The program is ending: the run stops after its record, or, should the record take longer
+    // than kAbandonAfter, ServiceEvents abandons it there with ERunAbandoned, so that a record
+    // of any length on any disk holds the end up by well under a second.
+    void RequestEnd() {
+        stopRequested_ = true;
+        if (!ending_)
+            endRequestedAt_ = std::chrono::steady_clock::now();
+        ending_ = true;
+    }
+    // What the run last reported; nothing before it has opened its file.
+    const std::optional<TRunProgress>& LastProgress() const { return progress_; }
 
     // 0 hands every call over: tests that act inside a run see every chance to do so.
     void SetServiceInterval(std::chrono::nanoseconds interval) { throttle_.SetInterval(interval); }
+    // 0 abandons the record at the first chance after the end is requested.
+    void SetAbandonAfter(std::chrono::milliseconds after) { abandonAfter_ = after; }
 
 private:
     TForm1& window_;
     TServiceThrottle throttle_;
+    std::optional<TRunProgress> progress_;
+    bool stopRequested_ = false;
+    bool ending_ = false;
+    std::chrono::steady_clock::time_point endRequestedAt_;
+    std::chrono::milliseconds abandonAfter_ = kAbandonAfter;
 };

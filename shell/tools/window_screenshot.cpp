@@ -4,6 +4,8 @@
 //   main-window     the main window at its designed size (the default)
 //   about-box       the About box, as Help > Info shows it
 //   save-question   the question that File > Save asks about an existing seq.txt
+//   running         the main window during a run of 60 x 100,000,000 letters, at record 13
+//   stop-box        the box that Stop shows in that run
 //
 // Meant for the offscreen platform (QT_QPA_PLATFORM=offscreen), which needs no display.
 
@@ -16,9 +18,11 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "shell/edit_box.h"
 #include "shell/program.h"
 #include "shell/save_dialog.h"
 
@@ -55,6 +59,44 @@ QPixmap SaveQuestion(TForm1& window) {
     return picture;
 }
 
+// Runs 60 records of 100,000,000 letters into a temporary folder, pictures the window once 12 are
+// written (or, for the box, presses Stop then and pictures the box that says so), and stops.
+QPixmap DuringARun(TForm1& window, bool box) {
+    QTemporaryDir folder;
+    window.ApriFileScrittura->SetNextFileName(folder.filePath(QStringLiteral("seq")));
+    window.Save1->trigger();
+    window.Edit1->setText(QStringLiteral("100000000"));
+    window.Edit2->setText(QStringLiteral("60"));
+    window.SetProgressInterval(std::chrono::milliseconds::zero());
+    QPixmap picture;
+    bool stopped = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (!shown->isVisible())
+                return;
+            poll.stop();
+            Settle();
+            if (box)
+                picture = shown->grab();
+            shown->accept();
+            return;
+        }
+        const std::optional<TRunProgress>& progress = window.Host().LastProgress();
+        if (stopped || !progress || progress->RecordsDone < 12)
+            return;
+        stopped = true;
+        Settle();
+        if (!box)
+            picture = window.grab();
+        window.Button1->click();
+    });
+    poll.start();
+    window.Button1->click();
+    return picture;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -63,15 +105,20 @@ int main(int argc, char* argv[]) {
     // Taken now: File > Save makes another folder current.
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[argc - 1])).absoluteFilePath();
     const bool known = std::strcmp(what, "main-window") == 0 || std::strcmp(what, "about-box") == 0 ||
-                       std::strcmp(what, "save-question") == 0;
+                       std::strcmp(what, "save-question") == 0 || std::strcmp(what, "running") == 0 ||
+                       std::strcmp(what, "stop-box") == 0;
     if ((argc != 2 && argc != 3) || !known) {
-        std::fprintf(stderr, "usage: window_screenshot [main-window|about-box|save-question] FILE.png\n");
+        std::fprintf(stderr,
+                     "usage: window_screenshot [main-window|about-box|save-question|running|stop-box] FILE.png\n");
         return 2;
     }
     TProgram program(QString::fromLatin1(kProgramName));
     TForm1& window = program.Form1();
     window.show();
     window.activateWindow();
+    Settle();
+    // At its designed size even where the platform's screen is smaller, once the window has
+    // been fitted into it.
     window.resize(window.DesignedSize());
     Settle();
 
@@ -82,6 +129,8 @@ int main(int argc, char* argv[]) {
         picture = program.AboutBox().grab();
     } else if (std::strcmp(what, "save-question") == 0) {
         picture = SaveQuestion(window);
+    } else if (std::strcmp(what, "running") == 0 || std::strcmp(what, "stop-box") == 0) {
+        picture = DuringARun(window, std::strcmp(what, "stop-box") == 0);
     } else {
         picture = window.grab();
     }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -191,23 +192,58 @@ TEST_F(GenerationRun, FileThatCannotBeOpenedFailsWithItsError) {
     EXPECT_EQ(host.Log, TLog{"status: Computing... Please wait"});
 }
 
-TEST_F(GenerationRun, PercentChangedDuringTheRunFailsAndKeepsTheRecordsSoFar) {
-    ChooseFile();
-    host.Fields[pfLength] = "10";
+namespace {
+
+struct TPartialEditCase {
+    const char* Name;
+    const char* text;
+};
+
+class PartialEditDuringTheRun : public testing::TestWithParam<TPartialEditCase> {};
+
+} // namespace
+
+// The user in the middle of an edit: a percent field that is not (yet) a number keeps the value
+// that it gave the record before, and the run goes on to its end.
+TEST_P(PartialEditDuringTheRun, KeepsTheLastValueRead) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "out.txt";
+    host.Fields[pfLength] = "60";
     host.Fields[pfCount] = "3";
-    // The service after record 1 is where the user edits a field.
+    host.SetPercents("50", "0", "50", "0");
+    // Calls: after the status, then after each record. After record 1, g is half-typed; after
+    // record 2, a is too, and c becomes 50.
     host.OnServiceEvents = [&] {
-        if (host.ServiceCalls == 2)
-            host.Fields[pfPercentG] = "oops";
+        if (host.ServiceCalls == 2) {
+            host.Fields[pfPercentG] = GetParam().text;
+        } else if (host.ServiceCalls == 3) {
+            host.Fields[pfPercentA] = GetParam().text;
+            host.Fields[pfPercentC] = "50";
+        }
     };
-    source.Seed(0);
-    EXPECT_THROW(Run(), EConvertError);
-    EXPECT_TRUE(output.IsOpen());
-    output.Close();
-    const std::string content = FileContent();
-    EXPECT_EQ(content.size(), 4u + 10 + 4);
-    EXPECT_EQ(content.substr(0, 4), ">1\r\n");
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    RunGeneration(host, output, source);
+    EXPECT_EQ(host.Log, kCompletedLog);
+    const std::string content = ReadWholeFile(host.FileName);
+    ASSERT_EQ(content.size(), 3u * (4 + 60 + 4));
+    const std::string second = content.substr(68 + 4, 60);
+    const std::string third = content.substr(2 * 68 + 4, 60);
+    // Record 2: a 50 and g still 50. Record 3: a still 50, c 50, g 50.
+    EXPECT_EQ(second.find_first_not_of("ag"), std::string::npos) << second;
+    EXPECT_NE(second.find('g'), std::string::npos) << second;
+    EXPECT_NE(third.find('a'), std::string::npos) << third;
+    EXPECT_NE(third.find('c'), std::string::npos) << third;
+    EXPECT_NE(third.find('g'), std::string::npos) << third;
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, PartialEditDuringTheRun,
+                         testing::Values(TPartialEditCase{"emptied", ""}, TPartialEditCase{"lone_minus", "-"},
+                                         TPartialEditCase{"hex_prefix_alone", "0x"},
+                                         TPartialEditCase{"digits_and_a_letter", "1a"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(GenerationRun, PercentsEditedDuringTheRunApplyFromTheNextRecord) {
     ChooseFile();
@@ -275,7 +311,7 @@ TEST_F(GenerationRun, SecondRunBeforeTheFileIsOpenedIsWrittenOver) {
 namespace {
 
 // How the program lets go of a file that a failed run left open.
-enum TRelease { rlFinish, rlBindAnotherName, rlProgramEnd };
+enum TRelease { rlFinish, rlReleaseWholeRecords, rlBindAnotherName, rlProgramEnd };
 
 struct TReleaseCase {
     const char* Name;
@@ -286,8 +322,8 @@ class FailedRunRelease : public testing::TestWithParam<TReleaseCase> {};
 
 } // namespace
 
-// A field edited to a text that is not a number stops the run between records, with its whole
-// records still in the 64 KiB buffer; they reach the file when the file is let go.
+// A failure between records (no memory for the next one) leaves the whole records in the 64 KiB
+// buffer; they reach the file when the file is let go.
 TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
     TTempFolder folder;
     TRecordingHost host;
@@ -297,18 +333,21 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
     // Calls: after the status, at letter 1000 and after record 1, at letter 1000 and after record 2.
     host.OnServiceEvents = [&] {
         if (host.ServiceCalls == 5)
-            host.Fields[pfPercentG] = "x";
+            throw std::bad_alloc();
     };
     TRandomSource source;
     source.Seed(4);
     {
         TOutputFile output;
         output.Bind(host.FileName);
-        EXPECT_THROW(RunGeneration(host, output, source), EConvertError);
+        EXPECT_THROW(RunGeneration(host, output, source), std::bad_alloc);
         EXPECT_EQ(ReadWholeFile(host.FileName), "") << "the records were handed over before the release";
         switch (GetParam().release) {
         case rlFinish:
             output.Finish();
+            break;
+        case rlReleaseWholeRecords:
+            output.ReleaseWholeRecords();
             break;
         case rlBindAnotherName:
             output.Bind(folder / "next.txt");
@@ -331,9 +370,82 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Releases, FailedRunRelease,
                          testing::Values(TReleaseCase{"finish", rlFinish},
+                                         TReleaseCase{"release_whole_records", rlReleaseWholeRecords},
                                          TReleaseCase{"bind_another_name", rlBindAnotherName},
                                          TReleaseCase{"program_end", rlProgramEnd}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+namespace {
+
+struct TStopCase {
+    const char* Name;
+    int stopAtCall; // calls: after the status, then at letter 1000 and after each record of 1500
+    std::uint32_t written;
+    const char* lastBox;
+};
+
+class StopDuringTheRun : public testing::TestWithParam<TStopCase> {};
+
+} // namespace
+
+// The host asks to stop: the run ends after the record being written, with the file closed
+// holding the records written so far, whole; "Ready", and one information box in place of "End.".
+TEST_P(StopDuringTheRun, EndsAfterTheRecordBeingWritten) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "out.txt";
+    host.Fields[pfLength] = "1500";
+    host.Fields[pfCount] = "3";
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == GetParam().stopAtCall)
+            host.Stop = true;
+    };
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    source.Seed(3);
+    RunGeneration(host, output, source);
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(host.Log, TLog({"status: Computing... Please wait", "status: Ready", GetParam().lastBox}));
+    const std::uint32_t written = GetParam().written;
+    EXPECT_EQ(ReadWholeFile(host.FileName).size(), written * (4u + 1500 + 4));
+    EXPECT_EQ(source.State(), StateAfter(3, written * (100 + 1500)));
+    ASSERT_EQ(host.Progresses.size(), written + 1);
+    for (std::uint32_t done = 0; done <= written; ++done) {
+        EXPECT_EQ(host.Progresses[done].RecordsDone, done);
+        EXPECT_EQ(host.Progresses[done].Records, 3u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopDuringTheRun,
+    testing::Values(TStopCase{"before_the_first_record", 1, 0, "information: Stopped: 0 of 3 sequences written."},
+                    TStopCase{"inside_record_2", 4, 2, "information: Stopped: 2 of 3 sequences written."},
+                    TStopCase{"inside_the_last_record_completes", 6, 3, "message: End."}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(GenerationRun, StoppedMessageCountsTheSequences) {
+    EXPECT_EQ(StoppedMessage(0, 1), "Stopped: 0 of 1 sequence written.");
+    EXPECT_EQ(StoppedMessage(12, 65000), "Stopped: 12 of 65000 sequences written.");
+}
+
+// A failure inside record 2 (at its 1000th letter): the record cut short never reaches the file.
+TEST_F(GenerationRun, FailureInsideARecordReleasesOnlyTheWholeRecords) {
+    ChooseFile();
+    host.Fields[pfLength] = "1500";
+    host.Fields[pfCount] = "3";
+    host.OnServiceEvents = [&] {
+        if (host.ServiceCalls == 4)
+            throw std::bad_alloc();
+    };
+    EXPECT_THROW(Run(), std::bad_alloc);
+    output.ReleaseWholeRecords();
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(output.Name(), host.FileName);
+    const std::string content = ReadWholeFile(host.FileName);
+    EXPECT_EQ(content.size(), 4u + 1500 + 4);
+    EXPECT_TRUE(content.ends_with("\r\n\r\n"));
+}
 
 namespace {
 

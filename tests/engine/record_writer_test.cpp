@@ -1,6 +1,7 @@
 #include "engine/record_writer.h"
 
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -170,9 +171,9 @@ TEST(RecordWriter, RecordWrittenAgainHoldsTheLettersDrawnAroundTwoNestedRuns) {
             nested.Fields[pfCount] = "2";
             nested.OnServiceEvents = [&] {
                 if (nested.ServiceCalls == 2)
-                    nested.Fields[pfPercentA] = "x";
+                    throw std::bad_alloc();
             };
-            EXPECT_THROW(RunGeneration(nested, output, source), EConvertError);
+            EXPECT_THROW(RunGeneration(nested, output, source), std::bad_alloc);
             ASSERT_TRUE(output.IsOpen());
         }
         stretchStarts.push_back(source);

@@ -1,7 +1,8 @@
 #pragma once
 
 // A run host for tests: six field texts, the RNA flag and a file name, with a log of every
-// message, status and field change in the order the run asked for them.
+// message, status and field change in the order the run asked for them, and of the progress
+// that the run reported. A test stops the run by setting Stop.
 
 #include <array>
 #include <functional>
@@ -19,6 +20,8 @@ public:
     // Runs inside ServiceEvents, for tests that act in the middle of a run.
     std::function<void()> OnServiceEvents;
     int ServiceCalls = 0;
+    std::vector<TRunProgress> Progresses;
+    bool Stop = false;
 
     std::string FieldText(TParamField field) override { return Fields[field]; }
     void SetFieldText(TParamField field, const std::string& text) override;
@@ -28,6 +31,8 @@ public:
     void InformationBox(const std::string& text) override { Log.push_back("information: " + text); }
     void SetStatus(const std::string& text) override { Log.push_back("status: " + text); }
     void ServiceEvents() override;
+    void Progress(const TRunProgress& progress) override { Progresses.push_back(progress); }
+    bool StopRequested() override { return Stop; }
 
     void SetPercents(const std::string& a, const std::string& c, const std::string& g, const std::string& t);
 };

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -49,6 +50,10 @@ void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 class TestMainWindow : public QObject {
     Q_OBJECT
 
+public slots:
+    // Stands in for the desktop's viewer of the help document.
+    void Open(const QUrl&) {}
+
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
     void createdHiddenWithReadyAndASeedFromTheClock();
@@ -61,6 +66,8 @@ private slots:
     void fonts_data();
     void fonts();
     void menu();
+    void shortcutsWorkFromAFieldAndLeaveItAlone_data();
+    void shortcutsWorkFromAFieldAndLeaveItAlone();
     void logoIsDrawnAt78();
     void editBoxesTakeAnyTextOfAnyLength();
     void focusAtStartIsOnStart();
@@ -198,8 +205,12 @@ void TestMainWindow::clientAreaAndStatusBar() {
     QCOMPARE(f.window.StatusBar1->geometry(), QRect(0, menuHeight + 506, 816, 33));
     QVERIFY(f.window.StatusBar1->isSizeGripEnabled());
     QCOMPARE(f.window.StatusBar1->focusPolicy(), Qt::NoFocus);
-    // One panel, spanning the bar up to the size grip.
-    const QList<QLabel*> panels = f.window.StatusBar1->findChildren<QLabel*>();
+    // At rest one panel, spanning the bar up to the size grip: the progress of a run and its
+    // seed are shown only from a run on.
+    QList<QLabel*> panels;
+    for (QLabel* label : f.window.StatusBar1->findChildren<QLabel*>())
+        if (label->isVisible())
+            panels << label;
     QCOMPARE(panels.size(), 1);
     QCOMPARE(panels[0]->text(), QStringLiteral("Ready"));
     QVERIFY(panels[0]->width() > 816 - 40);
@@ -246,13 +257,45 @@ void TestMainWindow::menu() {
     const QStringList texts = {f.window.Save1->text(), f.window.Exit1->text(), f.window.Help2->text(),
                                f.window.Info1->text()};
     QCOMPARE(texts, QStringList({"&Save", "&Exit", "&Help", "&Info"}));
+    const QStringList shortcuts = {f.window.Save1->shortcut().toString(), f.window.Exit1->shortcut().toString(),
+                                   f.window.Help2->shortcut().toString(), f.window.Info1->shortcut().toString()};
+    QCOMPARE(shortcuts, QStringList({"Ctrl+S", "Ctrl+Q", "F1", ""}));
     for (QAction* item : {f.window.Save1, f.window.Exit1, f.window.Help2, f.window.Info1}) {
-        QVERIFY(item->shortcut().isEmpty());
         QVERIFY(item->isIconVisibleInMenu());
         const QImage picture = item->icon().pixmap(16, 16).toImage();
         QCOMPARE(picture.size(), QSize(16, 16));
         QCOMPARE(picture.pixelColor(0, 15).alpha(), 0); // the light grey of its corner
     }
+}
+
+void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("ctrl_s_saves") << "Save1" << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("ctrl_q_exits") << "Exit1" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("f1_opens_the_help") << "Help2" << QKeySequence(Qt::Key_F1);
+}
+
+// Like the menu command, the key moves no focus: the field keeps its text until it is left.
+void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone() {
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    TWindowFixture f;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+    QVERIFY(f.ShowActive());
+    f.window.ApriFileScrittura->SetNextCancel();
+    f.boxes.Answers = {caNo};
+    auto* action = f.window.findChild<QAction*>(item);
+    QVERIFY(action != nullptr);
+    int triggered = 0;
+    connect(action, &QAction::triggered, [&triggered] { ++triggered; });
+    TypeInto(f.window.Edit_a, QStringLiteral("abc"));
+    QTest::keySequence(QApplication::focusWidget(), keys);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QCOMPARE(triggered, 1);
+    QVERIFY(!f.boxes.Texts().contains(kNotAllowed));
+    QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
+    QVERIFY(!f.shell.EndRequested());
 }
 
 void TestMainWindow::logoIsDrawnAt78() {

@@ -1,7 +1,8 @@
 // The end of the program, through the real event loop (TApplicationShell::Run) and the real
-// message boxes: closing the main window only requests the end; a running handler goes on to
-// its end, its boxes close by themselves, and the loop stops.
+// message boxes: closing the main window requests the end; a run that is going on stops after
+// the record it is writing, its boxes close by themselves, and the loop stops.
 
+#include <chrono>
 #include <functional>
 
 #include <QPushButton>
@@ -49,7 +50,7 @@ private:
 // A run of `count` records of `length` letters into seq.txt, through the real boxes, and a
 // user who does `request` once, as soon as the run has its file open.
 struct TLongRun {
-    TLongRun(int length, int count) : boxes(f.shell), wholeSize(count * (4 + length + 4)) {
+    TLongRun(int length, int count) : boxes(f.shell), recordSize(4 + length + 4), wholeSize(count * recordSize) {
         f.shell.SetMessageBoxes(&boxes);
         f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
         f.window.Edit1->setText(QString::number(length));
@@ -60,26 +61,47 @@ struct TLongRun {
     int Run(const std::function<void()>& request) {
         TWatchdog watchdog;
         TEveryService user([&] {
-            if (!requested && f.output.IsOpen()) {
+            const std::optional<TRunProgress>& progress = f.window.Host().LastProgress();
+            if (!requested && progress && progress->RecordsDone >= 2) {
                 requested = true;
+                requestedAt = std::chrono::steady_clock::now();
                 request();
-                fileWhenRequested = File();
             }
         });
         QTimer::singleShot(0, f.window.Button1, [this] { f.window.Button1->click(); });
         const int code = f.shell.Run(f.window);
+        endAfterRequest = std::chrono::steady_clock::now() - requestedAt;
         watchdogFired = watchdog.Fired;
         return code;
     }
 
     QByteArray File() const { return f.FileBytes(QStringLiteral("seq.txt")); }
 
+    // The run stopped with whole records only, fewer than asked for, as its box said; the
+    // program ended within a second of the request.
+    void ExpectStoppedWithWholeRecords(const QString& box) const {
+        QVERIFY(!watchdogFired);
+        QVERIFY(requested);
+        QVERIFY2(endAfterRequest < std::chrono::seconds(1),
+                 qPrintable(QString::number(std::chrono::duration<double>(endAfterRequest).count())));
+        const qsizetype size = File().size();
+        QVERIFY(size < wholeSize);
+        QCOMPARE(size % recordSize, qsizetype(0));
+        QCOMPARE(box, QStringLiteral("Stopped: %1 of %2 sequences written.: closed by itself")
+                          .arg(size / recordSize)
+                          .arg(wholeSize / recordSize));
+        QVERIFY(!f.output.IsOpen());
+        QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    }
+
     TWindowFixture f;
     TRecordingBoxes boxes;
+    const qsizetype recordSize;
     const qsizetype wholeSize; // every record written
     bool requested = false;
     bool watchdogFired = false;
-    QByteArray fileWhenRequested;
+    std::chrono::steady_clock::time_point requestedAt;
+    std::chrono::steady_clock::duration endAfterRequest{};
 };
 
 } // namespace
@@ -91,6 +113,7 @@ private slots:
     void closingTheWindowWithNoRunEndsAtOnce();
     void closingTheWindowDuringALongRun();
     void exitDuringALongRun();
+    void closingAbandonsARecordThatTakesTooLong();
 };
 
 void TestProgramEnd::closingTheWindowWithNoRunEndsAtOnce() {
@@ -105,39 +128,38 @@ void TestProgramEnd::closingTheWindowWithNoRunEndsAtOnce() {
     QVERIFY(boxes.Log.isEmpty());
 }
 
+// A run of 300 MB, closed once two records are written: the run stops after the record it is
+// writing, and the program ends within a second; nothing asks for confirmation.
 void TestProgramEnd::closingTheWindowDuringALongRun() {
-    TLongRun run(200000, 5);
-    bool visibleAfterClose = false;
-    const int code = run.Run([&] {
-        run.f.window.close();
-        visibleAfterClose = run.f.window.isVisible();
-    });
-    QCOMPARE(code, 0);
-    QVERIFY(!run.watchdogFired);
-    QVERIFY(run.requested);
-    QVERIFY(visibleAfterClose);
-    // The run went on to its end: every record written, the file closed, "End." shown and
-    // gone by itself; nothing asked for confirmation.
-    QVERIFY(run.fileWhenRequested.size() < run.wholeSize);
-    QCOMPARE(run.File().size(), run.wholeSize);
-    QVERIFY(!run.f.output.IsOpen());
-    QCOMPARE(run.boxes.Log, QStringList({"End.: closed by itself"}));
-    QCOMPARE(run.f.window.StatusText(), QStringLiteral("Ready"));
+    TLongRun run(100000, 3000);
+    QCOMPARE(run.Run([&] { run.f.window.close(); }), 0);
+    QCOMPARE(run.boxes.Log.size(), 1);
+    run.ExpectStoppedWithWholeRecords(run.boxes.Log[0]);
 }
 
-// File > Exit and Yes while a run writes: the run is not cut short.
+// File > Exit and Yes while a run writes: the run stops the same way, after the questions.
 void TestProgramEnd::exitDuringALongRun() {
-    TLongRun run(100000, 3);
+    TLongRun run(100000, 3000);
     TBoxDriver driver;
     driver.Script = {TBoxDriver::Key(Qt::Key_Return), TBoxDriver::Key(Qt::Key_Return)};
     QCOMPARE(run.Run([&] { run.f.window.Exit1->trigger(); }), 0);
+    QCOMPARE(run.boxes.Log.size(), 3);
+    QCOMPARE(run.boxes.Log.mid(0, 2),
+             QStringList({"You are closing the program. Are you sure?: answered", "Closing application: answered"}));
+    run.ExpectStoppedWithWholeRecords(run.boxes.Log[2]);
+}
+
+// A record that is still being written when the grace after the close is over (here none) is
+// abandoned inside: the file keeps the records before it, whole, and no box is shown.
+void TestProgramEnd::closingAbandonsARecordThatTakesTooLong() {
+    TLongRun run(100000, 3000);
+    run.f.window.Host().SetAbandonAfter(std::chrono::milliseconds::zero());
+    QCOMPARE(run.Run([&] { run.f.window.close(); }), 0);
     QVERIFY(!run.watchdogFired);
-    QVERIFY(run.requested);
-    QVERIFY(run.fileWhenRequested.size() < run.wholeSize);
-    QCOMPARE(run.File().size(), run.wholeSize);
+    QVERIFY(run.boxes.Log.isEmpty());
+    QCOMPARE(run.File().size(), 2 * run.recordSize);
     QVERIFY(!run.f.output.IsOpen());
-    QCOMPARE(run.boxes.Log, QStringList({"You are closing the program. Are you sure?: answered",
-                                         "Closing application: answered", "End.: closed by itself"}));
+    QCOMPARE(run.f.window.StatusText(), QStringLiteral("Ready"));
 }
 
 QTEST_MAIN(TestProgramEnd)

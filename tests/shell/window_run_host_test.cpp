@@ -3,13 +3,23 @@
 
 #include "shell/window_run_host.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 
+#include "box_driver.h"
+#include "engine/generation_run.h"
 #include "engine/sequence_generator.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
+#include "shell/run_progress_panel.h"
 #include "tests/engine/record_support.h"
+#include "tests/engine/recording_host.h"
 #include "window_fixture.h"
 
 namespace {
@@ -18,6 +28,22 @@ const QString kComputing = QStringLiteral("Computing... Please wait");
 
 QByteArray Record(int number, const QByteArray& sequence) {
     return ">" + QByteArray::number(number) + "\r\n" + sequence + "\r\n\r\n";
+}
+
+// The file that the engine writes for `count` records of `length` letters at 25 % each.
+QByteArray RunOfTheEngine(std::uint32_t seed, int length, int count) {
+    QTemporaryDir dir;
+    TRecordingHost host;
+    host.FileName = dir.filePath(QStringLiteral("engine.txt")).toStdString();
+    host.Fields[pfLength] = std::to_string(length);
+    host.Fields[pfCount] = std::to_string(count);
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    source.Seed(seed);
+    RunGeneration(host, output, source);
+    QFile file(QString::fromStdString(host.FileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -32,9 +58,13 @@ private slots:
     void statusTextsOfARun();
     void correctionRewritesTheFieldsBeforeTheRun();
     void noFileChosenRefusesAfterTheCorrection();
-    void failingRunShowsTheErrorAndLeavesItsStatus();
+    void failingRunShowsTheErrorAndReturnsToReady();
     void failingOpenShowsTheIoError();
-    void secondStartInsideTheFirstRunsServiceEvents();
+    void failedWriteLeavesTheWholeRecordsAtOnce();
+    void startDuringARunStopsIt();
+    void stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun();
+    void backspaceInAPercentFieldDuringARunDoesNotStopIt();
+    void progressShowsTheRecordsDone();
     void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
     void saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile();
     void serviceEventsIsThrottled();
@@ -132,24 +162,21 @@ void TestWindowRunHost::noFileChosenRefusesAfterTheCorrection() {
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
 }
 
-void TestWindowRunHost::failingRunShowsTheErrorAndLeavesItsStatus() {
+void TestWindowRunHost::failingRunShowsTheErrorAndReturnsToReady() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
     f.window.Edit2->setText(QStringLiteral("x"));
+    QString statusAtTheBox;
+    f.boxes.OnShow = [&](const TShownBox&) { statusAtTheBox = f.window.StatusText(); };
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QCOMPARE(f.boxes.Texts(), QStringList({"'x' is not a valid integer value."}));
     QCOMPARE(f.boxes.Shown[0].Kind, bkError);
     QCOMPARE(f.boxes.Shown[0].Title, QStringLiteral("quilem"));
-    QCOMPARE(f.window.StatusText(), kComputing);
+    QCOMPARE(statusAtTheBox, QStringLiteral("Ready"));
+    QCOMPARE(f.window.Button1->text(), QStringLiteral("Start"));
     QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("seq.txt"))));
-    // The window stays usable, and the status stays until a run completes.
-    QVERIFY(f.window.isVisible());
-    f.window.Edit_a->setText(QStringLiteral("y"));
-    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
-    QCOMPARE(f.boxes.Texts().back(), QStringLiteral("'y' is not a valid integer value."));
-    QCOMPARE(f.window.StatusText(), kComputing);
-    f.window.Edit_a->setText(QStringLiteral("25"));
+    // The window stays usable, and the next run completes.
     f.window.Edit2->setText(QStringLiteral("1"));
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QCOMPARE(f.boxes.Texts().back(), QStringLiteral("End."));
@@ -163,38 +190,178 @@ void TestWindowRunHost::failingOpenShowsTheIoError() {
     f.ChooseOutputFile(f.PathOf(QStringLiteral("folder.txt")));
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QCOMPARE(f.boxes.Texts(), QStringList({"File access denied."}));
-    QCOMPARE(f.window.StatusText(), kComputing);
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
 }
 
-void TestWindowRunHost::secondStartInsideTheFirstRunsServiceEvents() {
+// A write that fails in the middle of a run (here the file-size limit of `ulimit -f`): what was
+// written reaches the file at once, while the program goes on, and the status is "Ready".
+void TestWindowRunHost::failedWriteLeavesTheWholeRecordsAtOnce() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("30000"));
+    f.window.Edit2->setText(QStringLiteral("10"));
+    f.source.Seed(11);
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit limit = before;
+    limit.rlim_cur = 100000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(f.boxes.Shown.size(), 1u);
+    QCOMPARE(f.boxes.Shown[0].Kind, bkError);
+    QVERIFY2(f.boxes.Shown[0].Text.startsWith(QStringLiteral("I/O error")), qPrintable(f.boxes.Shown[0].Text));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QVERIFY(!f.output.IsOpen());
+    // The limit of 100000 bytes holds three whole records of 30008 and what fitted of the fourth.
+    const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
+    QCOMPARE(file.size(), qsizetype(100000));
+    QCOMPARE(file.left(3 * (4 + 30000 + 4)), RunOfTheEngine(11, 30000, 3));
+}
+
+// Pressed again during a run, the button is Stop: no second run starts inside the first, and the
+// run ends after its record with one box that says how many of the records it wrote.
+void TestWindowRunHost::startDuringARunStopsIt() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
     f.window.Edit1->setText(QStringLiteral("3000"));
-    f.window.Edit2->setText(QStringLiteral("3"));
-    int starts = 0;
-    QByteArray fileAfterSecondRun;
-    f.boxes.OnShow = [&](const TShownBox& box) {
-        if (box.Text == QStringLiteral("End."))
-            fileAfterSecondRun = f.FileBytes(QStringLiteral("seq.txt"));
-    };
-    // Pressed again while the first run has the file open: nothing is disabled.
+    f.window.Edit2->setText(QStringLiteral("5"));
+    f.source.Seed(8);
+    int presses = 0;
+    QString textWhileRunning;
     TEveryService user([&] {
-        if (starts == 0 && f.output.IsOpen()) {
-            ++starts;
-            QVERIFY(f.window.Button1->isEnabled());
+        const std::optional<TRunProgress>& progress = f.window.Host().LastProgress();
+        if (presses == 0 && progress && progress->RecordsDone == 2) {
+            ++presses;
+            textWhileRunning = f.window.Button1->text();
             QTest::mouseClick(f.window.Button1, Qt::LeftButton);
         }
     });
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
-    QCOMPARE(starts, 1);
-    // The second run completes inside the first; the first then finds its file closed.
-    QCOMPARE(f.boxes.Texts(), QStringList({"End.", "I/O error 103."}));
+    QCOMPARE(presses, 1);
+    QCOMPARE(textWhileRunning, QStringLiteral("Stop"));
+    // Pressed once record 2 was written: the run ends before record 3.
+    QCOMPARE(f.boxes.Shown.size(), 1u);
+    QCOMPARE(f.boxes.Shown[0].Kind, bkInformation);
+    QCOMPARE(f.boxes.Shown[0].Text, QStringLiteral("Stopped: 2 of 5 sequences written."));
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.window.Button1->text(), QStringLiteral("Start"));
+    QVERIFY(!f.output.IsOpen());
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(8, 3000, 2));
+}
+
+// The user presses Space on Stop once three records are written; the real information box is
+// answered with Enter. The seed shown then makes quilem-cli write the same three records.
+void TestWindowRunHost::stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun() {
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit_a->setText(QStringLiteral("40"));
+    f.window.Edit_c->setText(QStringLiteral("10"));
+    f.window.Edit_g->setText(QStringLiteral("10"));
+    f.window.Edit_t->setText(QStringLiteral("40"));
+    f.window.Edit1->setText(QStringLiteral("20000"));
+    f.window.Edit2->setText(QStringLiteral("50"));
+    f.window.rna->setChecked(true);
+    const std::uint32_t seedAtStart = f.source.State();
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    bool pressed = false;
+    TEveryService user([&] {
+        const std::optional<TRunProgress>& progress = f.window.Host().LastProgress();
+        if (!pressed && progress && progress->RecordsDone == 3) {
+            pressed = true;
+            QTest::keyClick(f.window.Button1, Qt::Key_Space);
+        }
+    });
+    QTest::keyClick(f.window.Button1, Qt::Key_Space);
+    QVERIFY(pressed);
+    QCOMPARE(driver.Seen.size(), 1u);
+    QCOMPARE(driver.Seen[0].Title, QStringLiteral("Information"));
+    QCOMPARE(driver.Seen[0].Icon, QMessageBox::Information);
+    QCOMPARE(driver.Seen[0].Text, QStringLiteral("Stopped: 3 of 50 sequences written."));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.window.Button1->text(), QStringLiteral("Start"));
+    QVERIFY(f.window.SeedLabel()->isVisible());
+    QCOMPARE(f.window.SeedLabel()->text(), QStringLiteral("seed %1").arg(seedAtStart));
+    QVERIFY(f.window.SeedLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(f.window.SeedLabel()->focusPolicy(), Qt::NoFocus);
     const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
-    QCOMPARE(file, fileAfterSecondRun);
-    QCOMPARE(file.size(), qsizetype(3 * (4 + 3000 + 4)));
-    QVERIFY(file.startsWith(">1\r\n") && file.contains("\r\n>2\r\n") && file.contains("\r\n>3\r\n"));
+    QCOMPARE(file.size(), qsizetype(3 * (4 + 20000 + 4)));
+
+    // As the manual tells: the seed and the values in the fields, on the command line.
+    const QString seed = f.window.SeedLabel()->text().section(u' ', 1);
+    QProcess cli;
+    cli.start(QStringLiteral(QUILEM_CLI_PATH), {"-q", "-o", f.PathOf(QStringLiteral("cli.txt")), "-s", seed, "-a", "40",
+                                                "-c", "10", "-g", "10", "-t", "40", "-l", "20000", "-n", "3", "--rna"});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(f.FileBytes(QStringLiteral("cli.txt")), file);
+}
+
+// The user empties a percent field while the run writes (select all, BackSpace): the run goes
+// on to its end with the value that field gave before.
+void TestWindowRunHost::backspaceInAPercentFieldDuringARunDoesNotStopIt() {
+    TWindowFixture f;
+    f.shell.SetMessageBoxes(nullptr);
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("3000"));
+    f.window.Edit2->setText(QStringLiteral("4"));
+    f.source.Seed(17);
+    TBoxDriver driver;
+    driver.Script = {TBoxDriver::Key(Qt::Key_Return)};
+    bool emptied = false;
+    TEveryService user([&] {
+        if (!emptied && f.output.IsOpen()) {
+            emptied = true;
+            QTest::mouseClick(f.window.Edit_a, Qt::LeftButton);
+            f.window.Edit_a->selectAll();
+            QTest::keyClick(f.window.Edit_a, Qt::Key_Backspace);
+        }
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QVERIFY(emptied);
+    QCOMPARE(f.window.Edit_a->text(), QString());
+    QCOMPARE(driver.Seen.size(), 1u);
+    QCOMPARE(driver.Seen[0].Text, QStringLiteral("End."));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(17, 3000, 4));
+}
+
+// What the status bar shows while a run writes: the bar and "record k of N" from the records
+// the run reported, and the time left once a record is done; nothing of it after the run.
+void TestWindowRunHost::progressShowsTheRecordsDone() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.window.SetProgressInterval(std::chrono::milliseconds::zero());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("2000"));
+    f.window.Edit2->setText(QStringLiteral("3"));
+    QStringList seen;
+    bool timeLeftSeen = false;
+    TEveryService watch([&] {
+        TRunProgressPanel* panel = f.window.ProgressPanel();
+        if (!panel->isVisible())
+            return;
+        const QString shown = QStringLiteral("%1 %2/%3")
+                                  .arg(panel->RecordLabel())
+                                  .arg(panel->Bar()->value())
+                                  .arg(panel->Bar()->maximum());
+        if (seen.isEmpty() || seen.back() != shown)
+            seen << shown;
+        timeLeftSeen = timeLeftSeen || !panel->TimeLeftLabel().isEmpty();
+    });
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(seen, QStringList({"record 1 of 3 0/3", "record 2 of 3 1/3", "record 3 of 3 2/3"}));
+    QVERIFY(timeLeftSeen);
+    QVERIFY(!f.window.ProgressPanel()->isVisible());
+    QCOMPARE(f.boxes.Texts(), QStringList({"End."}));
 }
 
 void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
@@ -245,6 +412,7 @@ void TestWindowRunHost::saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile() {
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QVERIFY(saved);
     QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
     QCOMPARE(f.FileBytes(QStringLiteral("old.txt")), record1);
     QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("new.txt"))));
 }
