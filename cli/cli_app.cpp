@@ -4,6 +4,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/bgzf_writer.h"
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
 #include "engine/batch_run.h"
@@ -56,6 +57,12 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         if (const auto repeating = FirstRepeatingRecord(values.Length, last))
             messages.Note("warning: the random source repeats after 4294967296 draws: records from " +
                           std::to_string(*repeating) + " on repeat earlier ones");
+    }
+
+    std::optional<TBgzfWriter> bgzf;
+    if (options.Extras.Bgzf) {
+        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock);
+        values.Stage = &*bgzf;
     }
 
     TCliFileSystem fileSystem;

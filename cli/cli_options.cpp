@@ -21,7 +21,7 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 12> kValueOptions{{
+constexpr std::array<TValueOption, 14> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -34,6 +34,8 @@ constexpr std::array<TValueOption, 12> kValueOptions{{
     {'\0', "prefix"},
     {'\0', "first-record"},
     {'j', "threads"},
+    {'\0', "level"},
+    {'\0', "report"},
 }};
 
 bool TakesValueShort(char name) {
@@ -249,6 +251,17 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "bytes are the same for any number (default: the cores this process may use, at "
                               "most 8)"))
         ->type_name("N");
+    TOutputOptionTexts extras;
+    app.add_flag("--compress", extras.Compress,
+                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index), as for a FILE that ends in .gz "
+                            "or .bgz; for -o - (default: plain text unless the name ends in .gz or .bgz; .bz2, "
+                            ".xz, .zst are refused)"));
+    app.add_option("--level", extras.Level,
+                   OptionHelp("Compression level, 0..12: 0 stores, 1 is the fastest, 12 the smallest (default 1)"))
+        ->type_name("N");
+    app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
+                 OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
+                            "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
 
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -298,6 +311,11 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     };
     for (const TOptionError& error : ApplyPipelineOptions(pipeline, options))
         result.Errors.push_back(longSpelling(error.Option) + ": " + error.Message);
+    for (const TOptionError& error : ApplyOutputOptions(extras, options.Output, options.Extras)) {
+        const std::string name =
+            TakesValueLong(error.Option) ? longSpelling(error.Option) : "--" + std::string(error.Option);
+        result.Errors.push_back(name + ": " + error.Message);
+    }
     if (seed->count() > 0) {
         options.Seed = ParseSeedText(seedText);
         if (!options.Seed)

@@ -3,7 +3,8 @@
 // The command line of quilem-cli:
 //   quilem-cli -o FILE [-a PCT] [-c PCT] [-g PCT] [-t PCT] [-l LENGTH] [-n COUNT] [--rna]
 //              [-s SEED] [-q] [--fasta] [-w N] [--upper] [--prefix TEXT] [--first-record K]
-//              [-j N] [--help] [--version]
+//              [-j N] [--compress] [--level N] [--no-eof-block] [--index] [--report FILE]
+//              [--help] [--version]
 // The six values are kept as texts, exactly as given, for the run to read as it reads the
 // desktop program's fields; the four percentages and the length must pass their
 // field's rule unchanged. The count is read here, 0..4294967295, beyond the field's 65,000.
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output_options.h"
 #include "engine/param_field.h"
 #include "engine/record_layout.h"
 
@@ -31,6 +33,8 @@ struct TCliOptions {
     TRecordLayout Layout;
     // Worker threads; 0: as many as the process may use cores, at most 8.
     std::uint32_t Threads = 0;
+    // Compression, index and report (output_options.h).
+    TOutputChoices Extras;
 };
 
 enum TCliAction {
