@@ -7,6 +7,7 @@
 #include "cli/bgzf_writer.h"
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/fasta_index.h"
 #include "engine/batch_run.h"
 #include "engine/usable_cores.h"
 #include "fields/errors.h"
@@ -59,9 +60,17 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
                           std::to_string(*repeating) + " on repeat earlier ones");
     }
 
+    std::optional<TFastaIndex> index;
+    if (options.Extras.Index)
+        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf);
     std::optional<TBgzfWriter> bgzf;
     if (options.Extras.Bgzf) {
-        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock);
+        TBgzfWriter::TBlockStart blockStart;
+        if (index)
+            blockStart = [&index](std::uint64_t compressed, std::uint64_t uncompressed) {
+                index->BlockStart(compressed, uncompressed);
+            };
+        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
         values.Stage = &*bgzf;
     }
 
@@ -100,5 +109,16 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     if (progress)
         progress->Finish();
     host.ReportComposition();
-    return host.Refused() ? kExitFailed : kExitCompleted;
+    if (host.Refused())
+        return kExitFailed;
+    // With the length 0 no file was written, and there is nothing to index.
+    if (index && values.Length != 0) {
+        try {
+            index->Write(options.Output);
+        } catch (const EError& error) {
+            messages.Error(WithFullStop(error.Message()));
+            return kExitFailed;
+        }
+    }
+    return kExitCompleted;
 }

@@ -262,6 +262,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
                  OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
                             "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
+    app.add_flag("--index", extras.Index,
+                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
+                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
 
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -73,6 +73,8 @@ std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, st
         errors.push_back({"no-eof-block", "only compressed output has an end-of-file block: name the file .gz or "
                                           ".bgz, or add --compress"});
     choices.EndOfFileBlock = !texts.NoEndOfFileBlock;
+    if (texts.Index && output == "-")
+        errors.push_back({"index", "the standard output has no name to write the index beside: name a file with -o"});
     choices.Index = texts.Index;
     choices.Report = texts.Report;
     return errors;
