@@ -1,6 +1,8 @@
 #include "cli/cli_app.h"
 
+#include <chrono>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 
@@ -8,28 +10,56 @@
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
 #include "cli/fasta_index.h"
+#include "cli/hashing_file_system.h"
+#include "cli/letter_tally.h"
+#include "cli/run_check.h"
+#include "cli/run_report.h"
 #include "engine/batch_run.h"
+#include "engine/draw_path.h"
 #include "engine/usable_cores.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
-int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
-    const TCliParse parse = ParseCommandLine(args);
-    switch (parse.Action) {
-    case acPrint:
-        environment.Out << parse.Text << std::flush;
-        return kExitCompleted;
-    case acUsageError: {
-        TCliMessages messages(environment.Err, false);
-        for (const std::string& line : parse.Errors)
-            messages.Error(line);
-        return kExitUsage;
-    }
-    case acRun:
-        break;
-    }
-    const TCliOptions& options = parse.Options;
+namespace {
 
+// Feeds the run's facts into the report when a run ends, whichever way it ends.
+class TReportOnExit {
+public:
+    TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing,
+                  const TCliHost& host)
+        : facts_(facts), tally_(tally), hashing_(hashing), host_(host), start_(std::chrono::steady_clock::now()) {}
+
+    // The exit status, after the facts are taken.
+    int End(int status, bool completed, const std::string& error = {}) {
+        if (facts_ == nullptr)
+            return status;
+        facts_->WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        facts_->Completed = completed;
+        facts_->ExitStatus = status;
+        facts_->Error = error;
+        facts_->BytesWritten = hashing_.Bytes();
+        facts_->Sha256 = hashing_.HexDigest();
+        if (tally_) {
+            facts_->Letters = tally_->Letters();
+            facts_->UncompressedBytes = tally_->Bytes();
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            facts_->Composition[i] = host_.Field(static_cast<TParamField>(i));
+        return status;
+    }
+
+private:
+    TRunFacts* const facts_;
+    const std::optional<TLetterTally>& tally_;
+    const THashingFileSystem& hashing_;
+    const TCliHost& host_;
+    const std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace
+
+int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+            TFileSystem& system, TRunFacts* facts) {
     // Records on the terminal that shows the progress would be torn apart by it.
     const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
     std::optional<TProgressDisplay> progress;
@@ -59,6 +89,15 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
             messages.Note("warning: the random source repeats after 4294967296 draws: records from " +
                           std::to_string(*repeating) + " on repeat earlier ones");
     }
+    if (facts != nullptr) {
+        facts->Options = options;
+        facts->Seed = source.State();
+        facts->Arguments.assign(args.begin(), args.end());
+        if (!options.Seed)
+            facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
+        facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
+        facts->Threads = values.Threads;
+    }
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
@@ -73,11 +112,19 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
         values.Stage = &*bgzf;
     }
+    // The letters are counted only for a report.
+    std::optional<TLetterTally> tally;
+    if (facts != nullptr) {
+        tally.emplace(values.Layout, options.Rna, values.Stage);
+        values.Stage = &*tally;
+    }
 
-    TCliFileSystem fileSystem;
-    TOutputFile output(fileSystem);
+    TCliFileSystem fileSystem(system);
+    THashingFileSystem hashing(fileSystem);
+    TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
     output.Bind(options.Output);
     TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
+    TReportOnExit report(facts, tally, hashing, host);
 
     // Every failure ends the run where it arose, as in the desktop program; here it ends the
     // program too.
@@ -86,7 +133,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
             progress->Finish();
         host.ReportComposition();
         if (fileSystem.ReaderGone())
-            return kExitCompleted;
+            return report.End(kExitCompleted, false);
         messages.Error(WithFullStop(message));
         // The whole records that the failure left pending go to the file here, where a failure
         // to release it can still be told.
@@ -95,7 +142,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
         }
-        return kExitFailed;
+        return report.End(kExitFailed, false, WithFullStop(message));
     };
     try {
         RunBatch(host, values, output, source);
@@ -110,15 +157,48 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         progress->Finish();
     host.ReportComposition();
     if (host.Refused())
-        return kExitFailed;
+        return report.End(kExitFailed, false, WithFullStop("Writing file not selected!"));
     // With the length 0 no file was written, and there is nothing to index.
     if (index && values.Length != 0) {
         try {
             index->Write(options.Output);
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
-            return kExitFailed;
+            return report.End(kExitFailed, false, WithFullStop(error.Message()));
         }
     }
-    return kExitCompleted;
+    return report.End(kExitCompleted, true);
+}
+
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
+    const TCliParse parse = ParseCommandLine(args);
+    switch (parse.Action) {
+    case acPrint:
+        environment.Out << parse.Text << std::flush;
+        return kExitCompleted;
+    case acUsageError: {
+        TCliMessages messages(environment.Err, false);
+        for (const std::string& line : parse.Errors)
+            messages.Error(line);
+        return kExitUsage;
+    }
+    case acCheck:
+        return CheckReport(parse.Options.Extras.Check, environment);
+    case acRun:
+        break;
+    }
+    const TCliOptions& options = parse.Options;
+    if (!options.Extras.Report)
+        return MakeRun(options, args, environment, SystemFileSystem(), nullptr);
+
+    // Everything but the report itself and the messages, to make the run again.
+    TRunFacts facts;
+    const int status = MakeRun(options, args, environment, SystemFileSystem(), &facts);
+    try {
+        WriteReport(*options.Extras.Report, ReportJson(facts), environment.Err);
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return status == kExitCompleted ? kExitFailed : status;
+    }
+    return status;
 }

@@ -21,7 +21,7 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 14> kValueOptions{{
+constexpr std::array<TValueOption, 15> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -36,6 +36,7 @@ constexpr std::array<TValueOption, 14> kValueOptions{{
     {'j', "threads"},
     {'\0', "level"},
     {'\0', "report"},
+    {'\0', "check"},
 }};
 
 bool TakesValueShort(char name) {
@@ -194,11 +195,11 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     app.footer(Wrap(kFooter, kHelpWidth));
     app.get_formatter()->column_width(kOptionColumn);
 
-    app.add_option(Names(ValueOption('o')), options.Output,
-                   OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                              "exists; -o - writes the records to the standard output"))
-        ->type_name("FILE")
-        ->required();
+    CLI::Option* output =
+        app.add_option(Names(ValueOption('o')), options.Output,
+                       OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
+                                  "exists; -o - writes the records to the standard output"))
+            ->type_name("FILE");
     const auto percent = [&](char name, TParamField field, const std::string& letter) {
         app.add_option(Names(ValueOption(name)), options.Fields[field],
                        OptionHelp("Percent of " + letter + ", 0..100 (default 25)"))
@@ -265,6 +266,17 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     app.add_flag("--index", extras.Index,
                  OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
                             "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
+    app.add_option("--report", extras.Report,
+                   OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
+                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
+        ->type_name("FILE");
+    std::string checkText;
+    CLI::Option* check =
+        app.add_option("--check", checkText,
+                       OptionHelp("Make the run that the report REPORT describes again, and compare its bytes with the "
+                                  "SHA-256 there and with its output file, when that exists; exit 0 when equal, 1 "
+                                  "when not. Takes no other option"))
+            ->type_name("REPORT");
 
     // CLI11 takes its arguments in reverse order.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -281,6 +293,24 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     } catch (const CLI::ParseError& error) {
         result.Action = acUsageError;
         result.Errors.push_back(error.what());
+        result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
+        return result;
+    }
+
+    if (check->count() > 0) {
+        // The report holds every value; any other option would be a mistake.
+        if (args.size() != 2 && !(args.size() == 1 && args[0].starts_with("--check="))) {
+            result.Action = acUsageError;
+            result.Errors.push_back("--check: takes no other option; the report holds the run's values");
+            return result;
+        }
+        result.Action = acCheck;
+        options.Extras.Check = checkText;
+        return result;
+    }
+    if (output->count() == 0) {
+        result.Action = acUsageError;
+        result.Errors.push_back("--output is required");
         result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
         return result;
     }

@@ -5,6 +5,7 @@
 //              [-s SEED] [-q] [--fasta] [-w N] [--upper] [--prefix TEXT] [--first-record K]
 //              [-j N] [--compress] [--level N] [--no-eof-block] [--index] [--report FILE]
 //              [--help] [--version]
+//   quilem-cli --check REPORT
 // The six values are kept as texts, exactly as given, for the run to read as it reads the
 // desktop program's fields; the four percentages and the length must pass their
 // field's rule unchanged. The count is read here, 0..4294967295, beyond the field's 65,000.
@@ -41,6 +42,7 @@ enum TCliAction {
     acRun,        // Options hold a valid run
     acPrint,      // --help or --version: Text goes to stdout, exit 0
     acUsageError, // Errors go to stderr, exit 2
+    acCheck,      // --check: Options.Extras.Check names the report to check
 };
 
 struct TCliParse {

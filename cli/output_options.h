@@ -18,6 +18,7 @@ struct TOutputChoices {
     bool EndOfFileBlock = true;
     bool Index = false;
     std::optional<std::string> Report; // a file name, or "-" for stderr
+    std::string Check;                 // --check: the report of the run to make again
 };
 
 struct TOutputOptionTexts {
