@@ -8,31 +8,34 @@ class TTallyWork final : public TByteStage::TWork {
 public:
     std::unique_ptr<TByteStage::TWork> Next;
     std::string_view Bytes;
-    std::array<std::uint64_t, 4> Counts{};
-    std::uint64_t Headers = 0;
+    std::array<std::uint64_t, 5> Counts{}; // the four letters and the headers' '>'
 };
 
-// The count of `letter` in `bytes`: a byte compare that the compiler turns into vector
-// compares, in runs short enough for 8-bit lanes.
-std::uint64_t CountOf(std::string_view bytes, char letter) {
-    std::uint64_t count = 0;
+// Adds the counts of the four letters and of '>' in `bytes` to `counts`: one pass of byte
+// compares that the compiler turns into vector compares, in runs short enough for 8-bit
+// lanes (a pass for each letter took twice as long).
+void CountInto(std::string_view bytes, const std::array<char, 5>& letters, std::array<std::uint64_t, 5>& counts) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const std::size_t run = std::min<std::size_t>(left, 255);
-        unsigned char found = 0;
-        for (std::size_t i = 0; i < run; ++i)
-            found = static_cast<unsigned char>(found + (data[i] == letter));
-        count += found;
+        unsigned char found[5] = {};
+        for (std::size_t i = 0; i < run; ++i) {
+            const char c = data[i];
+            for (std::size_t k = 0; k < 5; ++k)
+                found[k] = static_cast<unsigned char>(found[k] + (c == letters[k]));
+        }
+        for (std::size_t k = 0; k < 5; ++k)
+            counts[k] += found[k];
         data += run;
         left -= run;
     }
-    return count;
 }
 
 } // namespace
 
 TLetterTally::TLetterTally(const TRecordLayout& layout, bool rna, TByteStage* next) : next_(next) {
+    letters_[4] = '>';
     const std::string bases = rna ? "acgu" : "acgt";
     for (std::size_t i = 0; i < 4; ++i) {
         letters_[i] = layout.Upper ? static_cast<char>(bases[i] & ~0x20) : bases[i];
@@ -51,9 +54,8 @@ std::unique_ptr<TByteStage::TWork> TLetterTally::NewWork() {
 void TLetterTally::Prepare(TWork& base, std::uint64_t offset, std::string_view bytes) {
     auto& work = static_cast<TTallyWork&>(base);
     work.Bytes = bytes;
-    for (std::size_t i = 0; i < 4; ++i)
-        work.Counts[i] = CountOf(bytes, letters_[i]);
-    work.Headers = CountOf(bytes, '>');
+    work.Counts = {};
+    CountInto(bytes, letters_, work.Counts);
     if (next_ != nullptr)
         next_->Prepare(*work.Next, offset, bytes);
 }
@@ -67,7 +69,7 @@ void TLetterTally::Pass(TWork& base, TOutputFile& output) {
     // Counted once the bytes are handed over: a failed write leaves them out.
     for (std::size_t i = 0; i < 4; ++i)
         counts_[i] += work.Counts[i];
-    headers_ += work.Headers;
+    headers_ += work.Counts[4];
     bytes_ += work.Bytes.size();
 }
 

@@ -30,7 +30,7 @@ public:
     std::uint64_t Bytes() const { return bytes_; }
 
 private:
-    std::array<char, 4> letters_;
+    std::array<char, 5> letters_{};                // and '>', which starts each header
     std::array<std::uint64_t, 4> prefixLetters_{}; // in each header
     TByteStage* const next_;
     std::array<std::uint64_t, 4> counts_{};
