@@ -86,11 +86,15 @@ constexpr std::string_view kFooter =
     "equal to record 1).\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
-    "stopped reading), 1 when the run failed, 2 for a usage error, 128 + the signal's number when "
+    "stopped reading), 1 when the run failed (with --check: when the bytes differ), 2 for a usage error, 128 + the signal's number when "
     "SIGINT, SIGTERM or SIGHUP stopped the run (the unfinished file is removed).\n"
     "\n"
-    "Example:\n"
-    "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42";
+    "Examples:\n"
+    "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
+    "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
+    "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
+    "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
+    "  quilem-cli --check reads.json";
 
 // The help is laid out for 80 columns: CLI11 2.1 does not wrap, so the texts come wrapped.
 constexpr std::size_t kHelpWidth = 79;
@@ -198,7 +202,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     CLI::Option* output =
         app.add_option(Names(ValueOption('o')), options.Output,
                        OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                                  "exists; -o - writes the records to the standard output"))
+                                  "exists; -o - writes the records to the standard output. Required, but for "
+                                  "--check. A name ending in .gz or .bgz is written as BGZF"))
             ->type_name("FILE");
     const auto percent = [&](char name, TParamField field, const std::string& letter) {
         app.add_option(Names(ValueOption(name)), options.Fields[field],
@@ -254,9 +259,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         ->type_name("N");
     TOutputOptionTexts extras;
     app.add_flag("--compress", extras.Compress,
-                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index), as for a FILE that ends in .gz "
-                            "or .bgz; for -o - (default: plain text unless the name ends in .gz or .bgz; .bz2, "
-                            ".xz, .zst are refused)"));
+                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index) whatever the name, for example "
+                            "to -o - (default: BGZF only for a FILE ending in .gz or .bgz; the suffixes of other "
+                            "compressions, such as .bz2, .xz and .zst, are refused)"));
     app.add_option("--level", extras.Level,
                    OptionHelp("Compression level, 0..12: 0 stores, 1 is the fastest, 12 the smallest (default 1)"))
         ->type_name("N");

@@ -341,7 +341,13 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
                              "(default 100)",
                              "(default 1)",
                              "repeats after 2^32 draws",
-                             "Example:\n  quilem-cli -o "})
+                             "--compress",
+                             "--level N",
+                             "--no-eof-block",
+                             "--index",
+                             "--report FILE",
+                             "--check REPORT",
+                             "Examples:\n  quilem-cli -o "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;
     // Laid out for 80 columns.
     std::size_t start = 0;
