@@ -2,7 +2,8 @@
 // (the desktop program's interactive run, then the command line's batch run with its layouts
 // and slices, and its four workloads on one thread and on two threads that draw and write in
 // turn), and last the compressed workloads (BGZF) against libdeflate alone and against
-// quilem-cli piped into bgzip and pigz: generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER
+// quilem-cli piped into bgzip and pigz: generation_bench [FOLDER [REPETITIONS [compressed]]],
+// where "compressed" runs the compressed workloads alone. The output files go to FOLDER
 // (default: the current folder) and are removed at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
 // workload's is its own. Each workload runs on every draw path that the processor can run.
@@ -341,7 +342,11 @@ void RunCompressed(const std::string& folder, int repetitions) {
     }
 }
 
-void RunAll(const std::string& folder, int repetitions) {
+void RunAll(const std::string& folder, int repetitions, bool compressedOnly) {
+    if (compressedOnly) {
+        RunCompressed(folder, repetitions);
+        return;
+    }
     const std::string runName = folder + "/generation_bench_run.txt";
     const std::string floorName = folder + "/generation_bench_floor.txt";
 
@@ -372,7 +377,7 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
-        RunAll(folder, repetitions);
+        RunAll(folder, repetitions, argc > 3 && std::string(argv[3]) == "compressed");
     } catch (const EError& error) {
         std::fprintf(stderr, "generation_bench: %s\n", error.what());
         return 1;
