@@ -1,9 +1,11 @@
 // Times whole generation runs with a silent host against the cost of writing the same bytes
 // (the desktop program's interactive run, then the command line's batch run with its layouts
 // and slices, a header longer than a thread's work on 1 and 64 threads, and its four workloads
-// on one thread and on two threads that draw and write in turn):
-// generation_bench [FOLDER [REPETITIONS]]. The output files go to FOLDER (default: the current
-// folder) and are removed at the end. Times are the medians of the repetitions (default 5);
+// on one thread and on two threads that draw and write in turn), and last the compressed
+// workloads (BGZF) against libdeflate alone and against quilem-cli piped into bgzip and pigz:
+// generation_bench [FOLDER [REPETITIONS [compressed]]], where "compressed" runs the compressed
+// workloads alone. The output files go to FOLDER (default: the current folder) and are removed
+// at the end. Times are the medians of the repetitions (default 5);
 // writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
 // workload's is its own. Each workload runs on every draw path that the processor can run.
 
@@ -14,14 +16,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <libdeflate.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "bench/silent_host.h"
+#include "cli/bgzf_writer.h"
 #include "engine/batch_run.h"
 #include "engine/draw_path.h"
 #include "engine/file_system.h"
@@ -223,7 +230,135 @@ double RunWorkload(const TWorkload& work, const std::string& runName, const std:
     return run;
 }
 
-void RunAll(const std::string& folder, int repetitions) {
+// The compressed workloads, on the active draw path.
+struct TCompressedWorkload {
+    std::uint32_t Count;
+    std::uint32_t Length;
+    bool Fasta;
+};
+
+const std::array<TCompressedWorkload, 3> kCompressedWorkloads{{
+    {1, 100000000, true},
+    {1000, 100000, false},
+    {65000, 100, false},
+}};
+
+// The same bytes compressed by libdeflate alone, in memory, in BGZF's blocks on `threads`
+// threads, each taking every threads-th block: the least that compression costs.
+double LibraryAlone(const std::string& bytes, int level, unsigned threads) {
+    const TClock::time_point start = TClock::now();
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            libdeflate_compressor* const compressor = libdeflate_alloc_compressor(level);
+            std::vector<char> out(65536);
+            const std::size_t block = TBgzfWriter::kBlockData;
+            for (std::size_t at = t * block; at < bytes.size(); at += threads * block) {
+                const std::size_t size = std::min(block, bytes.size() - at);
+                libdeflate_deflate_compress(compressor, bytes.data() + at, size, out.data(), out.size());
+                libdeflate_crc32(0, bytes.data() + at, size);
+            }
+            libdeflate_free_compressor(compressor);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    return Seconds(start);
+}
+
+// A shell command's wall time, the shell's start included.
+double CommandSeconds(const std::string& command) {
+    const TClock::time_point start = TClock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "generation_bench: failed: %s\n", command.c_str());
+    return Seconds(start);
+}
+
+void RunCompressed(const std::string& folder, int repetitions) {
+    const std::string name = folder + "/generation_bench_run.fa.gz";
+    const std::string plain = folder + "/generation_bench_plain.fa";
+    const std::string peer = folder + "/generation_bench_peer.gz";
+    constexpr int kLevel = TBgzfWriter::kDefaultLevel;
+    std::printf("\ncompressed (BGZF, level %d), path %s: in-process run against libdeflate alone on 2 threads; "
+                "whole processes against quilem-cli -o - piped into bgzip -@ 2 and pigz -p 2\n",
+                kLevel, std::string(DrawPathName(ActiveDrawPath())).c_str());
+    std::printf("%-16s %-6s %3s %9s %9s %6s %9s | %9s %9s %9s %6s %6s\n", "letters", "layout", "j", "run s", "lib 2t s",
+                "ratio", "peak MB", "cli s", "bgzip s", "pigz s", "x bgz", "x pigz");
+    for (const TCompressedWorkload& work : kCompressedWorkloads) {
+        TRecordLayout layout = work.Fasta ? FastaLayout() : TRecordLayout();
+        // The plain bytes, for the library alone.
+        std::string bytes;
+        {
+            TSilentHost host({"25", "25", "25", "25", std::to_string(work.Length), std::to_string(work.Count)}, plain);
+            TOutputFile output;
+            output.Bind(plain);
+            TBatchValues values;
+            values.Length = work.Length;
+            values.Count = work.Count;
+            values.Layout = layout;
+            TRandomSource source;
+            source.Seed(7);
+            RunBatch(host, values, output, source);
+            std::ifstream in(plain, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+            ::unlink(plain.c_str());
+        }
+        std::vector<double> library;
+        for (int i = 0; i < repetitions; ++i)
+            library.push_back(LibraryAlone(bytes, kLevel, 2));
+        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
+        const std::string args = std::string(QUILEM_CLI_PATH) + " -q -s 7 -l " + std::to_string(work.Length) + " -n " +
+                                 std::to_string(work.Count) + (work.Fasta ? " --fasta" : "");
+        for (const std::uint32_t threads : {1u, 2u}) {
+            std::vector<double> runs, clis, bgzips, pigzs;
+            for (int i = 0; i < repetitions; ++i) {
+                TSilentHost host({"25", "25", "25", "25", std::to_string(work.Length), std::to_string(work.Count)},
+                                 name);
+                TOutputFile output;
+                output.Bind(name);
+                TBgzfWriter bgzf(kLevel, true);
+                TBatchValues values;
+                values.Length = work.Length;
+                values.Count = work.Count;
+                values.Layout = layout;
+                values.Threads = threads;
+                values.Stage = &bgzf;
+                TRandomSource source;
+                source.Seed(7);
+                const TClock::time_point start = TClock::now();
+                RunBatch(host, values, output, source);
+                runs.push_back(Seconds(start));
+                ::unlink(name.c_str());
+                if (threads == 2) {
+                    // The peers, interleaved with the command line itself.
+                    clis.push_back(CommandSeconds(args + " -j 2 -o " + name));
+                    bgzips.push_back(
+                        CommandSeconds(args + " -o - | bgzip -@ 2 -l " + std::to_string(kLevel) + " > " + peer));
+                    pigzs.push_back(
+                        CommandSeconds(args + " -o - | pigz -p 2 -" + std::to_string(kLevel) + " > " + peer));
+                    ::unlink(name.c_str());
+                    ::unlink(peer.c_str());
+                }
+            }
+            const double run = Median(runs);
+            const double lib = Median(library);
+            std::printf("%-16s %-6s %3u %9.4f %9.4f %6.2f %9.1f", letters.c_str(), work.Fasta ? "fasta" : "plain",
+                        threads, run, lib, run / lib, static_cast<double>(PeakMemoryKiB()) / 1024);
+            if (threads == 2) {
+                const double cli = Median(clis);
+                std::printf(" | %9.4f %9.4f %9.4f %6.2f %6.2f\n", cli, Median(bgzips), Median(pigzs),
+                            Median(bgzips) / cli, Median(pigzs) / cli);
+            } else {
+                std::printf(" |\n");
+            }
+        }
+    }
+}
+
+void RunAll(const std::string& folder, int repetitions, bool compressedOnly) {
+    if (compressedOnly) {
+        RunCompressed(folder, repetitions);
+        return;
+    }
     const std::string runName = folder + "/generation_bench_run.txt";
     const std::string floorName = folder + "/generation_bench_floor.txt";
 
@@ -247,13 +382,14 @@ void RunAll(const std::string& folder, int repetitions) {
                     medians[9] / medians[8], medians[11] / medians[10]);
     }
     UseDrawPath(FastestDrawPath());
+    RunCompressed(folder, repetitions);
 }
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
-        RunAll(folder, repetitions);
+        RunAll(folder, repetitions, argc > 3 && std::string(argv[3]) == "compressed");
     } catch (const EError& error) {
         std::fprintf(stderr, "generation_bench: %s\n", error.what());
         return 1;

@@ -1,16 +1,25 @@
 #include "cli/cli_app.h"
 
+#include <chrono>
 #include <exception>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
+#include "cli/bgzf_writer.h"
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
+#include "cli/fasta_index.h"
+#include "cli/hashing_file_system.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/io_error_text.h"
+#include "cli/letter_tally.h"
+#include "cli/run_check.h"
+#include "cli/run_report.h"
 #include "engine/batch_run.h"
+#include "engine/draw_path.h"
 #include "engine/record_period.h"
 #include "engine/usable_cores.h"
 #include "fields/errors.h"
@@ -32,25 +41,44 @@ void WarnOfThePeriod(TCliMessages& messages, std::uint32_t length, std::uint32_t
                       ", and each later one the record " + std::to_string(RecordPeriod(length)) + " before it");
 }
 
+// Feeds the run's facts into the report when a run ends, whichever way it ends.
+class TReportOnExit {
+public:
+    TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing,
+                  const TCliHost& host)
+        : facts_(facts), tally_(tally), hashing_(hashing), host_(host), start_(std::chrono::steady_clock::now()) {}
+
+    // The exit status, after the facts are taken.
+    int End(int status, bool completed, const std::string& error = {}) {
+        if (facts_ == nullptr)
+            return status;
+        facts_->WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        facts_->Completed = completed;
+        facts_->ExitStatus = status;
+        facts_->Error = error;
+        facts_->BytesWritten = hashing_.Bytes();
+        facts_->Sha256 = hashing_.HexDigest();
+        if (tally_) {
+            facts_->Letters = tally_->Letters();
+            facts_->UncompressedBytes = tally_->Bytes();
+        }
+        for (std::size_t i = 0; i < 4; ++i)
+            facts_->Composition[i] = host_.Field(static_cast<TParamField>(i));
+        return status;
+    }
+
+private:
+    TRunFacts* const facts_;
+    const std::optional<TLetterTally>& tally_;
+    const THashingFileSystem& hashing_;
+    const TCliHost& host_;
+    const std::chrono::steady_clock::time_point start_;
+};
+
 } // namespace
 
-int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
-    const TCliParse parse = ParseCommandLine(args);
-    switch (parse.Action) {
-    case acPrint:
-        environment.Out << parse.Text << std::flush;
-        return kExitCompleted;
-    case acUsageError: {
-        TCliMessages messages(environment.Err, false);
-        for (const std::string& line : parse.Errors)
-            messages.Error(line);
-        return kExitUsage;
-    }
-    case acRun:
-        break;
-    }
-    const TCliOptions& options = parse.Options;
-
+int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+            TFileSystem& system, TRunFacts* facts) {
     // Records on the terminal that shows the progress would be torn apart by it.
     const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
     std::optional<TProgressDisplay> progress;
@@ -78,12 +106,46 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
     if (values.Count != 0 && values.Length != 0)
         WarnOfThePeriod(messages, values.Length, values.FirstRecord, values.FirstRecord + values.Count - 1);
+    if (facts != nullptr) {
+        facts->Options = options;
+        facts->Seed = source.State();
+        facts->Arguments.assign(args.begin(), args.end());
+        if (!options.Seed)
+            facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
+        facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
+        facts->Threads = values.Threads;
+    }
 
-    WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
-    TCliFileSystem fileSystem;
-    TOutputFile output(fileSystem);
+    std::optional<TFastaIndex> index;
+    if (options.Extras.Index)
+        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf);
+    std::optional<TBgzfWriter> bgzf;
+    if (options.Extras.Bgzf) {
+        TBgzfWriter::TBlockStart blockStart;
+        if (index)
+            blockStart = [&index](std::uint64_t compressed, std::uint64_t uncompressed) {
+                index->BlockStart(compressed, uncompressed);
+            };
+        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
+        values.Stage = &*bgzf;
+    }
+    // The letters are counted only for a report.
+    std::optional<TLetterTally> tally;
+    if (facts != nullptr) {
+        tally.emplace(values.Layout, options.Rna, values.Stage);
+        values.Stage = &*tally;
+    }
+
+    if (options.Extras.Bgzf)
+        WatchCompressedOutput();
+    else
+        WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
+    TCliFileSystem fileSystem(system);
+    THashingFileSystem hashing(fileSystem);
+    TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
     output.Bind(options.Output);
     TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
+    TReportOnExit report(facts, tally, hashing, host);
 
     // An output file's failure names the file and says why in words, beside its code.
     const auto describe = [&](const EError& error) {
@@ -91,6 +153,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
             return IoErrorLine(options.Output, io->IoErrorCode, fileSystem.LastError());
         return WithFullStop(error.Message());
     };
+
     // Every failure ends the run where it arose, as in the desktop program; here it ends the
     // program too.
     const auto fail = [&](const std::string& message) -> int {
@@ -98,7 +161,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
             progress->Finish();
         host.ReportComposition();
         if (fileSystem.ReaderGone())
-            return kExitCompleted;
+            return report.End(kExitCompleted, false);
         messages.Error(message);
         // The whole records that the failure left pending go to the file here, where a failure
         // to release it can still be told.
@@ -107,7 +170,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         } catch (const EError& error) {
             messages.Error(describe(error));
         }
-        return kExitFailed;
+        return report.End(kExitFailed, false, message);
     };
     try {
         // With length 0 the desktop program leaves the file as it is; here it is created or
@@ -132,5 +195,49 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     if (progress)
         progress->Finish();
     host.ReportComposition();
-    return host.Refused() ? kExitFailed : kExitCompleted;
+    if (host.Refused())
+        return report.End(kExitFailed, false, WithFullStop("Writing file not selected!"));
+    // With the length 0 no file was written, and there is nothing to index.
+    if (index && values.Length != 0) {
+        try {
+            index->Write(options.Output);
+        } catch (const EError& error) {
+            messages.Error(WithFullStop(error.Message()));
+            return report.End(kExitFailed, false, WithFullStop(error.Message()));
+        }
+    }
+    return report.End(kExitCompleted, true);
+}
+
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
+    const TCliParse parse = ParseCommandLine(args);
+    switch (parse.Action) {
+    case acPrint:
+        environment.Out << parse.Text << std::flush;
+        return kExitCompleted;
+    case acUsageError: {
+        TCliMessages messages(environment.Err, false);
+        for (const std::string& line : parse.Errors)
+            messages.Error(line);
+        return kExitUsage;
+    }
+    case acCheck:
+        return CheckReport(parse.Options.Extras.Check, environment);
+    case acRun:
+        break;
+    }
+    const TCliOptions& options = parse.Options;
+    if (!options.Extras.Report)
+        return MakeRun(options, args, environment, SystemFileSystem(), nullptr);
+
+    // Everything but the report itself and the messages, to make the run again.
+    TRunFacts facts;
+    const int status = MakeRun(options, args, environment, SystemFileSystem(), &facts);
+    try {
+        WriteReport(*options.Extras.Report, ReportJson(facts), environment.Err);
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return status == kExitCompleted ? kExitFailed : status;
+    }
+    return status;
 }

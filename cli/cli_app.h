@@ -14,6 +14,9 @@
 #include <span>
 #include <string>
 
+#include "cli/run_report.h"
+#include "engine/file_system.h"
+
 struct TCliEnvironment {
     std::ostream& Out; // --help and --version
     std::ostream& Err; // every message
@@ -26,3 +29,9 @@ enum : int { kExitCompleted = 0, kExitFailed = 1, kExitUsage = 2 };
 
 // `args` without the program's name. SIGPIPE must be ignored by the caller.
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment);
+
+// The run of `options`, given as `args`, with its output file on `system` (the machine's, or
+// one that writes nowhere to check a report); its exit status. With `facts`, the bytes written
+// are hashed and their letters counted, and `facts` takes what the report says.
+int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+            TFileSystem& system, TRunFacts* facts);

@@ -30,6 +30,7 @@ public:
              const TCliFileSystem& fileSystem);
 
     std::string FieldText(TParamField field) override { return fields_[field]; }
+    const std::string& Field(TParamField field) const { return fields_[field]; }
     void SetFieldText(TParamField field, const std::string& text) override;
     bool RnaChecked() override { return rna_; }
     std::string OutputFileName() override;

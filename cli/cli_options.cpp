@@ -21,7 +21,7 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 14> kValueOptions{{
+constexpr std::array<TValueOption, 17> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -36,6 +36,9 @@ constexpr std::array<TValueOption, 14> kValueOptions{{
     {'\0', "prefix"},
     {'\0', "first-record"},
     {'j', "threads"},
+    {'\0', "level"},
+    {'\0', "report"},
+    {'\0', "check"},
 }};
 
 bool TakesValueShort(char name) {
@@ -93,12 +96,17 @@ constexpr std::string_view kFooter =
     "LENGTH is odd no record repeats. A warning tells both.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
-    "stopped reading), 1 when the run failed, 2 for a usage error, 128 + the signal's number when "
+    "stopped reading), 1 when the run failed (with --check: when the bytes differ), 2 for a usage error, 128 + the "
+    "signal's number when "
     "SIGINT, SIGTERM or SIGHUP stopped the run (the unfinished file is removed).\n"
     "\n"
     "Examples:\n"
     "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
-    "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20";
+    "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20\n"
+    "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
+    "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
+    "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
+    "  quilem-cli --check reads.json";
 
 // The length's limit, the desktop program's field's.
 constexpr std::int32_t kMaxLength = 100000000;
@@ -206,9 +214,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     app.footer(Wrap(kFooter, kHelpWidth));
     app.get_formatter()->column_width(kOptionColumn);
 
-    app.add_option(Names(ValueOption('o')), options.Output,
-                   OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                              "exists (default: -, the standard output)"))
+    app.add_option(
+           Names(ValueOption('o')), options.Output,
+           OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
+                      "exists (default: -, the standard output); a name ending in .gz or .bgz is written as BGZF"))
         ->type_name("FILE");
     TCompositionTexts composition;
     const auto percent = [&](char name, TParamField field, const std::string& text) {
@@ -270,6 +279,31 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "bytes are the same for any number (default: the cores this process may use, at "
                               "most 8)"))
         ->type_name("N");
+    TOutputOptionTexts extras;
+    app.add_flag("--compress", extras.Compress,
+                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index) whatever the name, for example "
+                            "to -o - (default: BGZF only for a FILE ending in .gz or .bgz; the suffixes of other "
+                            "compressions, such as .bz2, .xz and .zst, are refused)"));
+    app.add_option("--level", extras.Level,
+                   OptionHelp("Compression level, 0..12: 0 stores, 1 is the fastest, 12 the smallest (default 1)"))
+        ->type_name("N");
+    app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
+                 OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
+                            "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
+    app.add_flag("--index", extras.Index,
+                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
+                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
+    app.add_option("--report", extras.Report,
+                   OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
+                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
+        ->type_name("FILE");
+    std::string checkText;
+    CLI::Option* check =
+        app.add_option("--check", checkText,
+                       OptionHelp("Make the run that the report REPORT describes again, and compare its bytes with the "
+                                  "SHA-256 there and with its output file, when that exists; exit 0 when equal, 1 "
+                                  "when not. Takes no other option"))
+            ->type_name("REPORT");
 
     // Arguments that name no option are collected, so that they can be told first and as what they are.
     app.allow_extras();
@@ -310,6 +344,17 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         for (const std::string& argument : unexpected)
             result.Errors.push_back("unexpected argument '" + argument + "' (the file to write goes after -o)");
     const bool hint = !result.Errors.empty();
+    if (check->count() > 0 && !hint) {
+        // The report holds every value; any other option would be a mistake.
+        if (args.size() != 2 && !(args.size() == 1 && args[0].starts_with("--check="))) {
+            result.Action = acUsageError;
+            result.Errors.push_back("--check: takes no other option; the report holds the run's values");
+            return result;
+        }
+        result.Action = acCheck;
+        options.Extras.Check = checkText;
+        return result;
+    }
 
     const auto spelling = [&](char name) {
         const TValueOption& option = ValueOption(name);
@@ -335,6 +380,11 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     };
     for (const TOptionError& error : ApplyPipelineOptions(pipeline, options))
         result.Errors.push_back(longSpelling(error.Option) + ": " + error.Message);
+    for (const TOptionError& error : ApplyOutputOptions(extras, options.Output, options.Extras)) {
+        const std::string name =
+            TakesValueLong(error.Option) ? longSpelling(error.Option) : "--" + std::string(error.Option);
+        result.Errors.push_back(name + ": " + error.Message);
+    }
     if (seed->count() > 0) {
         options.Seed = ParseSeedText(seedText);
         if (!options.Seed)

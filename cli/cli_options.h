@@ -3,7 +3,9 @@
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
 //              [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
-//              [--prefix TEXT] [--first-record K] [-j N] [--help] [--version]
+//              [--prefix TEXT] [--first-record K] [-j N] [--compress] [--level N]
+//              [--no-eof-block] [--index] [--report FILE] [--help] [--version]
+//   quilem-cli --check REPORT
 // The length is kept as a text, exactly as given, for the run to read as it reads the desktop
 // program's field; the percent fields get the composition that the options make, which adds up
 // to 100 (composition_options.h). The count is read here, 0..4294967295, beyond the field's
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/output_options.h"
 #include "engine/param_field.h"
 #include "engine/record_layout.h"
 
@@ -34,12 +37,15 @@ struct TCliOptions {
     TRecordLayout Layout;
     // Worker threads; 0: as many as the process may use cores, at most 8.
     std::uint32_t Threads = 0;
+    // Compression, index and report (output_options.h).
+    TOutputChoices Extras;
 };
 
 enum TCliAction {
     acRun,        // Options hold a valid run
     acPrint,      // --help or --version: Text goes to stdout, exit 0
     acUsageError, // Errors go to stderr, exit 2
+    acCheck,      // --check: Options.Extras.Check names the report to check
 };
 
 struct TCliParse {

@@ -35,6 +35,8 @@ char gRemovedTail[PATH_MAX * 4 + 16];
 std::uint64_t gRecordSize[11] = {};
 std::uint32_t gFirstRecord = 1;
 std::uint32_t gRecordCount = 0;
+// A compressed file has no offset that ends a whole record: it is emptied instead.
+bool gCompressed = false;
 
 const char* SignalName(int signal) {
     switch (signal) {
@@ -117,7 +119,9 @@ std::size_t CutBack(char* line, std::size_t at, std::size_t size) {
         at += EscapeControlsInto(std::string_view(where, static_cast<std::size_t>(length)), line + at, size - at);
         at = Append(line, at, size, ",");
     }
-    return Append(line, at, size, cut ? " is cut back to its last whole record" : " could not be cut back");
+    if (!cut)
+        return Append(line, at, size, " could not be cut back");
+    return Append(line, at, size, gCompressed ? " is emptied" : " is cut back to its last whole record");
 }
 
 void OnInterrupt(int signal) {
@@ -185,6 +189,13 @@ void WatchRecordSizes(const TRecordLayout& layout, std::uint32_t length, std::ui
     }
     gFirstRecord = firstRecord;
     gRecordCount = count;
+    gCompressed = false;
+}
+
+void WatchCompressedOutput() {
+    TInterruptHold hold;
+    gRecordCount = 0;
+    gCompressed = true;
 }
 
 void WatchOpening(const std::string& name) {

@@ -25,6 +25,9 @@ void InstallInterruptCleanup(bool eraseLine);
 // `layout`, numbered from `firstRecord`. Where the file ends after its last whole record.
 void WatchRecordSizes(const TRecordLayout& layout, std::uint32_t length, std::uint32_t firstRecord,
                       std::uint32_t count);
+// The run writes compressed blocks, where no offset ends a whole record: a file that can only be
+// cut back is emptied.
+void WatchCompressedOutput();
 
 // Call before opening `name`: an interrupt while the open waits (a FIFO without a reader) ends
 // the program at once, and removes the file when the open had it created (empty, regular, and

@@ -14,3 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 # a prefix of its own (CMAKE_PREFIX_PATH).
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+# The libraries of the command line (libdeflate, OpenSSL's libcrypto) come from Debian's arm64
+# packages (libdeflate-dev:arm64, libssl-dev:arm64, with dpkg's arm64 architecture added), which
+# install into /usr/lib/aarch64-linux-gnu beside the machine's own.
+list(APPEND CMAKE_FIND_ROOT_PATH /)
+set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)

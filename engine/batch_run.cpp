@@ -1,6 +1,7 @@
 #include "engine/batch_run.h"
 
 #include <functional>
+#include <memory>
 
 #include "engine/generation_run.h"
 #include "engine/random_jump.h"
@@ -38,12 +39,22 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             job.Layout = values.Layout;
             job.StartState = source.State();
             job.DrawPath = values.DrawPath;
+            job.Stage = values.Stage;
             WriteRecordsInParallel(job, values.Threads, output, serviceEvents, values.WorkBytes);
             source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
         } else {
-            TRecordBuffer buffer(
-                values.Layout, [&output](std::string_view bytes) { output.Write(bytes); }, values.WorkBytes,
-                values.DrawPath);
+            const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
+            std::uint64_t offset = 0;
+            const auto write = [&](std::string_view bytes) {
+                if (values.Stage == nullptr) {
+                    output.Write(bytes);
+                    return;
+                }
+                values.Stage->Prepare(*work, offset, bytes);
+                values.Stage->Pass(*work, output);
+                offset += bytes.size();
+            };
+            TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             TRecordPools pools(values.DrawPath, composition, rna, values.Length);
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
@@ -53,6 +64,8 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             }
             buffer.Flush();
         }
+        if (values.Stage != nullptr)
+            values.Stage->Finish(output);
         output.Close();
     }
     EndRun(host);

@@ -35,6 +35,9 @@ struct TBatchValues {
     // The bytes a thread lays out and writes at a time; small values cut long records into
     // pieces.
     std::size_t WorkBytes = kDefaultWorkBytes;
+    // Where the bytes go through on their way to the output file (byte_stage.h); none: straight
+    // to it. The run finishes it before it closes the file.
+    TByteStage* Stage = nullptr;
 };
 
 // Like RunGeneration: corrects the composition, refuses without an output file, writes the

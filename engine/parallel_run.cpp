@@ -124,6 +124,8 @@ public:
                     target->Bytes = bytes;
                 },
                 storage, job.DrawPath);
+            if (job.Stage != nullptr)
+                slot->Work = job.Stage->NewWork();
             slots_.push_back(std::move(slot));
         }
     }
@@ -160,6 +162,7 @@ private:
     struct TSlot {
         std::optional<TRecordBuffer> Buffer;
         std::string_view Bytes;
+        std::unique_ptr<TByteStage::TWork> Work; // with a stage
     };
 
     // Nothing may leave a worker: an exception there would end the program. A worker without
@@ -193,10 +196,15 @@ private:
             }
             try {
                 Fill(item, *slot.Buffer, source, pools);
+                if (job_.Stage != nullptr)
+                    job_.Stage->Prepare(*slot.Work, ItemOffset(item), slot.Bytes);
                 if (!AwaitTurn(item))
                     return;
                 const std::string_view bytes = std::exchange(slot.Bytes, {});
-                output_.Write(bytes);
+                if (job_.Stage != nullptr)
+                    job_.Stage->Pass(*slot.Work, output_);
+                else
+                    output_.Write(bytes);
                 pendingCalls_ += ServiceCalls(item);
                 if (calling)
                     for (; pendingCalls_ > 0; --pendingCalls_)
@@ -275,6 +283,20 @@ private:
         const std::uint64_t begin = item % plan_.PiecesPerRecord * plan_.LettersPerPiece;
         const std::uint64_t end = std::min<std::uint64_t>(begin + plan_.LettersPerPiece, job_.Length);
         return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+    }
+
+    // Where the item's bytes start in the run's bytes.
+    std::uint64_t ItemOffset(std::uint64_t item) const {
+        const TRecordLayout& layout = job_.Layout;
+        if (plan_.PiecesPerRecord == 1)
+            return layout.RunSize(job_.FirstRecord, item * plan_.RecordsPerItem, job_.Length);
+        const std::uint64_t record = item / plan_.PiecesPerRecord;
+        const std::uint32_t begin = PieceLetters(item).first;
+        const std::uint64_t start = layout.RunSize(job_.FirstRecord, record, job_.Length);
+        // A piece after the first starts at its first letter: the line end before it went
+        // with the piece that completed the line.
+        return begin == 0 ? start
+                          : start + layout.LetterOffset(static_cast<std::uint32_t>(job_.FirstRecord + record), begin);
     }
 
     // The single-thread run's calls for the item: one after every 1000th letter of a record

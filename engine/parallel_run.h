@@ -18,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/byte_stage.h"
 #include "engine/draw_path.h"
 #include "engine/output_file.h"
 #include "engine/record_layout.h"
@@ -34,6 +35,9 @@ struct TParallelJob {
     std::uint32_t StartState = 0;
     // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
     std::optional<TDrawPath> DrawPath;
+    // Where the bytes go through on their way to the output file; none: straight to it. The
+    // caller finishes the stage.
+    TByteStage* Stage = nullptr;
 };
 
 // The bytes that a thread lays out at a time: records go together in the whole number that

@@ -36,6 +36,26 @@ std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t leng
            RecordEnd(length).size();
 }
 
+std::uint64_t TRecordLayout::RunSize(std::uint32_t first, std::uint64_t count, std::uint32_t length) const {
+    if (count == 0)
+        return 0;
+    // Every record is as long as record 1 but for the digits of its number beyond the first.
+    std::uint64_t size = count * RecordSize(1, length);
+    const std::uint64_t end = first + count;
+    for (std::uint64_t from = 10; from < end; from *= 10) {
+        const std::uint64_t begin = std::max<std::uint64_t>(first, from);
+        if (begin < end)
+            size += end - begin;
+    }
+    return size;
+}
+
+std::uint64_t TRecordLayout::LetterOffset(std::uint32_t number, std::uint32_t letter) const {
+    // The end of a full line goes before the next letter.
+    const std::uint64_t fullLines = Width != 0 ? letter / Width : 0;
+    return HeaderText(number).size() + LineEnd().size() + letter + fullLines * LineEnd().size();
+}
+
 TRecordLayout FastaLayout() {
     TRecordLayout layout;
     layout.LfLineEnds = true;

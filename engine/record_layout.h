@@ -40,6 +40,11 @@ struct TRecordLayout {
     TPool LettersOf(const TPool& pool) const;
     // The bytes of a record of `length` letters with the number `number`.
     std::uint64_t RecordSize(std::uint32_t number, std::uint32_t length) const;
+    // The bytes of the `count` records numbered from `first` on, of `length` letters each; the
+    // last number must fit in 32 bits.
+    std::uint64_t RunSize(std::uint32_t first, std::uint64_t count, std::uint32_t length) const;
+    // Where the letter `letter` of a record of this number stands in its bytes.
+    std::uint64_t LetterOffset(std::uint32_t number, std::uint32_t letter) const;
 
     bool operator==(const TRecordLayout&) const = default;
 };

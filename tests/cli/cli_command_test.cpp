@@ -378,6 +378,12 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
                              "(default 100)",
                              "(default 1)",
                              "period of 2^32 draws",
+                             "--compress",
+                             "--level N",
+                             "--no-eof-block",
+                             "--index",
+                             "--report FILE",
+                             "--check REPORT",
                              "Examples:\n  quilem-cli -o ",
                              "\n  quilem-cli --gc 60 "})
         EXPECT_NE(result.Out.find(text), std::string::npos) << text;

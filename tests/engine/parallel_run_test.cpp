@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -64,7 +65,7 @@ struct TOutcome {
     std::uint32_t State = 0;
 };
 
-TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path) {
+TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TByteStage* stage = nullptr) {
     TFakeFileSystem fileSystem;
     TRecordingHost host;
     host.SetPercents(c.Percent[0], c.Percent[1], c.Percent[2], c.Percent[3]);
@@ -82,6 +83,7 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path) {
     values.Threads = threads;
     values.DrawPath = path;
     values.WorkBytes = c.WorkBytes;
+    values.Stage = stage;
     host.OnServiceEvents = [&host] { host.Log.push_back("service"); };
     RunBatch(host, values, output, source);
     return {fileSystem.Files["out.txt"], host.Log, host.ServiceCalls, source.State()};
@@ -112,6 +114,50 @@ TEST_P(ParallelRun, IsTheSingleThreadRun) {
     }
 }
 
+// A stage that passes the bytes on as they are, and notes every part whose offset is not where
+// the parts before it end.
+class TOffsetCheck final : public TByteStage {
+public:
+    struct TPart final : TWork {
+        std::uint64_t Offset = 0;
+        std::string_view Bytes;
+    };
+    std::unique_ptr<TWork> NewWork() override { return std::make_unique<TPart>(); }
+    void Prepare(TWork& work, std::uint64_t offset, std::string_view bytes) override {
+        static_cast<TPart&>(work).Offset = offset;
+        static_cast<TPart&>(work).Bytes = bytes;
+    }
+    void Pass(TWork& work, TOutputFile& output) override {
+        const auto& part = static_cast<TPart&>(work);
+        if (part.Offset != Passed)
+            ++Misplaced;
+        Passed += part.Bytes.size();
+        output.Write(part.Bytes);
+    }
+    void Finish(TOutputFile&) override { ++Finished; }
+
+    std::uint64_t Passed = 0;
+    int Misplaced = 0;
+    int Finished = 0;
+};
+
+class ParallelRunStage : public testing::TestWithParam<TThreadCase> {};
+
+// A stage is told where each part starts in the run's bytes, before the part's turn, and the
+// parts come to it in order, whatever the cut.
+TEST_P(ParallelRunStage, PartsComeInOrderWithTheirOffsets) {
+    const TThreadCase& c = GetParam();
+    const TOutcome plain = RunWith(c, 1, FastestDrawPath());
+    for (const std::uint32_t threads : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        TOffsetCheck stage;
+        EXPECT_EQ(RunWith(c, threads, FastestDrawPath(), &stage).Bytes, plain.Bytes);
+        EXPECT_EQ(stage.Misplaced, 0);
+        EXPECT_EQ(stage.Passed, plain.Bytes.size());
+        EXPECT_EQ(stage.Finished, 1);
+    }
+}
+
 const TThreadCase kThreadCases[] = {
     {"short_records_in_groups", 100, 2000, 1, {}, 4096},
     {"records_of_the_default_buffer", 3000, 1000, 1, {}},
@@ -133,6 +179,8 @@ const TThreadCase kThreadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ParallelRun, testing::ValuesIn(kThreadCases),
+                         [](const testing::TestParamInfo<TThreadCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ParallelRunStage, testing::ValuesIn(kThreadCases),
                          [](const testing::TestParamInfo<TThreadCase>& info) { return std::string(info.param.Name); });
 
 class ParallelRunFailure : public testing::Test {

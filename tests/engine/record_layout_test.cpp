@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -87,6 +88,32 @@ TEST(RecordLayout, PrefixIsPrintableAsciiWithoutHeaderMark) {
     for (const char* bad :
          {"a b", "a\tb", "a\nb", "a\rb", "a>b", ">", " ", "a\x7f", "r\xc2\x85", "\xe2\x80\xa8", "\xff"})
         EXPECT_FALSE(IsValidPrefix(bad)) << bad;
+}
+
+} // namespace
+
+namespace {
+
+// The size of a run is the sum of its records' sizes, also where the numbers gain a digit.
+TEST(RecordLayout, RunSizeIsTheSumOfTheRecords) {
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix.assign(1, 'r');
+    const std::pair<std::uint32_t, std::uint32_t> ranges[] = {{1, 0}, {1, 1}, {1, 1200}, {95, 20}, {9990, 30}};
+    for (const auto& [first, count] : ranges) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t number = first; number < first + count; ++number)
+            sum += layout.RecordSize(number, 150);
+        EXPECT_EQ(layout.RunSize(first, count, 150), sum) << first << "+" << count;
+    }
+    EXPECT_EQ(layout.RunSize(4294967290u, 6, 1) - layout.RunSize(4294967290u, 5, 1), layout.RecordSize(4294967295u, 1));
+}
+
+TEST(RecordLayout, LetterOffsetCountsTheFullLinesBefore) {
+    TRecordLayout layout = FastaLayout();
+    EXPECT_EQ(layout.LetterOffset(12, 0), 4u);
+    EXPECT_EQ(layout.LetterOffset(12, 59), 4u + 59);
+    EXPECT_EQ(layout.LetterOffset(12, 60), 4u + 61);
+    EXPECT_EQ(TRecordLayout().LetterOffset(12, 1000), 5u + 1000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The workflow on 2 cores: 8 slices of a 200,000 x 150 run, joined, must be the single run; the
-# same folder with another seed, length and options must make the slices and the join again.
+# same folder with another seed, length and options must make the slices and the join again; and
+# 4 compressed slices joined are one BGZF file of the same run, once decompressed.
 # slices_test.sh QUILEM_CLI WORKFLOW_FOLDER
 set -eu
 cli=$1
@@ -25,3 +26,11 @@ first=$(sha256sum < "$folder/joined.fa")
 workflow 43 150 200000 --fasta
 [ "$(sha256sum < "$folder/joined.fa")" != "$first" ]
 workflow 43 100 200000 "--fasta --rna"
+
+# Compressed slices joined: one BGZF file of the same run.
+cd "$folder"
+snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --quiet \
+    --config cli="$cli" output=joined.fa.gz seed=42 length=150 count=200000 slices=4 options=--fasta
+"$cli" -q -s 42 -l 150 -n 200000 --fasta -o single.fa
+bgzip -t joined.fa.gz
+[ "$(zcat joined.fa.gz | sha256sum)" = "$(sha256sum < single.fa)" ]

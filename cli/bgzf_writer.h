@@ -1,0 +1,61 @@
+#pragma once
+
+// Writes a run's bytes as BGZF, the blocked gzip of samtools and bgzip: every gzip reader reads
+// it, and samtools faidx can index it and read it by region. The blocks hold 65,280 bytes of the
+// run each (the last one fewer), cut at fixed offsets of the run's bytes, so the output depends
+// only on those bytes and the level: the same for every number of threads. Each thread
+// compresses the whole blocks of what it drew; a block that two parts share is compressed when
+// the second part is passed on. Deflate is libdeflate's, which is as fast at level 1 as zlib
+// and gives the same bytes on every run.
+//
+// Output without the end-of-file block (an empty block that readers take as the sign of a whole
+// file) can be followed by more BGZF output: `cat` of such slices and a last one with the block
+// is one BGZF file.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/byte_stage.h"
+
+class TBgzfWriter final : public TByteStage {
+public:
+    static constexpr std::size_t kBlockData = 0xff00;
+    // Levels of libdeflate: 0 stores the bytes, 1 is the fastest compression, 12 the smallest.
+    static constexpr int kMostLevel = 12;
+    static constexpr int kDefaultLevel = 1;
+    // The 28 bytes of the empty block that ends a BGZF file.
+    static const std::string_view kEndOfFileBlock;
+
+    // Told of every block written: where it starts in the output and in the run's bytes, before
+    // it is written. For a .gzi index.
+    using TBlockStart = std::function<void(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset)>;
+
+    TBgzfWriter(int level, bool endOfFileBlock, TBlockStart blockStart = {});
+    ~TBgzfWriter() override;
+
+    std::unique_ptr<TWork> NewWork() override;
+    void Prepare(TWork& work, std::uint64_t offset, std::string_view bytes) override;
+    void Pass(TWork& work, TOutputFile& output) override;
+    void Finish(TOutputFile& output) override;
+
+    // The run's bytes passed on, and the compressed bytes written for them.
+    std::uint64_t UncompressedBytes() const { return uncompressed_; }
+    std::uint64_t CompressedBytes() const { return compressed_; }
+
+    class TCompressor;
+
+private:
+    void WriteBlock(TOutputFile& output, std::string_view block, std::size_t dataSize);
+
+    const int level_;
+    const bool endOfFileBlock_;
+    const TBlockStart blockStart_;
+    std::unique_ptr<TCompressor> compressor_; // for the blocks that two parts share
+    std::string carry_;                       // the start of a block that the next part ends
+    std::uint64_t uncompressed_ = 0;
+    std::uint64_t compressed_ = 0;
+};

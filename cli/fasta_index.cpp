@@ -1,0 +1,95 @@
+#include "cli/fasta_index.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "fields/errors.h"
+
+namespace {
+
+void PutLittleEndian(std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+struct TFileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+[[noreturn]] void Fail(const std::string& name, int error) {
+    throw EError("write " + name + ": " + std::strerror(error));
+}
+
+// Writes the file `name` from the pieces that `next` gives until it gives an empty one.
+template <typename TNext> void WriteFile(const std::string& name, TNext next) {
+    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(name.c_str(), "wb"));
+    if (!file)
+        Fail(name, errno);
+    for (std::string piece = next(); !piece.empty(); piece = next())
+        if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
+            Fail(name, errno);
+    if (std::fclose(file.release()) != 0)
+        Fail(name, errno);
+}
+
+} // namespace
+
+TFastaIndex::TFastaIndex(TRecordLayout layout, std::uint32_t first, std::uint32_t count, std::uint32_t length,
+                         bool bgzf)
+    : layout_(std::move(layout)), first_(first), count_(count), length_(length), bgzf_(bgzf) {}
+
+void TFastaIndex::BlockStart(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset) {
+    if (compressedOffset != 0)
+        blocks_.emplace_back(compressedOffset, uncompressedOffset);
+}
+
+std::string TFastaIndex::FaiLines(std::uint64_t from, std::uint64_t most) const {
+    const std::uint64_t end = std::min<std::uint64_t>(count_, from + most);
+    const std::uint64_t lineBases = layout_.Width == 0 ? length_ : std::min(layout_.Width, length_);
+    // Built by appending: GCC 12 warns wrongly about "\t" + a string.
+    std::string tail(1, '\t');
+    tail.append(std::to_string(lineBases)).append(1, '\t');
+    tail.append(std::to_string(lineBases + layout_.LineEnd().size())).append(1, '\n');
+    std::string length(1, '\t');
+    length.append(std::to_string(length_)).append(1, '\t');
+    std::string lines;
+    std::uint64_t start = layout_.RunSize(first_, from, length_);
+    for (std::uint64_t i = from; i < end; ++i) {
+        const auto number = static_cast<std::uint32_t>(first_ + i);
+        const std::string header = layout_.HeaderText(number);
+        lines.append(header, 1).append(length);
+        lines += std::to_string(start + layout_.LetterOffset(number, 0));
+        lines += tail;
+        start += layout_.RecordSize(number, length_);
+    }
+    return lines;
+}
+
+std::string TFastaIndex::GziBytes() const {
+    std::string bytes;
+    PutLittleEndian(bytes, blocks_.size());
+    for (const auto& [compressed, uncompressed] : blocks_) {
+        PutLittleEndian(bytes, compressed);
+        PutLittleEndian(bytes, uncompressed);
+    }
+    return bytes;
+}
+
+void TFastaIndex::Write(const std::string& name) const {
+    // Records go out some thousands at a time, so that an index of millions needs no more memory.
+    constexpr std::uint64_t kRecordsAtOnce = 16384;
+    std::uint64_t from = 0;
+    WriteFile(name + ".fai", [&] {
+        std::string lines = FaiLines(from, kRecordsAtOnce);
+        from += kRecordsAtOnce;
+        return lines;
+    });
+    if (bgzf_) {
+        bool done = false;
+        WriteFile(name + ".gzi", [&] { return std::exchange(done, true) ? std::string() : GziBytes(); });
+    }
+}

@@ -1,0 +1,111 @@
+#include "cli/hashing_file_system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <openssl/evp.h>
+#include <vector>
+
+#include "fields/errors.h"
+
+struct THashingFileSystem::TDigest {
+    TDigest() : Context(EVP_MD_CTX_new()) {
+        if (Context == nullptr || EVP_DigestInit_ex(Context, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(Context);
+            throw std::bad_alloc();
+        }
+    }
+    ~TDigest() { EVP_MD_CTX_free(Context); }
+    TDigest(const TDigest&) = delete;
+    TDigest& operator=(const TDigest&) = delete;
+
+    EVP_MD_CTX* Context;
+};
+
+THashingFileSystem::THashingFileSystem(TFileSystem& system) : system_(system), digest_(std::make_unique<TDigest>()) {}
+
+THashingFileSystem::~THashingFileSystem() = default;
+
+int THashingFileSystem::OpenForWriting(const std::string& name, int& handle) {
+    const int error = system_.OpenForWriting(name, handle);
+    if (error == 0) {
+        digest_ = std::make_unique<TDigest>();
+        bytes_ = 0;
+    }
+    return error;
+}
+
+int THashingFileSystem::Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) {
+    const int error = system_.Write(handle, pieces, written);
+    // Only the bytes that reached the file.
+    std::size_t left = written;
+    for (const std::string_view piece : pieces) {
+        if (left == 0)
+            break;
+        const std::size_t size = std::min(left, piece.size());
+        EVP_DigestUpdate(digest_->Context, piece.data(), size);
+        left -= size;
+    }
+    bytes_ += written;
+    return error;
+}
+
+int THashingFileSystem::Truncate(int handle, std::uint64_t size) {
+    // The output file cuts back only a record that a failure left unfinished, after which the
+    // hash no longer matches the file; it never does so for the bytes of a batch run.
+    return system_.Truncate(handle, size);
+}
+
+int THashingFileSystem::Close(int handle) {
+    return system_.Close(handle);
+}
+
+namespace {
+
+std::string HexOf(const unsigned char* bytes, unsigned int size) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[bytes[i] >> 4];
+        hex += kHex[bytes[i] & 15];
+    }
+    return hex;
+}
+
+} // namespace
+
+std::string Sha256OfFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        throw EError("read " + name + ": " + std::strerror(errno));
+    EVP_MD_CTX* const context = EVP_MD_CTX_new();
+    if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context);
+        throw std::bad_alloc();
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = !in.bad() && EVP_DigestFinal_ex(context, hash, &size) == 1;
+    EVP_MD_CTX_free(context);
+    if (!done)
+        throw EError("read " + name + ": " + std::strerror(errno));
+    return HexOf(hash, size);
+}
+
+std::string THashingFileSystem::HexDigest() const {
+    // A copy, so that more bytes can follow.
+    EVP_MD_CTX* const copy = EVP_MD_CTX_new();
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (copy == nullptr || EVP_MD_CTX_copy_ex(copy, digest_->Context) != 1 ||
+        EVP_DigestFinal_ex(copy, hash, &size) != 1) {
+        EVP_MD_CTX_free(copy);
+        throw std::bad_alloc();
+    }
+    EVP_MD_CTX_free(copy);
+    return HexOf(hash, size);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// A file system that takes the SHA-256 of every byte that reaches the file, in the order of the
+// writes, and counts them: the hash of the output file's bytes without reading the file again.
+// OpenSSL's libcrypto does the hashing. For use from one thread at a time, as the output file
+// uses its file system.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/file_system.h"
+
+class THashingFileSystem final : public TFileSystem {
+public:
+    explicit THashingFileSystem(TFileSystem& system);
+    ~THashingFileSystem() override;
+
+    int OpenForWriting(const std::string& name, int& handle) override;
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
+    int Truncate(int handle, std::uint64_t size) override;
+    int Close(int handle) override;
+
+    // The hash of the bytes written since the file was opened, in lower-case hexadecimal.
+    std::string HexDigest() const;
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    struct TDigest;
+    TFileSystem& system_;
+    std::unique_ptr<TDigest> digest_;
+    std::uint64_t bytes_ = 0;
+};
+
+// The SHA-256 of the file `name`'s bytes, in lower-case hexadecimal; throws EError naming the
+// file that could not be read.
+std::string Sha256OfFile(const std::string& name);
+
+// A file system that writes nowhere: every file opens, takes every byte and closes.
+class TDiscardingFileSystem final : public TFileSystem {
+public:
+    int OpenForWriting(const std::string&, int& handle) override {
+        handle = 0;
+        return 0;
+    }
+    int Write(int, std::span<const std::string_view> pieces, std::size_t& written) override {
+        written = 0;
+        for (const std::string_view piece : pieces)
+            written += piece.size();
+        return 0;
+    }
+    int Truncate(int, std::uint64_t) override { return 0; }
+    int Close(int) override { return 0; }
+};

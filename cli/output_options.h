@@ -1,0 +1,41 @@
+#pragma once
+
+// The options of what quilem-cli makes of its output beside the records: BGZF compression
+// (chosen by the name's suffix .gz or .bgz, or --compress), its level, the end-of-file block of a
+// slice, the index (--index) and the report (--report); and their checks. A name that ends in
+// the suffix of another compression is refused rather than written as plain text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/pipeline_options.h"
+
+struct TOutputChoices {
+    bool Bgzf = false;
+    int Level = 1;
+    bool EndOfFileBlock = true;
+    bool Index = false;
+    std::optional<std::string> Report; // a file name, or "-" for stderr
+    std::string Check;                 // --check: the report of the run to make again
+};
+
+struct TOutputOptionTexts {
+    bool Compress = false;
+    std::optional<std::string> Level;
+    bool NoEndOfFileBlock = false;
+    bool Index = false;
+    std::optional<std::string> Report;
+};
+
+// Whether the file `name` is to be written as BGZF: its name ends in .gz or .bgz, in any case.
+bool NamesBgzf(std::string_view name);
+// The compression that the suffix of `name` stands for when quilem-cli does not write it
+// ("xz", "bzip2", "zstd", ...); none for any other name.
+std::optional<std::string_view> RefusedCompression(std::string_view name);
+
+// The choices for the output `output` from `texts`; the errors of the values refused, each with
+// the long name of its option ("output" for the name).
+std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, std::string_view output,
+                                             TOutputChoices& choices);

@@ -1,0 +1,39 @@
+#pragma once
+
+// The provenance report of a quilem-cli run (--report FILE): a JSON object that says how the
+// output was made and what it holds, written at the end of every run that started, also a
+// failed one, so that the run can be made again and checked (--check, run_check.h).
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+
+struct TRunFacts {
+    // The arguments that make the run again: those given, with the seed when it was not given.
+    std::vector<std::string> Arguments;
+    TCliOptions Options;
+    std::uint32_t Seed = 0;
+    // The composition as used, after any rule: the field texts at the end.
+    std::array<std::string, 4> Composition;
+    std::string DrawPath;
+    std::uint32_t Threads = 1;
+    std::uint64_t BytesWritten = 0;
+    std::uint64_t UncompressedBytes = 0;
+    std::string Sha256;
+    std::array<std::uint64_t, 4> Letters{};
+    double WallSeconds = 0;
+    bool Completed = false;
+    int ExitStatus = 0;
+    std::string Error; // the failure's message, empty for none
+};
+
+nlohmann::ordered_json ReportJson(const TRunFacts& facts);
+
+// Writes the report to the file `target`, or to `err` for "-"; throws EError naming the file
+// that could not be written.
+void WriteReport(const std::string& target, const nlohmann::ordered_json& report, std::ostream& err);
