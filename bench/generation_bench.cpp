@@ -29,13 +29,13 @@
 
 #include "bench/silent_host.h"
 #include "cli/bgzf_writer.h"
-#include "engine/batch_run.h"
-#include "engine/draw_path.h"
-#include "engine/file_system.h"
-#include "engine/generation_run.h"
-#include "engine/output_file.h"
-#include "engine/random_source.h"
-#include "engine/run_host.h"
+#include "engine/draw/draw_path.h"
+#include "engine/output/file_system.h"
+#include "engine/output/output_file.h"
+#include "engine/random/random_source.h"
+#include "engine/run/batch_run.h"
+#include "engine/run/generation_run.h"
+#include "engine/run/run_host.h"
 #include "fields/errors.h"
 
 namespace {

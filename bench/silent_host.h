@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/run_host.h"
+#include "engine/run/run_host.h"
 
 // A host that answers the fields and drops every message: the engine's own pace.
 class TSilentHost final : public TRunHost {

@@ -19,7 +19,7 @@
 #include <QTemporaryDir>
 
 #include "bench/silent_host.h"
-#include "engine/generation_run.h"
+#include "engine/run/generation_run.h"
 #include "shell/edit_box.h"
 #include "shell/program.h"
 #include "shell/save_dialog.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/byte_stage.h"
+#include "engine/output/byte_stage.h"
 
 class TBgzfWriter final : public TByteStage {
 public:

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "cli/run_report.h"
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
 
 struct TCliEnvironment {
     std::ostream& Out; // --help and --version

@@ -14,7 +14,7 @@
 #include "cli/messages.h"
 #include "cli/progress_display.h"
 #include "cli/stdout_file_system.h"
-#include "engine/run_host.h"
+#include "engine/run/run_host.h"
 
 // Thrown from ServiceEvents once the reader of the output pipe has gone: the run ends at once,
 // and quietly.

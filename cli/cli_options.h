@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "cli/output_options.h"
-#include "engine/param_field.h"
-#include "engine/record_layout.h"
+#include "engine/output/record_layout.h"
+#include "engine/run/param_field.h"
 
 struct TCliOptions {
     // The texts of the six fields, indexed by TParamField.

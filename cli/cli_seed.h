@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/random_source.h"
+#include "engine/random/random_source.h"
 
 // Fills `value` from the system's entropy source; false when it has none to give.
 bool SystemEntropy(std::uint32_t& value);

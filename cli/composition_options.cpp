@@ -5,7 +5,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/like_file.h"
-#include "engine/param_field.h"
+#include "engine/run/param_field.h"
 #include "fields/integer_text.h"
 
 namespace {

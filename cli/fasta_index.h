@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/record_layout.h"
+#include "engine/output/record_layout.h"
 
 class TFastaIndex {
 public:

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
 
 class THashingFileSystem final : public TFileSystem {
 public:

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cli/stdout_file_system.h"
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
 #include "fields/errors.h"
 
 namespace {

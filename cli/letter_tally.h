@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/byte_stage.h"
-#include "engine/record_layout.h"
+#include "engine/output/byte_stage.h"
+#include "engine/output/record_layout.h"
 
 class TLetterTally final : public TByteStage {
 public:

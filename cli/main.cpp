@@ -12,7 +12,7 @@
 #include "cli/cli_app.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/messages.h"
-#include "engine/draw_path.h"
+#include "engine/draw/draw_path.h"
 #include "fields/errors.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "cli/cli_options.h"
-#include "engine/parallel_run.h"
+#include "engine/run/parallel_run.h"
 #include "fields/integer_text.h"
 
 std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options) {

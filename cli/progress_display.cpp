@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "cli/messages.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
 
 class TCliFileSystem final : public TFileSystem {
 public:

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/draw_path.h"
-#include "engine/letter_draw.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/draw_path.h"
+#include "engine/draw/letter_draw.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_source.h"
 #include "fuzz_input.h"
 
 namespace {

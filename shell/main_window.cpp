@@ -20,7 +20,7 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "engine/generation_run.h"
+#include "engine/run/generation_run.h"
 #include "shell/about_box.h"
 #include "shell/application_shell.h"
 #include "shell/client_area.h"

@@ -23,9 +23,9 @@
 #include <QString>
 #include <QTimer>
 
-#include "engine/output_file.h"
-#include "engine/param_field.h"
-#include "engine/random_source.h"
+#include "engine/output/output_file.h"
+#include "engine/random/random_source.h"
+#include "engine/run/param_field.h"
 #include "fields/field_rules.h"
 #include "shell/window_run_host.h"
 

@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "engine/output_file.h"
+#include "engine/output/output_file.h"
 #include "shell/application_shell.h"
 #include "shell/help_document.h"
 #include "shell/output_name.h"

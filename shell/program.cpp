@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "engine/draw_path.h"
+#include "engine/draw/draw_path.h"
 #include "shell/before_window.h"
 #include "shell/fonts.h"
 #include "shell/pictures.h"

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "engine/output_file.h"
-#include "engine/random_source.h"
+#include "engine/output/output_file.h"
+#include "engine/random/random_source.h"
 #include "shell/about_box.h"
 #include "shell/application_shell.h"
 #include "shell/main_window.h"

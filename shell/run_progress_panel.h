@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "engine/run_host.h"
+#include "engine/run/run_host.h"
 
 class QLabel;
 class QProgressBar;

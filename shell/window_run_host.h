@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/run_host.h"
+#include "engine/run/run_host.h"
 #include "shell/service_throttle.h"
 
 class TForm1;

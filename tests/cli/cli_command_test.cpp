@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_source.h"
 #include "tests/engine/record_support.h"
 
 namespace {

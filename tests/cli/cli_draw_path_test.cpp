@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/draw_path.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/draw_path.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_source.h"
 #include "fields/errors.h"
 #include "tests/engine/record_support.h"
 

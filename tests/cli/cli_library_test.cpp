@@ -17,7 +17,7 @@
 #include "cli/messages.h"
 #include "cli/progress_display.h"
 #include "cli/stdout_file_system.h"
-#include "engine/output_file.h"
+#include "engine/output/output_file.h"
 #include "fields/errors.h"
 #include "tests/engine/record_support.h"
 

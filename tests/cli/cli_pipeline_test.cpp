@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "child_process.h"
-#include "engine/random_jump.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_jump.h"
+#include "engine/random/random_source.h"
 #include "tests/engine/record_support.h"
 
 namespace {

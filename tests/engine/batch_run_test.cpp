@@ -1,11 +1,11 @@
-#include "engine/batch_run.h"
+#include "engine/run/batch_run.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "engine/generation_run.h"
-#include "engine/random_jump.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/generation_run.h"
 #include "fields/errors.h"
 #include "record_support.h"
 #include "recording_host.h"

@@ -1,4 +1,4 @@
-#include "engine/draw_path.h"
+#include "engine/draw/draw_path.h"
 
 #include <algorithm>
 #include <cstdlib>

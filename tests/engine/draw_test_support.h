@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/draw_path.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/draw_path.h"
+#include "engine/draw/sequence_generator.h"
 
 // Starting states: the ends of the range, the middle, and a few from a fixed generator.
 inline std::vector<std::uint32_t> StartStates() {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
 
 class TFakeFileSystem : public TFileSystem {
 public:

@@ -1,4 +1,4 @@
-#include "engine/letter_draw.h"
+#include "engine/draw/letter_draw.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "draw_test_support.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_source.h"
 
 namespace {
 

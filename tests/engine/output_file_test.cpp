@@ -1,4 +1,4 @@
-#include "engine/output_file.h"
+#include "engine/output/output_file.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "engine/parallel_run.h"
+#include "engine/run/parallel_run.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/batch_run.h"
-#include "engine/file_system.h"
+#include "engine/output/file_system.h"
+#include "engine/run/batch_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
 #include "recording_host.h"

@@ -1,4 +1,4 @@
-#include "engine/pool_within_limit.h"
+#include "engine/draw/pool_within_limit.h"
 
 #include <algorithm>
 #include <array>
@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "draw_test_support.h"
-#include "engine/draw_kernels.h"
-#include "engine/random_jump.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/draw_kernels.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/random/random_jump.h"
+#include "engine/random/random_source.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/random_jump.h"
+#include "engine/random/random_jump.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
-#include "engine/random_source.h"
+#include "engine/random/random_source.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/record_buffer.h"
+#include "engine/output/record_buffer.h"
 
 #include <gtest/gtest.h>
 #include <string>

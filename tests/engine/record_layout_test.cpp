@@ -1,4 +1,4 @@
-#include "engine/record_layout.h"
+#include "engine/output/record_layout.h"
 
 #include <gtest/gtest.h>
 #include <string>

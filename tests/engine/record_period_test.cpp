@@ -1,4 +1,4 @@
-#include "engine/record_period.h"
+#include "engine/run/record_period.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/record_pools.h"
+#include "engine/draw/record_pools.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "draw_test_support.h"
-#include "engine/batch_run.h"
-#include "engine/random_jump.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/batch_run.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/output_file.h"
-#include "engine/random_source.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/output/output_file.h"
+#include "engine/random/random_source.h"
 
 // The record's letters drawn in one go, `notify` after every 1000th letter.
 inline std::string BuildSequence(const TPool& pool, std::uint32_t length, TRandomSource& source,

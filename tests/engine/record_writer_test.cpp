@@ -1,11 +1,11 @@
-#include "engine/record_writer.h"
+#include "engine/output/record_writer.h"
 
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "engine/generation_run.h"
+#include "engine/run/generation_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
 #include "record_support.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/run_host.h"
+#include "engine/run/run_host.h"
 
 class TRecordingHost : public TRunHost {
 public:

@@ -1,4 +1,4 @@
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
 
 #include <algorithm>
 #include <cstdint>

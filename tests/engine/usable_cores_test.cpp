@@ -1,4 +1,4 @@
-#include "engine/usable_cores.h"
+#include "engine/run/usable_cores.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/work_memory.h"
+#include "engine/output/work_memory.h"
 
 #include <algorithm>
 #include <cstdint>

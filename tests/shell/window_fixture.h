@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "engine/output_file.h"
-#include "engine/random_source.h"
+#include "engine/output/output_file.h"
+#include "engine/random/random_source.h"
 #include "scripted_boxes.h"
 #include "shell/about_box.h"
 #include "shell/application_shell.h"

@@ -13,8 +13,8 @@
 #include <QPushButton>
 
 #include "box_driver.h"
-#include "engine/generation_run.h"
-#include "engine/sequence_generator.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/run/generation_run.h"
 #include "every_service.h"
 #include "shell/edit_box.h"
 #include "shell/run_progress_panel.h"

@@ -1,0 +1,65 @@
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <vector>
+
+#include "cli/interrupt_cleanup.h"
+#include "cli/stdout_file_system.h"
+
+TCliFileSystem::TCliFileSystem(TFileSystem& system, int standardOutput)
+    : system_(system), standardOutput_(standardOutput) {}
+
+int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
+    if (name != kStandardOutputName) {
+        // An interrupt while the open waits (a FIFO without a reader) ends the program there;
+        // one between creating the file and watching it removes the new file.
+        WatchOpening(name);
+        const int error = system_.OpenForWriting(name, handle);
+        if (error == 0)
+            WatchOutputFile(name, handle);
+        else
+            ForgetOutputFile();
+        return Noted(error);
+    }
+    // A duplicate, so that the output file's Close releases it and not the standard output.
+    const int fd = ::fcntl(standardOutput_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return Noted(errno);
+    handle = fd;
+    return 0;
+}
+
+// A standard output that another program made non-blocking says EAGAIN when its reader is
+// slower than the run: the rest waits until it takes bytes again.
+int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) {
+    std::vector<std::string_view> rest(pieces.begin(), pieces.end());
+    written = 0;
+    for (;;) {
+        std::size_t done = 0;
+        const int error = system_.Write(handle, rest, done);
+        written += done;
+        if (error == EPIPE)
+            readerGone_ = true;
+        if (error != EAGAIN)
+            return Noted(error);
+        while (!rest.empty() && done >= rest.front().size()) {
+            done -= rest.front().size();
+            rest.erase(rest.begin());
+        }
+        if (!rest.empty())
+            rest.front().remove_prefix(done);
+        pollfd ready{handle, POLLOUT, 0};
+        while (::poll(&ready, 1, -1) < 0)
+            if (errno != EINTR)
+                return Noted(errno);
+    }
+}
+
+int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
+    return Noted(system_.Truncate(handle, size));
+}
+
+int TCliFileSystem::Close(int handle) {
+    ForgetOutputFile();
+    return Noted(system_.Close(handle));
+}

@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/output/file_system.h"
+
+namespace {
+
+int LockForWriting(int handle) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(handle, F_OFD_SETLK, &lock) < 0 ? errno : 0;
+}
+
+class TSystemFileSystem final : public TFileSystem {
+public:
+    explicit TSystemFileSystem(TLockCall lock = LockForWriting) : lock_(lock) {}
+
+    int OpenForWriting(const std::string& name, int& handle) override {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno;
+        // Devices (a terminal, /dev/null) are shared by nature: only regular files are locked
+        // and emptied. The lock comes before the file is emptied, so that a refused writer
+        // leaves the other writer's file as it was. Open-file-description locks belong to this
+        // open file, so a second open in the same process is refused like another program.
+        struct stat info {};
+        // Some network and FUSE mounts keep no locks (ENOLCK, EOPNOTSUPP): the file is written
+        // there without one rather than not at all.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            if (const int refused = lock_(fd); refused != 0 && refused != ENOLCK && refused != EOPNOTSUPP) {
+                const int error = (refused == EACCES || refused == EAGAIN) ? EBUSY : refused;
+                ::close(fd);
+                return error;
+            }
+            // A file that is already empty (a new one, mostly) is left alone: on ext4, emptying
+            // a file by truncation makes its close start the write-back of everything written
+            // since (the guard for programs that rewrite a file in place), which costs the
+            // writer about a tenth of a large run.
+            const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+            if (!empty && ::ftruncate(fd, 0) < 0) {
+                const int error = errno;
+                ::close(fd);
+                return error;
+            }
+        }
+        handle = fd;
+        return 0;
+    }
+
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override {
+        std::vector<iovec> vectors;
+        vectors.reserve(pieces.size());
+        for (std::string_view piece : pieces)
+            if (!piece.empty())
+                vectors.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+        written = 0;
+        std::size_t first = 0;
+        while (first < vectors.size()) {
+            const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
+            const ssize_t n = ::writev(handle, vectors.data() + first, count);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            written += static_cast<std::size_t>(n);
+            // Skip what went out; a short write goes on with the rest.
+            auto left = static_cast<std::size_t>(n);
+            while (first < vectors.size() && left >= vectors[first].iov_len)
+                left -= vectors[first++].iov_len;
+            if (left > 0) {
+                vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + left;
+                vectors[first].iov_len -= left;
+            }
+        }
+        return 0;
+    }
+
+    int Truncate(int handle, std::uint64_t size) override {
+        while (::ftruncate(handle, static_cast<off_t>(size)) < 0)
+            if (errno != EINTR)
+                return errno;
+        return 0;
+    }
+
+    int Close(int handle) override {
+        // Linux releases the descriptor even when close reports EINTR.
+        if (::close(handle) < 0 && errno != EINTR)
+            return errno;
+        return 0;
+    }
+
+private:
+    TLockCall lock_;
+};
+
+} // namespace
+
+TFileSystem& SystemFileSystem() {
+    static TSystemFileSystem fileSystem;
+    return fileSystem;
+}
+
+std::unique_ptr<TFileSystem> MakeSystemFileSystem(TLockCall lock) {
+    return std::make_unique<TSystemFileSystem>(lock);
+}
+
+std::int32_t IoErrorCodeFromErrno(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 3;
+    case EMFILE:
+    case ENFILE:
+        return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+        return 5;
+    case EBUSY:
+        return 32;
+    case ENOSPC:
+    case EDQUOT:
+        return 112;
+    default:
+        return 1000 + error;
+    }
+}

@@ -1,0 +1,192 @@
+#include "engine/output/record_buffer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+#include "engine/draw/letter_draw.h"
+
+namespace {
+
+// Lines are moved in blocks of this many bytes: a fixed-size copy is two vector moves, where a
+// copy of the line's own size would be a call per line.
+constexpr std::size_t kMoveBlock = 32;
+// Lines of up to this many letters, FASTA's 60 among them, go in one copy of this size.
+constexpr std::size_t kLineBlock = 64;
+// The buffer and the scratch area have this much room beyond their end for the last block's
+// excess, which later bytes overwrite.
+constexpr std::size_t kExcess = kLineBlock;
+
+} // namespace
+
+std::size_t TRecordBuffer::StorageFor(std::size_t capacity) {
+    return std::max<std::size_t>(capacity, 1) + kExcess;
+}
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity, std::optional<TDrawPath> path)
+    : TRecordBuffer(std::move(layout), std::move(sink), std::make_unique<TWorkMemory>(StorageFor(capacity)), {}, path) {
+}
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::span<char> storage, std::optional<TDrawPath> path)
+    : TRecordBuffer(std::move(layout), std::move(sink), nullptr, storage, path) {}
+
+TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage,
+                             std::span<char> storage, std::optional<TDrawPath> path)
+    : layout_(std::move(layout)), sink_(std::move(sink)), ownStorage_(std::move(ownStorage)),
+      buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
+      capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kExcess), path_(path),
+      scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
+    assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kExcess);
+    headerStart_ = ">" + layout_.Prefix;
+    // A record on one line always ends its line, then has the blank line if any.
+    shortEnd_ = layout_.RecordEnd(1);
+    std::memcpy(shortEndBytes_, shortEnd_.data(), shortEnd_.size());
+    const std::string_view lineEnd = layout_.LineEnd();
+    lineEndBytes_[0] = lineEnd.front();
+    lineEndBytes_[1] = lineEnd.back();
+}
+
+void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
+                           const std::function<void()>& notify) {
+    AppendPiece(number, pool, length, 0, length, source, notify);
+}
+
+void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
+                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
+    TPool upper;
+    const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
+    if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 &&
+        AppendShort(number, letters, length, source))
+        return;
+    if (begin == 0) {
+        Put(layout_.HeaderText(number));
+        Put(layout_.LineEnd());
+    }
+
+    const std::uint32_t width = layout_.Width;
+    std::uint32_t column = width != 0 ? begin % width : 0; // letters on the current wrapped line
+    for (std::uint32_t done = begin; done < end;) {
+        // Pieces end at every 1000th letter, where the notification falls.
+        std::uint32_t piece = std::min(end - done, kNotifyEvery - done % kNotifyEvery);
+        if (width == 0) {
+            if (used_ == capacity_)
+                Flush();
+            piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
+            Draw(letters, source, buffer_ + used_, piece);
+            used_ += piece;
+        } else {
+            Draw(letters, source, scratch_.get(), piece);
+            column = MoveLines(scratch_.get(), piece, column);
+        }
+        done += piece;
+        if (done % kNotifyEvery == 0)
+            notify();
+    }
+    if (end == length)
+        Put(layout_.RecordEnd(length));
+}
+
+// Many short records cost as much in their headers and ends as in their letters; a record on
+// one line that fits in the room left is laid out in place, without a notification (it has
+// fewer than 1000 letters).
+bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
+                                TRandomSource& source) {
+    constexpr std::size_t kMostDigits = 10;
+    const std::size_t lineEndSize = layout_.LineEnd().size();
+    if (capacity_ - used_ < headerStart_.size() + kMostDigits + lineEndSize + length + shortEnd_.size())
+        return false;
+    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
+    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
+    // handed over.
+    char* out = buffer_ + used_;
+    if (headerStart_.size() == 1)
+        *out = '>';
+    else
+        std::memcpy(out, headerStart_.data(), headerStart_.size());
+    out = std::to_chars(out + headerStart_.size(), out + headerStart_.size() + kMostDigits, number).ptr;
+    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+    out += lineEndSize;
+    if (length != 0)
+        Draw(letters, source, out, length);
+    out += length;
+    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
+    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
+    return true;
+}
+
+void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {
+    if (path_)
+        DrawLettersWith(*path_, letters, source, out, count);
+    else
+        DrawLetters(letters, source, out, count);
+}
+
+// Works on local copies of the members: stores through char pointers could otherwise change
+// any of them, and every line would load them again.
+std::uint32_t TRecordBuffer::MoveLines(const char* letters, std::uint32_t count, std::uint32_t column) {
+    const std::uint32_t width = layout_.Width;
+    const std::size_t lineEndSize = layout_.LineEnd().size();
+    const char lineEnd[2] = {lineEndBytes_[0], lineEndBytes_[1]};
+    const std::size_t capacity = capacity_;
+    char* const buffer = buffer_;
+    std::size_t used = used_;
+    for (std::uint32_t moved = 0; moved < count;) {
+        if (column == 0 && width <= kLineBlock) {
+            // As many whole lines as the letters and the room hold, without a check each.
+            const std::size_t step = width + lineEndSize;
+            const std::size_t lines = std::min<std::size_t>((count - moved) / width, (capacity - used) / step);
+            char* to = buffer + used;
+            const char* from = letters + moved;
+            for (std::size_t i = 0; i < lines; ++i, to += step, from += width) {
+                std::memcpy(to, from, kLineBlock);
+                std::memcpy(to + width, lineEnd, 2);
+            }
+            used += lines * step;
+            moved += static_cast<std::uint32_t>(lines * width);
+            if (lines != 0)
+                continue;
+        }
+        const std::uint32_t line = std::min(count - moved, width - column);
+        const char* const from = letters + moved;
+        const bool full = column + line == width;
+        const std::size_t size = line + (full ? lineEndSize : 0);
+        if (capacity - used >= size && line <= kMoveBlock * 8) {
+            char* const to = buffer + used;
+            for (std::size_t at = 0; at < line; at += kMoveBlock)
+                std::memcpy(to + at, from + at, kMoveBlock);
+            // Both bytes always; with LF alone the second is overwritten next.
+            std::memcpy(to + line, lineEnd, 2);
+            used += size;
+        } else {
+            used_ = used;
+            Put(std::string_view(from, line));
+            if (full)
+                Put(std::string_view(lineEnd, lineEndSize));
+            used = used_;
+        }
+        moved += line;
+        column = full ? 0 : column + line;
+    }
+    used_ = used;
+    return column;
+}
+
+void TRecordBuffer::Flush() {
+    if (used_ == 0)
+        return;
+    const std::size_t size = std::exchange(used_, 0);
+    sink_(std::string_view(buffer_, size));
+}
+
+void TRecordBuffer::Put(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (used_ == capacity_)
+            Flush();
+        const std::size_t piece = std::min(bytes.size(), capacity_ - used_);
+        std::memcpy(buffer_ + used_, bytes.data(), piece);
+        used_ += piece;
+        bytes.remove_prefix(piece);
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Lays records out in their layout, in order, in one buffer of bytes, and hands each full
+// buffer to a sink. The letters are drawn straight into the buffer, or, when lines are
+// wrapped, drawn as one run into a scratch area and moved into their lines a line at a time.
+//
+// The bytes of a record depend only on its number, its pool, its length, the layout and the
+// state of the source at its start, and every record takes exactly 100 + length draws; so
+// records, and pieces of a long record, can be laid out in separate buffers from states
+// reached by jumping ahead (random_jump.h) and handed over in order (parallel_run.h). For use
+// from one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/draw/draw_path.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/output/record_layout.h"
+#include "engine/output/work_memory.h"
+#include "engine/random/random_source.h"
+
+class TRecordBuffer {
+public:
+    // Takes the bytes of a full buffer; may throw, which leaves the buffer's content undefined.
+    using TSink = std::function<void(std::string_view)>;
+    static constexpr std::size_t kDefaultCapacity = 64 * 1024;
+
+    // The letters are drawn on `path`, one of the available ones; without one, on the path
+    // that DrawLetters takes.
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::size_t capacity = kDefaultCapacity,
+                  std::optional<TDrawPath> path = std::nullopt);
+    // The same in `storage`, which the caller keeps for the buffer's life: StorageFor(capacity)
+    // bytes give a buffer of `capacity`.
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::span<char> storage,
+                  std::optional<TDrawPath> path = std::nullopt);
+    static std::size_t StorageFor(std::size_t capacity);
+
+    // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
+    // as BuildPool makes it); `notify` follows every 1000th letter.
+    void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
+                const std::function<void()>& notify);
+    // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
+    // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
+    // begin..end of a record appended in turn, anywhere, make the bytes of Append.
+    void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
+                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
+    // Hands the bytes so far to the sink.
+    void Flush();
+
+private:
+    void Put(std::string_view bytes);
+    bool AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
+    // Moves `count` letters into their lines, the first one `column` letters into its line;
+    // returns the column after them.
+    std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
+    void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
+
+    TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
+                  std::optional<TDrawPath> path);
+
+    const TRecordLayout layout_;
+    const TSink sink_;
+    const std::unique_ptr<TWorkMemory> ownStorage_; // none when the caller keeps the storage
+    char* const buffer_;
+    const std::size_t capacity_;
+    const std::optional<TDrawPath> path_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
+    char lineEndBytes_[2];
+    std::string headerStart_;   // ">" and the prefix
+    std::string_view shortEnd_; // the bytes after the letters of a record on one line
+    char shortEndBytes_[4] = {};
+};

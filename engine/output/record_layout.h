@@ -1,0 +1,59 @@
+#pragma once
+
+// How a record's bytes are laid out around its letters: the header ">" with an optional prefix
+// and the record's number, the line end, the letters on one line or wrapped at a width, an
+// optional blank line after the record, and the case of the letters. The default is the
+// desktop program's format: ">7" CR LF, the sequence on one line, CR LF, CR LF, lower case.
+// The letters drawn are the same in every layout; only the bytes around them differ.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/vocabulary.h"
+
+struct TRecordLayout {
+    // Written between ">" and the number; see IsValidPrefix.
+    std::string Prefix;
+    // LF alone instead of CR LF.
+    bool LfLineEnds = false;
+    // An empty line after each record.
+    bool BlankLine = true;
+    // Letters a line; 0 puts the whole sequence on one line.
+    std::uint32_t Width = 0;
+    bool Upper = false;
+
+    std::string_view LineEnd() const { return LineEnds(1); }
+    // `count` line ends in a row, 0..2.
+    std::string_view LineEnds(std::size_t count) const {
+        const std::string_view two = LfLineEnds ? std::string_view("\n\n") : std::string_view("\r\n\r\n");
+        return two.substr(0, count * two.size() / 2);
+    }
+    // ">", the prefix and the number, without the line end.
+    std::string HeaderText(std::uint32_t number) const;
+    // The bytes after the last letter of a record of `length` letters: the end of its last line,
+    // unless a full wrapped line has just had it (an empty sequence is an empty line), and the
+    // blank line.
+    std::string_view RecordEnd(std::uint32_t length) const;
+    // The pool with the letters in this layout's case, so that the draws give them directly.
+    TPool LettersOf(const TPool& pool) const;
+    // The bytes of a record of `length` letters with the number `number`.
+    std::uint64_t RecordSize(std::uint32_t number, std::uint32_t length) const;
+    // The bytes of the `count` records numbered from `first` on, of `length` letters each; the
+    // last number must fit in 32 bits.
+    std::uint64_t RunSize(std::uint32_t first, std::uint64_t count, std::uint32_t length) const;
+    // Where the letter `letter` of a record of this number stands in its bytes.
+    std::uint64_t LetterOffset(std::uint32_t number, std::uint32_t letter) const;
+
+    bool operator==(const TRecordLayout&) const = default;
+};
+
+// LF line ends, no blank line, 60 letters a line.
+TRecordLayout FastaLayout();
+
+// Whether `prefix` may stand in a header: printable ASCII only, so that the file stays 7-bit
+// ASCII and no reader splits a header (NEL and U+2028 are line ends to some), and no ">".
+bool IsValidPrefix(std::string_view prefix);
+// What IsValidPrefix refuses, in the words that the help, the manual and the error use.
+inline constexpr std::string_view kRefusedInPrefix = "a blank, a control character, > or a byte outside ASCII";

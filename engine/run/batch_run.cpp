@@ -1,0 +1,72 @@
+#include "engine/run/batch_run.h"
+
+#include <functional>
+#include <memory>
+
+#include "engine/draw/record_pools.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/output/record_buffer.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/generation_run.h"
+
+namespace {
+
+constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
+
+} // namespace
+
+void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
+    if (!BeginRun(host))
+        return;
+
+    if (values.Length != 0) {
+        const TComposition composition = ReadRecordComposition(host);
+        const bool rna = host.RnaChecked();
+        output.Open();
+        // The draws of the records before the first one, skipped in one step; the source
+        // repeats after 2^32 draws, so only their count modulo 2^32 matters.
+        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * DrawsPerRecord(values.Length);
+        source.Seed(StateAfter(source.State(), skipped % kPeriod));
+
+        const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
+        if (values.Threads > 1) {
+            TParallelJob job;
+            job.Composition = composition;
+            job.Rna = rna;
+            job.Length = values.Length;
+            job.Count = values.Count;
+            job.FirstRecord = values.FirstRecord;
+            job.Layout = values.Layout;
+            job.StartState = source.State();
+            job.DrawPath = values.DrawPath;
+            job.Stage = values.Stage;
+            WriteRecordsInParallel(job, values.Threads, output, serviceEvents, values.WorkBytes);
+            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
+        } else {
+            const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
+            std::uint64_t offset = 0;
+            const auto write = [&](std::string_view bytes) {
+                if (values.Stage == nullptr) {
+                    output.Write(bytes);
+                    return;
+                }
+                values.Stage->Prepare(*work, offset, bytes);
+                values.Stage->Pass(*work, output);
+                offset += bytes.size();
+            };
+            TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
+            TRecordPools pools(values.DrawPath, composition, rna, values.Length);
+            const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
+            for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
+                const TPool& pool = pools.Next(source);
+                buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
+                host.ServiceEvents();
+            }
+            buffer.Flush();
+        }
+        if (values.Stage != nullptr)
+            values.Stage->Finish(output);
+        output.Close();
+    }
+    EndRun(host);
+}

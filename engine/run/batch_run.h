@@ -1,0 +1,49 @@
+#pragma once
+
+// A generation run for values that do not change while it goes on, as the command line has
+// them: the composition is read from the host's fields and corrected once (with the messages
+// and field changes of RunGeneration), the RNA switch read once, and the length, the number of
+// records, the first record's number and the layout are given. With the default layout and
+// the first record 1 it writes the bytes that RunGeneration writes for the same values, with
+// the same calls of the host; the count goes up to 4294967295, and a run can start at any
+// record of the run that the same state and values would make (a slice), without drawing the
+// records before it. With more than one thread the records are drawn on worker threads
+// (parallel_run.h) and written by the calling thread, with the same bytes and host calls.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/draw/draw_path.h"
+#include "engine/output/output_file.h"
+#include "engine/output/record_layout.h"
+#include "engine/random/random_source.h"
+#include "engine/run/parallel_run.h"
+#include "engine/run/run_host.h"
+
+struct TBatchValues {
+    std::uint32_t Length = 0;
+    std::uint32_t Count = 0;
+    // 1 or more; the last record's number, FirstRecord + Count - 1, must fit in 32 bits.
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
+    // 1 draws and writes on the calling thread; more draw and write in turn on the calling
+    // thread and worker threads, that many in all (at most kMaxThreads).
+    std::uint32_t Threads = 1;
+    // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
+    std::optional<TDrawPath> DrawPath;
+    // The bytes a thread lays out and writes at a time; small values cut long records into
+    // pieces.
+    std::size_t WorkBytes = kDefaultWorkBytes;
+    // Where the bytes go through on their way to the output file (byte_stage.h); none: straight
+    // to it. The run finishes it before it closes the file.
+    TByteStage* Stage = nullptr;
+};
+
+// Like RunGeneration: corrects the composition, refuses without an output file, writes the
+// records (none and no file touched when the length is 0), says "End."; calls ServiceEvents
+// after setting its status, after every 1000th letter, after every record and at the end
+// (with worker threads: as many times, after the bytes of those letters are handed over).
+// Every failure leaves the run at once as its error object. The source ends where a run from
+// record 1 to the last record would leave it.
+void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source);

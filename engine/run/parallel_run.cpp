@@ -1,0 +1,368 @@
+#include "engine/run/parallel_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/draw/record_pools.h"
+#include "engine/output/record_buffer.h"
+#include "engine/output/work_memory.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/usable_cores.h"
+#include "engine/run/worker_thread.h"
+#include "engine/vocabulary.h"
+
+namespace {
+
+// A short run is cut so that each thread gets at least this many items, each at least this
+// large.
+constexpr std::uint64_t kItemsPerThread = 4;
+constexpr std::uint64_t kLeastWorkBytes = std::uint64_t{64} << 10;
+
+// Longer than the write of one item takes.
+constexpr auto kSpinFor = std::chrono::microseconds(250);
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// How the run is cut: either items of RecordsPerItem whole records, or, for records longer
+// than a buffer, items of one piece of LettersPerPiece letters (the last piece of a record
+// shorter), PiecesPerRecord to a record.
+struct TWorkPlan {
+    std::uint64_t Items = 0;
+    std::uint32_t RecordsPerItem = 1;
+    std::uint32_t PiecesPerRecord = 1;
+    std::uint32_t LettersPerPiece = 0;
+    std::size_t Capacity = 1; // the most bytes an item can have
+};
+
+TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
+    TWorkPlan plan;
+    if (job.Count == 0)
+        return plan;
+    const TRecordLayout& layout = job.Layout;
+    const std::uint32_t last = job.FirstRecord + job.Count - 1;
+    const std::uint64_t lineEnd = layout.LineEnd().size();
+    // The last record has the longest number, so no record is longer.
+    const std::uint64_t recordBytes = layout.RecordSize(last, job.Length);
+    if (recordBytes <= workBytes) {
+        // Two records of 0.6 of the size make a fuller write than one.
+        const std::uint64_t nearest = (workBytes + recordBytes / 2) / recordBytes;
+        plan.RecordsPerItem = static_cast<std::uint32_t>(std::min<std::uint64_t>(nearest, job.Count));
+        plan.Items = (std::uint64_t{job.Count} + plan.RecordsPerItem - 1) / plan.RecordsPerItem;
+        plan.Capacity = static_cast<std::size_t>(plan.RecordsPerItem * recordBytes);
+        return plan;
+    }
+    // A piece holds at most the header line, its letters with the ends of the lines they
+    // complete, the end of a last part line and the blank line. Only a record's first piece
+    // has the header, so the letters of a piece fill the work size without it: a long prefix
+    // makes that piece larger by the header, never every piece small (with a header of about
+    // the work size that would be pieces of one letter).
+    const std::uint64_t header = layout.HeaderText(last).size() + lineEnd;
+    const std::uint64_t fixed = 3 * lineEnd;
+    const std::uint64_t room = workBytes > fixed ? workBytes - fixed : 1;
+    const std::uint64_t width = layout.Width;
+    std::uint64_t letters = width == 0 ? room : room * width / (width + lineEnd);
+    letters = std::clamp<std::uint64_t>(letters, 1, job.Length);
+    plan.LettersPerPiece = static_cast<std::uint32_t>(letters);
+    plan.PiecesPerRecord = static_cast<std::uint32_t>((job.Length + letters - 1) / letters);
+    plan.Items = std::uint64_t{job.Count} * plan.PiecesPerRecord;
+    const std::uint64_t lineEnds = width == 0 ? 1 : letters / width + 2;
+    plan.Capacity = static_cast<std::size_t>(header + letters + lineEnds * lineEnd + lineEnd);
+    return plan;
+}
+
+// Every thread, the calling one among them, takes the next item, lays it out in its own
+// buffer and, when the items before it are written, writes it itself: the bytes go to the
+// system from the cache of the core that drew them, and while one thread writes, the others
+// draw. A writer on a core of its own would take that core from the drawing and read every
+// buffer from another core's cache; on two cores that was slower on every draw path.
+//
+// The counters, the failure and the pending service calls change only under the mutex or
+// while the thread holds the turn: the thread whose item is the next to be written
+// (written_ == item) alone touches the output file and the pending calls, until it raises
+// written_ under the mutex. The host is called only from the calling thread, while it holds
+// the turn, or after the other threads have ended.
+class TParallelWriter {
+public:
+    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads, TOutputFile& output,
+                    const std::function<void()>& serviceEvents, TThreadStart startThread)
+        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
+          serviceEvents_(serviceEvents), startThread_(startThread), storage_(threads * StorageStride(plan)),
+          spin_(threads <= UsableCores()) {
+        slots_.reserve(threads);
+        // Room for every worker first: a started thread must never be dropped unjoined.
+        workers_.reserve(threads);
+        for (std::uint32_t i = 0; i < threads; ++i) {
+            const std::span<char> storage =
+                storage_.Bytes().subspan(i * StorageStride(plan), TRecordBuffer::StorageFor(plan.Capacity));
+            auto slot = std::make_unique<TSlot>();
+            TSlot* const target = slot.get();
+            slot->Buffer.emplace(
+                job.Layout,
+                [target](std::string_view bytes) {
+                    // The capacity holds any item, so the buffer is handed over once, at its end.
+                    assert(target->Bytes.empty());
+                    target->Bytes = bytes;
+                },
+                storage, job.DrawPath);
+            if (job.Stage != nullptr)
+                slot->Work = job.Stage->NewWork();
+            slots_.push_back(std::move(slot));
+        }
+    }
+
+    ~TParallelWriter() { Join(); }
+    TParallelWriter(const TParallelWriter&) = delete;
+    TParallelWriter& operator=(const TParallelWriter&) = delete;
+
+    void WriteAll() {
+        // A worker that cannot be started leaves its share to the others; the calling thread
+        // alone writes the whole run if need be.
+        for (std::size_t i = 1; i < slots_.size(); ++i) {
+            try {
+                workers_.push_back(startThread_([this, i] { Work(*slots_[i], false); }));
+            } catch (...) {
+                break;
+            }
+        }
+        Work(*slots_[0], true);
+        Join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+        for (; pendingCalls_ > 0; --pendingCalls_)
+            serviceEvents_();
+    }
+
+private:
+    // The buffers lie in one block, each on cache lines of its own.
+    static std::size_t StorageStride(const TWorkPlan& plan) {
+        constexpr std::size_t kLine = 64;
+        return (TRecordBuffer::StorageFor(plan.Capacity) + kLine - 1) / kLine * kLine;
+    }
+
+    struct TSlot {
+        std::optional<TRecordBuffer> Buffer;
+        std::string_view Bytes;
+        std::unique_ptr<TByteStage::TWork> Work; // with a stage
+    };
+
+    // Nothing may leave a worker: an exception there would end the program. A worker without
+    // the memory for its pools takes no item and leaves the run to the others; the calling
+    // thread's failure is the run's.
+    void Work(TSlot& slot, bool calling) {
+        std::optional<TRecordPools> pools;
+        try {
+            pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
+        } catch (...) {
+            if (calling)
+                Fail();
+            return;
+        }
+        try {
+            WorkItems(slot, calling, *pools);
+        } catch (...) {
+            Fail();
+        }
+    }
+
+    void WorkItems(TSlot& slot, bool calling, TRecordPools& pools) {
+        TRandomSource source;
+        for (;;) {
+            std::uint64_t item = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (failure_ || next_ == plan_.Items)
+                    return;
+                item = next_++;
+            }
+            try {
+                Fill(item, *slot.Buffer, source, pools);
+                if (job_.Stage != nullptr)
+                    job_.Stage->Prepare(*slot.Work, ItemOffset(item), slot.Bytes);
+                if (!AwaitTurn(item))
+                    return;
+                const std::string_view bytes = std::exchange(slot.Bytes, {});
+                if (job_.Stage != nullptr)
+                    job_.Stage->Pass(*slot.Work, output_);
+                else
+                    output_.Write(bytes);
+                pendingCalls_ += ServiceCalls(item);
+                if (calling)
+                    for (; pendingCalls_ > 0; --pendingCalls_)
+                        serviceEvents_();
+            } catch (...) {
+                Fail();
+                return;
+            }
+            {
+                std::lock_guard lock(mutex_);
+                written_.store(item + 1, std::memory_order_release);
+            }
+            turn_.notify_all();
+        }
+    }
+
+    // Waits until the items before `item` are written; false when the run failed. A thread
+    // that has drawn its item while another writes spins for a while first: a core that went
+    // idle in a sleep takes far longer to wake (tens of microseconds in a virtual machine)
+    // than a write of one item lasts. It spins only when every thread has a core of its own,
+    // where it takes time from nobody.
+    bool AwaitTurn(std::uint64_t item) {
+        if (spin_) {
+            const auto until = std::chrono::steady_clock::now() + kSpinFor;
+            for (unsigned round = 1;; ++round) {
+                if (written_.load(std::memory_order_acquire) == item)
+                    return true;
+                if (failed_.load(std::memory_order_relaxed))
+                    break;
+                if (round % 64 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+                CpuRelax();
+            }
+        }
+        std::unique_lock lock(mutex_);
+        turn_.wait(lock, [&] { return failure_ || written_.load(std::memory_order_relaxed) == item; });
+        return !failure_;
+    }
+
+    // The first failure stops every thread; no item after it is written.
+    void Fail() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            failed_.store(true, std::memory_order_relaxed);
+        }
+        turn_.notify_all();
+    }
+
+    // Jumps wrap modulo 2^64, a multiple of the source's period, so they land right anyway.
+    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source, TRecordPools& pools) const {
+        static const std::function<void()> kNothing = [] {};
+        if (plan_.PiecesPerRecord == 1) {
+            const std::uint64_t first = item * plan_.RecordsPerItem;
+            const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
+            source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
+            for (std::uint64_t record = first; record < end; ++record) {
+                const TPool& pool = pools.Next(source);
+                buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
+                              kNothing);
+            }
+        } else {
+            const std::uint64_t record = item / plan_.PiecesPerRecord;
+            const auto [begin, end] = PieceLetters(item);
+            source.Seed(StateAfter(job_.StartState, record * drawsPerRecord_));
+            const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
+            source.Seed(StateAfter(source.State(), begin));
+            buffer.AppendPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, begin, end,
+                               source, kNothing);
+        }
+        buffer.Flush();
+    }
+
+    std::pair<std::uint32_t, std::uint32_t> PieceLetters(std::uint64_t item) const {
+        const std::uint64_t begin = item % plan_.PiecesPerRecord * plan_.LettersPerPiece;
+        const std::uint64_t end = std::min<std::uint64_t>(begin + plan_.LettersPerPiece, job_.Length);
+        return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
+    }
+
+    // Where the item's bytes start in the run's bytes.
+    std::uint64_t ItemOffset(std::uint64_t item) const {
+        const TRecordLayout& layout = job_.Layout;
+        if (plan_.PiecesPerRecord == 1)
+            return layout.RunSize(job_.FirstRecord, item * plan_.RecordsPerItem, job_.Length);
+        const std::uint64_t record = item / plan_.PiecesPerRecord;
+        const std::uint32_t begin = PieceLetters(item).first;
+        const std::uint64_t start = layout.RunSize(job_.FirstRecord, record, job_.Length);
+        // A piece after the first starts at its first letter: the line end before it went
+        // with the piece that completed the line.
+        return begin == 0 ? start
+                          : start + layout.LetterOffset(static_cast<std::uint32_t>(job_.FirstRecord + record), begin);
+    }
+
+    // The single-thread run's calls for the item: one after every 1000th letter of a record
+    // and one after every record.
+    std::uint64_t ServiceCalls(std::uint64_t item) const {
+        if (plan_.PiecesPerRecord == 1) {
+            const std::uint64_t first = item * plan_.RecordsPerItem;
+            const std::uint64_t records = std::min<std::uint64_t>(plan_.RecordsPerItem, job_.Count - first);
+            return records * (job_.Length / kNotifyEvery + 1);
+        }
+        const auto [begin, end] = PieceLetters(item);
+        return end / kNotifyEvery - begin / kNotifyEvery + (end == job_.Length ? 1 : 0);
+    }
+
+    void Join() {
+        for (std::thread& worker : workers_)
+            worker.join();
+        workers_.clear();
+    }
+
+    const TParallelJob& job_;
+    const TWorkPlan plan_;
+    const std::uint64_t drawsPerRecord_;
+    TOutputFile& output_;
+    const std::function<void()>& serviceEvents_;
+    const TThreadStart startThread_;
+    TWorkMemory storage_;
+    std::vector<std::unique_ptr<TSlot>> slots_;
+    std::vector<std::thread> workers_;
+
+    std::mutex mutex_;
+    std::condition_variable turn_;           // an item was written, or the run fails
+    std::uint64_t next_ = 0;                 // the next item a thread takes
+    std::atomic<std::uint64_t> written_ = 0; // the items written; raised under the mutex
+    std::exception_ptr failure_;
+    std::atomic<bool> failed_ = false; // failure_ is set, for the spinning threads
+    const bool spin_;
+    // Service calls owed for the items written; the turn's holder keeps them.
+    std::uint64_t pendingCalls_ = 0;
+};
+
+} // namespace
+
+void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
+                            const std::function<void()>& serviceEvents, std::size_t workBytes,
+                            TThreadStart startThread) {
+    threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
+    // One buffer a thread, all of them within the bound.
+    workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
+    if (job.Count != 0) {
+        // A short run takes smaller items, so that every thread gets several of them to draw
+        // while another writes; but none below a size where the write calls would take over.
+        // Saturated: a run of more than 2^64 bytes only needs to count as a long one.
+        const std::uint64_t recordBytes = job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length);
+        const std::uint64_t runBytes = recordBytes > UINT64_MAX / job.Count ? UINT64_MAX : recordBytes * job.Count;
+        const std::uint64_t share = runBytes / (std::uint64_t{threads} * kItemsPerThread);
+        const std::uint64_t size = std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes));
+        // And as many items as the threads share evenly, so that in a short run no thread is
+        // left to draw the last one alone.
+        std::uint64_t items = runBytes / size + (runBytes % size != 0 ? 1 : 0);
+        items = (items / threads + (items % threads != 0 ? 1 : 0)) * threads;
+        workBytes = static_cast<std::size_t>(std::max<std::uint64_t>(1, runBytes / items + (runBytes % items != 0)));
+    }
+    const TWorkPlan plan = PlanWork(job, workBytes);
+    if (plan.Items == 0)
+        return;
+    TParallelWriter writer(job, plan, static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items)), output,
+                           serviceEvents, startThread);
+    writer.WriteAll();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// The records of a batch run drawn and written on several threads, the calling one among
+// them, so that every core draws and the next buffers are drawn while the last one is written.
+//
+// Every record takes 100 + length draws, and its bytes depend only on its number, its pool,
+// its length, the layout and the state at its start; so the run is cut into buffers of whole
+// records, or of pieces of one long record, each drawn from the state that a jump ahead gives
+// (a piece starting at letter L of a record rebuilds the record's pool, 100 draws, and jumps L
+// draws further). Each thread hands its buffer to the output file when the buffers before it
+// are written, so they go in order: the bytes are those of the single-thread run for every
+// number of threads, every layout and every draw path. A thread has one buffer, and all of
+// them together stay within a fixed size, whatever the number of threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "engine/draw/draw_path.h"
+#include "engine/draw/sequence_generator.h"
+#include "engine/output/byte_stage.h"
+#include "engine/output/output_file.h"
+#include "engine/output/record_layout.h"
+#include "engine/run/worker_thread.h"
+
+struct TParallelJob {
+    TComposition Composition;
+    bool Rna = false;
+    std::uint32_t Length = 1; // 1 or more
+    std::uint32_t Count = 0;
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
+    // The state at the start of the first record.
+    std::uint32_t StartState = 0;
+    // The path of the pools and letters; none: the path that BuildPool and DrawLetters take.
+    std::optional<TDrawPath> DrawPath;
+    // Where the bytes go through on their way to the output file; none: straight to it. The
+    // caller finishes the stage.
+    TByteStage* Stage = nullptr;
+};
+
+// The bytes that a thread lays out at a time: records go together in the whole number that
+// comes nearest this size (at most one and a half times it), and a longer record is cut into
+// pieces of about this size. Smaller buffers cost a write call each, and every write from
+// another core than the last one costs more in the kernel; larger ones no longer fit the cache
+// of the core that drew them when it writes them. A short run takes smaller ones, so that
+// every thread gets several.
+inline constexpr std::size_t kDefaultWorkBytes = std::size_t{1} << 20;
+// The threads' work sizes together stay within this, so their buffers within one and a half
+// times it.
+inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;
+// The most worker threads a run takes.
+inline constexpr std::uint32_t kMaxThreads = 64;
+
+// Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
+// calling one and `threads` - 1 workers, in buffers of about `workBytes`. Workers that cannot
+// be started (a limit on threads or on memory) leave their share to the others: the run goes on
+// with those it has, the calling one at least, and its bytes are the same. Calls
+// `serviceEvents` on the calling thread only, never while another thread writes: after each
+// of its own hand-overs, as often as the single-thread run would have for the letters and
+// records written since (after every 1000th letter of a record and after every record), and
+// at the end for those still owed. The first failure, of a write, of `serviceEvents` or of a
+// worker, stops the threads and leaves as its error object; no buffer after it is written.
+void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
+                            const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes,
+                            TThreadStart startThread = StartWorkerThread);

@@ -1,0 +1,50 @@
+#pragma once
+
+// What a generation run needs from its front end. The run borrows the host for one call and
+// keeps nothing of it. Every operation acts at once, on the caller's thread.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/run/param_field.h"
+
+// The status a run sets when it begins to work, the one it leaves when it has ended, and its last
+// message. Front ends that act on the run's beginning or end (the command line, the window and
+// its bench) recognise them by these names.
+inline constexpr char kComputingStatus[] = "Computing... Please wait";
+inline constexpr char kReadyStatus[] = "Ready";
+inline constexpr char kEndMessage[] = "End.";
+
+// Where a run stands: the records written so far, of those it was asked for.
+struct TRunProgress {
+    std::uint32_t RecordsDone = 0;
+    std::uint32_t Records = 0;
+};
+
+class TRunHost {
+public:
+    virtual ~TRunHost() = default;
+
+    // The field's current text, as the user left it.
+    virtual std::string FieldText(TParamField field) = 0;
+    // Replaces the field's text at once; the run uses it on the four percent fields only.
+    virtual void SetFieldText(TParamField field, const std::string& text) = 0;
+    // Whether u is written in place of t.
+    virtual bool RnaChecked() = 0;
+    // The chosen output file's name; empty when none has been chosen.
+    virtual std::string OutputFileName() = 0;
+    // Modal messages: each returns when the user has dismissed it.
+    virtual void PlainMessage(const std::string& text) = 0;
+    virtual void InformationBox(const std::string& text) = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    // Handles the pending events and returns; other handlers, another run included, may run
+    // nested inside it.
+    virtual void ServiceEvents() = 0;
+
+    // Told once the output file is open and again after every record, so that a display shows
+    // what the run has done rather than guessing it from the rhythm of ServiceEvents. A host
+    // that shows no progress need not listen.
+    virtual void Progress(const TRunProgress& /*progress*/) {}
+    // Asked before every record: true ends the run with the records written so far, whole.
+    virtual bool StopRequested() { return false; }
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// The words that every room of the engine speaks, at its bottom: a record's composition, its
+// pool, how many draws a record takes, and how often a long record lets the host in. Nothing
+// here includes another engine header.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+// Whole percentages of a, c, g and t; as numbers of letters in the pool.
+struct TComposition {
+    std::uint8_t a = 0;
+    std::uint8_t c = 0;
+    std::uint8_t g = 0;
+    std::uint8_t t = 0;
+};
+
+constexpr std::size_t kPoolSize = 100;
+using TPool = std::array<char, kPoolSize>;
+
+// A record's letters are drawn and handed over in pieces that end at every this many letters;
+// after each such piece the run services the host's events.
+constexpr std::uint32_t kNotifyEvery = 1000;
+
+// Every record takes the 100 draws of its pool and one draw per letter.
+constexpr std::uint64_t DrawsPerRecord(std::uint32_t length) {
+    return kPoolSize + std::uint64_t{length};
+}
