@@ -40,6 +40,7 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             job.StartState = source.State();
             job.DrawPath = values.DrawPath;
             job.Stage = values.Stage;
+            job.TurnWait = values.TurnWait;
             WriteRecordsInParallel(job, values.Threads, output, serviceEvents, values.WorkBytes);
             source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
         } else {

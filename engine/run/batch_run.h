@@ -38,6 +38,8 @@ struct TBatchValues {
     // Where the bytes go through on their way to the output file (byte_stage.h); none: straight
     // to it. The run finishes it before it closes the file.
     TByteStage* Stage = nullptr;
+    // How the threads wait for their turn (parallel_run.h); none: as the cores allow.
+    std::optional<TTurnWait> TurnWait;
 };
 
 // Like RunGeneration: corrects the composition, refuses without an output file, writes the

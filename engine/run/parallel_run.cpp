@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -26,11 +26,6 @@
 
 namespace {
 
-// A short run is cut so that each thread gets at least this many items, each at least this
-// large.
-constexpr std::uint64_t kItemsPerThread = 4;
-constexpr std::uint64_t kLeastWorkBytes = std::uint64_t{64} << 10;
-
 // Longer than the write of one item takes.
 constexpr auto kSpinFor = std::chrono::microseconds(250);
 
@@ -40,53 +35,6 @@ void CpuRelax() {
 #elif defined(__aarch64__)
     asm volatile("yield");
 #endif
-}
-
-// How the run is cut: either items of RecordsPerItem whole records, or, for records longer
-// than a buffer, items of one piece of LettersPerPiece letters (the last piece of a record
-// shorter), PiecesPerRecord to a record.
-struct TWorkPlan {
-    std::uint64_t Items = 0;
-    std::uint32_t RecordsPerItem = 1;
-    std::uint32_t PiecesPerRecord = 1;
-    std::uint32_t LettersPerPiece = 0;
-    std::size_t Capacity = 1; // the most bytes an item can have
-};
-
-TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
-    TWorkPlan plan;
-    if (job.Count == 0)
-        return plan;
-    const TRecordLayout& layout = job.Layout;
-    const std::uint32_t last = job.FirstRecord + job.Count - 1;
-    const std::uint64_t lineEnd = layout.LineEnd().size();
-    // The last record has the longest number, so no record is longer.
-    const std::uint64_t recordBytes = layout.RecordSize(last, job.Length);
-    if (recordBytes <= workBytes) {
-        // Two records of 0.6 of the size make a fuller write than one.
-        const std::uint64_t nearest = (workBytes + recordBytes / 2) / recordBytes;
-        plan.RecordsPerItem = static_cast<std::uint32_t>(std::min<std::uint64_t>(nearest, job.Count));
-        plan.Items = (std::uint64_t{job.Count} + plan.RecordsPerItem - 1) / plan.RecordsPerItem;
-        plan.Capacity = static_cast<std::size_t>(plan.RecordsPerItem * recordBytes);
-        return plan;
-    }
-    // A piece holds at most the header line, its letters with the ends of the lines they
-    // complete, the end of a last part line and the blank line. Only a record's first piece
-    // has the header, so the letters of a piece fill the work size without it: a long prefix
-    // makes that piece larger by the header, never every piece small (with a header of about
-    // the work size that would be pieces of one letter).
-    const std::uint64_t header = layout.HeaderText(last).size() + lineEnd;
-    const std::uint64_t fixed = 3 * lineEnd;
-    const std::uint64_t room = workBytes > fixed ? workBytes - fixed : 1;
-    const std::uint64_t width = layout.Width;
-    std::uint64_t letters = width == 0 ? room : room * width / (width + lineEnd);
-    letters = std::clamp<std::uint64_t>(letters, 1, job.Length);
-    plan.LettersPerPiece = static_cast<std::uint32_t>(letters);
-    plan.PiecesPerRecord = static_cast<std::uint32_t>((job.Length + letters - 1) / letters);
-    plan.Items = std::uint64_t{job.Count} * plan.PiecesPerRecord;
-    const std::uint64_t lineEnds = width == 0 ? 1 : letters / width + 2;
-    plan.Capacity = static_cast<std::size_t>(header + letters + lineEnds * lineEnd + lineEnd);
-    return plan;
 }
 
 // Every thread, the calling one among them, takes the next item, lays it out in its own
@@ -102,11 +50,12 @@ TWorkPlan PlanWork(const TParallelJob& job, std::size_t workBytes) {
 // the turn, or after the other threads have ended.
 class TParallelWriter {
 public:
-    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::uint32_t threads, TOutputFile& output,
+    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, TOutputFile& output,
                     const std::function<void()>& serviceEvents, TThreadStart startThread)
         : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
-          serviceEvents_(serviceEvents), startThread_(startThread), storage_(threads * StorageStride(plan)),
-          spin_(threads <= UsableCores()) {
+          serviceEvents_(serviceEvents), startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
+          spin_(job.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
+        const std::uint32_t threads = plan.Threads;
         slots_.reserve(threads);
         // Room for every worker first: a started thread must never be dropped unjoined.
         workers_.reserve(threads);
@@ -118,8 +67,11 @@ public:
             slot->Buffer.emplace(
                 job.Layout,
                 [target](std::string_view bytes) {
-                    // The capacity holds any item, so the buffer is handed over once, at its end.
-                    assert(target->Bytes.empty());
+                    // The capacity holds any item, so the buffer is handed over once, at its end;
+                    // a second hand-over would overwrite bytes not yet written. Thrown inside the
+                    // item's fill, this fails the run with its own error, in every build.
+                    if (!target->Bytes.empty())
+                        throw std::logic_error("an item's buffer was handed over twice");
                     target->Bytes = bytes;
                 },
                 storage, job.DrawPath);
@@ -342,27 +294,14 @@ private:
 void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
                             const std::function<void()>& serviceEvents, std::size_t workBytes,
                             TThreadStart startThread) {
-    threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
-    // One buffer a thread, all of them within the bound.
-    workBytes = std::max<std::size_t>(1, std::min(workBytes, kWorkBytesInFlight / threads));
-    if (job.Count != 0) {
-        // A short run takes smaller items, so that every thread gets several of them to draw
-        // while another writes; but none below a size where the write calls would take over.
-        // Saturated: a run of more than 2^64 bytes only needs to count as a long one.
-        const std::uint64_t recordBytes = job.Layout.RecordSize(job.FirstRecord + job.Count - 1, job.Length);
-        const std::uint64_t runBytes = recordBytes > UINT64_MAX / job.Count ? UINT64_MAX : recordBytes * job.Count;
-        const std::uint64_t share = runBytes / (std::uint64_t{threads} * kItemsPerThread);
-        const std::uint64_t size = std::min<std::uint64_t>(workBytes, std::max<std::uint64_t>(share, kLeastWorkBytes));
-        // And as many items as the threads share evenly, so that in a short run no thread is
-        // left to draw the last one alone.
-        std::uint64_t items = runBytes / size + (runBytes % size != 0 ? 1 : 0);
-        items = (items / threads + (items % threads != 0 ? 1 : 0)) * threads;
-        workBytes = static_cast<std::size_t>(std::max<std::uint64_t>(1, runBytes / items + (runBytes % items != 0)));
-    }
-    const TWorkPlan plan = PlanWork(job, workBytes);
+    TWorkShape shape;
+    shape.Length = job.Length;
+    shape.Count = job.Count;
+    shape.FirstRecord = job.FirstRecord;
+    shape.Layout = job.Layout;
+    const TWorkPlan plan = PlanWork(shape, threads, workBytes);
     if (plan.Items == 0)
         return;
-    TParallelWriter writer(job, plan, static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items)), output,
-                           serviceEvents, startThread);
+    TParallelWriter writer(job, plan, output, serviceEvents, startThread);
     writer.WriteAll();
 }

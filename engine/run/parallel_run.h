@@ -23,7 +23,12 @@
 #include "engine/output/byte_stage.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
+#include "engine/run/work_plan.h"
 #include "engine/run/worker_thread.h"
+
+// How a thread that has laid out its item waits for the items before it to be written: spinning
+// a while first, then asleep, or asleep at once.
+enum TTurnWait { twSpinFirst, twSleep };
 
 struct TParallelJob {
     TComposition Composition;
@@ -39,20 +44,10 @@ struct TParallelJob {
     // Where the bytes go through on their way to the output file; none: straight to it. The
     // caller finishes the stage.
     TByteStage* Stage = nullptr;
+    // None: spin first when every thread has a core of its own, where spinning takes time from
+    // nobody; sleep at once otherwise.
+    std::optional<TTurnWait> TurnWait;
 };
-
-// The bytes that a thread lays out at a time: records go together in the whole number that
-// comes nearest this size (at most one and a half times it), and a longer record is cut into
-// pieces of about this size. Smaller buffers cost a write call each, and every write from
-// another core than the last one costs more in the kernel; larger ones no longer fit the cache
-// of the core that drew them when it writes them. A short run takes smaller ones, so that
-// every thread gets several.
-inline constexpr std::size_t kDefaultWorkBytes = std::size_t{1} << 20;
-// The threads' work sizes together stay within this, so their buffers within one and a half
-// times it.
-inline constexpr std::size_t kWorkBytesInFlight = std::size_t{16} << 20;
-// The most worker threads a run takes.
-inline constexpr std::uint32_t kMaxThreads = 64;
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
 // calling one and `threads` - 1 workers, in buffers of about `workBytes`. Workers that cannot

@@ -5,9 +5,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -65,7 +67,8 @@ struct TOutcome {
     std::uint32_t State = 0;
 };
 
-TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TByteStage* stage = nullptr) {
+TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TByteStage* stage = nullptr,
+                 std::optional<TTurnWait> wait = std::nullopt) {
     TFakeFileSystem fileSystem;
     TRecordingHost host;
     host.SetPercents(c.Percent[0], c.Percent[1], c.Percent[2], c.Percent[3]);
@@ -84,6 +87,7 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     values.DrawPath = path;
     values.WorkBytes = c.WorkBytes;
     values.Stage = stage;
+    values.TurnWait = wait;
     host.OnServiceEvents = [&host] { host.Log.push_back("service"); };
     RunBatch(host, values, output, source);
     return {fileSystem.Files["out.txt"], host.Log, host.ServiceCalls, source.State()};
@@ -91,8 +95,8 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
 
 class ParallelRun : public testing::TestWithParam<TThreadCase> {};
 
-// Every number of threads on every draw path this processor has gives the single-thread
-// run's bytes, host calls and final state.
+// Every number of threads on every draw path this processor has, with either way of waiting for
+// the turn, gives the single-thread run's bytes, host calls and final state.
 TEST_P(ParallelRun, IsTheSingleThreadRun) {
     const TThreadCase& c = GetParam();
     const TOutcome single = RunWith(c, 1, FastestDrawPath());
@@ -105,11 +109,14 @@ TEST_P(ParallelRun, IsTheSingleThreadRun) {
         }());
     for (const TDrawPath path : AvailableDrawPaths()) {
         for (const std::uint32_t threads : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, path " << static_cast<int>(path));
-            const TOutcome parallel = RunWith(c, threads, path);
-            EXPECT_EQ(parallel.Bytes, single.Bytes);
-            EXPECT_EQ(parallel.Log, single.Log);
-            EXPECT_EQ(parallel.State, single.State);
+            for (const TTurnWait wait : {twSpinFirst, twSleep}) {
+                SCOPED_TRACE(testing::Message() << threads << " threads, path " << static_cast<int>(path)
+                                                << (wait == twSleep ? ", sleeping" : ", spinning"));
+                const TOutcome parallel = RunWith(c, threads, path, nullptr, wait);
+                EXPECT_EQ(parallel.Bytes, single.Bytes);
+                EXPECT_EQ(parallel.Log, single.Log);
+                EXPECT_EQ(parallel.State, single.State);
+            }
         }
     }
 }
@@ -222,6 +229,68 @@ TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
     EXPECT_EQ(full.Files["out.txt"], whole.Files["out.txt"].substr(0, 300000));
     ASSERT_FALSE(full.Calls.empty());
     EXPECT_EQ(full.Calls.back().rfind("write ", 0), 0u) << "no write after the failed one";
+}
+
+// A stage that fails on the item holding byte FailAt of the run, on whichever worker lays it out.
+class TFailingStage final : public TByteStage {
+public:
+    struct TPart final : TWork {
+        std::string_view Bytes;
+    };
+    explicit TFailingStage(std::uint64_t failAt) : failAt_(failAt) {}
+    std::unique_ptr<TWork> NewWork() override { return std::make_unique<TPart>(); }
+    void Prepare(TWork& work, std::uint64_t offset, std::string_view bytes) override {
+        if (offset <= failAt_ && failAt_ < offset + bytes.size()) {
+            FailedItemOffset = offset;
+            throw std::runtime_error("stage failed");
+        }
+        static_cast<TPart&>(work).Bytes = bytes;
+    }
+    void Pass(TWork& work, TOutputFile& output) override {
+        Passed += static_cast<TPart&>(work).Bytes.size();
+        output.Write(static_cast<TPart&>(work).Bytes);
+    }
+    void Finish(TOutputFile&) override {}
+
+    std::atomic<std::uint64_t> FailedItemOffset = UINT64_MAX;
+    std::uint64_t Passed = 0;
+
+private:
+    const std::uint64_t failAt_;
+};
+
+// A worker's item that fails while it is laid out fails the run with that error, whichever way
+// the threads wait: what was written is whole items of the run, none from the failed one on.
+TEST_F(ParallelRunFailure, FailedFillStopsTheRun) {
+    TFakeFileSystem whole;
+    TOutputFile wholeOutput(whole);
+    wholeOutput.Bind("out.txt");
+    wholeOutput.Open();
+    WriteRecordsInParallel(
+        Job(), 1, wholeOutput, [] {}, kWorkBytes);
+    wholeOutput.Close();
+    const std::string& bytes = whole.Files["out.txt"];
+
+    for (const TTurnWait wait : {twSpinFirst, twSleep}) {
+        SCOPED_TRACE(wait == twSleep ? "sleeping" : "spinning");
+        TParallelJob job = Job();
+        TFailingStage stage(bytes.size() / 2);
+        job.Stage = &stage;
+        job.TurnWait = wait;
+        TFakeFileSystem fileSystem;
+        TOutputFile output(fileSystem);
+        output.Bind("out.txt");
+        output.Open();
+        EXPECT_THROW(WriteRecordsInParallel(
+                         job, 3, output, [] {}, kWorkBytes),
+                     std::runtime_error);
+        output.Close();
+        const std::string& written = fileSystem.Files["out.txt"];
+        ASSERT_NE(stage.FailedItemOffset.load(), UINT64_MAX);
+        EXPECT_LE(written.size(), stage.FailedItemOffset.load());
+        EXPECT_EQ(written.size(), stage.Passed);
+        EXPECT_EQ(written, bytes.substr(0, written.size()));
+    }
 }
 
 // A failure inside the service call (the reader of a pipe gone) leaves the run as it is.

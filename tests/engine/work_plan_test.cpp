@@ -1,0 +1,88 @@
+#include "engine/run/work_plan.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct TPlanCase {
+    const char* Name;
+    TWorkShape Shape;
+    std::uint32_t Threads;
+    std::size_t WorkBytes;
+    TWorkPlan Expected;
+};
+
+void PrintTo(const TPlanCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+TWorkShape Shape(std::uint32_t length, std::uint32_t count, TRecordLayout layout = {}) {
+    TWorkShape shape;
+    shape.Length = length;
+    shape.Count = count;
+    shape.Layout = layout;
+    return shape;
+}
+
+// A header longer than the work size: only a record's first piece holds it.
+TRecordLayout LongPrefix() {
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix.assign(5000, 'r');
+    return layout;
+}
+
+class WorkPlan : public testing::TestWithParam<TPlanCase> {};
+
+TEST_P(WorkPlan, CutsTheRun) {
+    const TPlanCase& c = GetParam();
+    const TWorkPlan plan = PlanWork(c.Shape, c.Threads, c.WorkBytes);
+    EXPECT_EQ(plan.Items, c.Expected.Items);
+    EXPECT_EQ(plan.RecordsPerItem, c.Expected.RecordsPerItem);
+    EXPECT_EQ(plan.PiecesPerRecord, c.Expected.PiecesPerRecord);
+    EXPECT_EQ(plan.LettersPerPiece, c.Expected.LettersPerPiece);
+    EXPECT_EQ(plan.Capacity, c.Expected.Capacity);
+    EXPECT_EQ(plan.Threads, c.Expected.Threads);
+    // Whatever the cut, every item fits its buffer and all buffers stay within the bound.
+    if (plan.Items != 0) {
+        const std::uint32_t last = c.Shape.FirstRecord + c.Shape.Count - 1;
+        if (plan.PiecesPerRecord == 1) {
+            EXPECT_GE(plan.Capacity, plan.RecordsPerItem * c.Shape.Layout.RecordSize(last, c.Shape.Length));
+        }
+        EXPECT_LE(plan.Threads, plan.Items);
+        EXPECT_LE(plan.Capacity * plan.Threads, kWorkBytesInFlight * 3 / 2);
+    }
+}
+
+// Records of the plain layout are the header ">N", the letters and a blank line, with CR LF line
+// ends: 1000 letters make 1007 bytes and the digits of the number.
+const TPlanCase kPlanCases[] = {
+    // 3000008 bytes on one thread: a quarter of the run each, 750002 bytes; less the three
+    // line ends a piece may hold, 749996 letters, so four full pieces and a last of 16.
+    {"long_record_cut_in_pieces", Shape(3000000, 1), 1, kDefaultWorkBytes, {5, 1, 5, 749996, 750004, 1}},
+    // 113-byte records and 4096-byte work: 36 records come nearest.
+    {"short_records_grouped", Shape(100, 100000), 1, 4096, {2778, 36, 1, 0, 4068, 1}},
+    // 101000 bytes for two threads: not the whole run in one item of 1 MiB, but two of 64 KiB
+    // at least, shared evenly: 50 records each.
+    {"short_run_cut_smaller", Shape(1000, 100), 2, kDefaultWorkBytes, {2, 50, 1, 0, 50500, 2}},
+    // 16 records of 1009 bytes make one item of the least size; four threads get one each.
+    {"items_shared_evenly_among_threads", Shape(1000, 16), 4, kDefaultWorkBytes, {4, 4, 1, 0, 4036, 4}},
+    // The letters of a piece fill the work size without the header of 5000 and more bytes:
+    // 19 items of 4001 bytes, pieces of 3932 letters of 60 to a line, never pieces of one
+    // letter; the first piece's buffer holds the header too.
+    {"header_longer_than_the_work_size", Shape(20000, 3, LongPrefix()), 1, 4096, {18, 1, 6, 3932, 9003, 1}},
+    // 64 threads of 1 MiB would hold 64 MiB at once: each works in 256 KiB, 258 records of
+    // 1015 bytes.
+    {"in_flight_limit", Shape(1000, 10000000), 64, kDefaultWorkBytes, {38760, 258, 1, 0, 261870, 64}},
+    // 36 bytes for eight threads: items of 5 bytes would be due, so records of 18 bytes are
+    // cut into pieces of one letter.
+    {"tiny_run_cut_into_letters", Shape(10, 2), 8, kDefaultWorkBytes, {20, 1, 10, 1, 9, 8}},
+    {"fewer_items_than_threads", Shape(1, 1), 8, kDefaultWorkBytes, {1, 1, 1, 1, 9, 1}},
+    {"count_zero_has_no_items", Shape(100, 0), 4, kDefaultWorkBytes, {0, 1, 1, 0, 1, 1}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WorkPlan, testing::ValuesIn(kPlanCases),
+                         [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
