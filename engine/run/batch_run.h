@@ -44,8 +44,9 @@ struct TBatchValues {
 // Like RunGeneration: corrects the composition, refuses without an output file, writes the
 // records (none and no file touched when the length is 0), says "End."; calls ServiceEvents
 // after setting its status, after every 1000th letter, after every record and at the end, and
-// reports its progress before each call of a record (with worker threads: both after each of
-// the calling thread's hand-overs instead, see parallel_run.h).
+// reports its progress once the file is open and just before each of those calls within the
+// records (with worker threads: both after each of the calling thread's hand-overs instead,
+// see parallel_run.h).
 // Every failure leaves the run at once as its error object. The source ends where a run from
 // record 1 to the last record would leave it.
 void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source);
