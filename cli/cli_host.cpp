@@ -15,7 +15,7 @@ std::string PercentValue(const std::string& text) {
 TCliHost::TCliHost(const TCliOptions& options, TCliMessages& messages, TProgressDisplay* progress,
                    const TCliFileSystem& fileSystem)
     : fields_(options.Fields), rna_(options.Rna), output_(options.Output), messages_(messages), progress_(progress),
-      fileSystem_(fileSystem), count_(options.Count) {}
+      fileSystem_(fileSystem) {}
 
 void TCliHost::SetFieldText(TParamField field, const std::string& text) {
     fields_[field] = text;
@@ -46,13 +46,10 @@ void TCliHost::SetStatus(const std::string& text) {
     ReportComposition();
     if (progress_ == nullptr)
         return;
-    if (text == kReadyStatus) {
+    if (text == kReadyStatus)
         progress_->Finish();
-        return;
-    }
-    // "Computing... Please wait": the run reads the length next, as here.
-    const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(fields_[pfLength], 0));
-    progress_->Start(length == 0 ? 0 : count_, length);
+    else
+        progress_->Start();
 }
 
 void TCliHost::ReportComposition() {

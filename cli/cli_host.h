@@ -3,10 +3,9 @@
 // The run host of quilem-cli: six field texts, the RNA flag and the output name, the same
 // state the desktop window holds, so both write the same bytes. The run's messages become
 // stderr lines ("End." is left out), the adjusted composition is printed after a correction,
-// and the run's status and event calls drive the progress display.
+// and the run's status and progress reports drive the progress display.
 
 #include <array>
-#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -40,8 +39,10 @@ public:
     void ServiceEvents() override {
         if (fileSystem_.ReaderGone())
             throw EOutputClosed();
+    }
+    void Progress(const TRunProgress& progress) override {
         if (progress_ != nullptr)
-            progress_->ServiceEvents();
+            progress_->Progress(progress);
     }
 
     // Prints "composition a=.. c=.. g=.. t=.." when the run has changed a percent field and the
@@ -57,7 +58,6 @@ private:
     TCliMessages& messages_;
     TProgressDisplay* progress_;
     const TCliFileSystem& fileSystem_;
-    std::uint32_t count_;
     bool compositionChanged_ = false;
     bool refused_ = false;
 };

@@ -5,7 +5,6 @@
 #include <ostream>
 
 #include "cli/messages.h"
-#include "engine/draw/sequence_generator.h"
 
 namespace {
 
@@ -43,37 +42,13 @@ std::string Duration(double seconds) {
 TProgressDisplay::TProgressDisplay(std::ostream& out, std::size_t width, TNow now)
     : out_(out), width_(width), now_(now) {}
 
-void TProgressDisplay::Start(std::uint32_t count, std::uint32_t length) {
+void TProgressDisplay::Start() {
     running_ = true;
-    startCallSeen_ = false;
     drawnOnce_ = false;
-    calls_ = 0;
-    count_ = count;
-    length_ = length;
-    recordsDone_ = 0;
-    lettersInRecord_ = 0;
-    lettersDone_ = 0;
+    reports_ = 0;
+    progress_ = {};
     started_ = now_();
     lastDraw_ = started_;
-}
-
-// The first call follows the status; then, within a record, a call that 1000 more letters fit
-// into is a letter call, and any other one is the call after the record.
-void TProgressDisplay::Advance() {
-    if (!startCallSeen_) {
-        startCallSeen_ = true;
-        return;
-    }
-    if (recordsDone_ >= count_)
-        return;
-    if (length_ - lettersInRecord_ >= kNotifyEvery) {
-        lettersInRecord_ += kNotifyEvery;
-        lettersDone_ += kNotifyEvery;
-    } else {
-        lettersDone_ += length_ - lettersInRecord_;
-        lettersInRecord_ = 0;
-        ++recordsDone_;
-    }
 }
 
 void TProgressDisplay::Finish() {
@@ -95,7 +70,7 @@ void TProgressDisplay::Draw(TClock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - started_).count();
     std::string line(kProgramName);
     line += ": ";
-    line += FormatLine(recordsDone_, count_, lettersDone_, static_cast<std::uint64_t>(count_) * length_, seconds);
+    line += FormatLine(progress_.RecordsDone, progress_.Records, progress_.LettersDone, progress_.Letters, seconds);
     if (width_ > 1 && line.size() > width_ - 1)
         line.resize(width_ - 1);
     // Overwritten in place, then the rest of the old line erased: no flicker.

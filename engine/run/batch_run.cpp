@@ -8,6 +8,7 @@
 #include "engine/output/record_buffer.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/generation_run.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
         const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * DrawsPerRecord(values.Length);
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
 
-        const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
+        TRunProgress progress{0, values.Count, 0, std::uint64_t{values.Count} * values.Length};
+        host.Progress(progress);
         if (values.Threads > 1) {
             TParallelJob job;
             job.Composition = composition;
@@ -41,7 +43,7 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             job.DrawPath = values.DrawPath;
             job.Stage = values.Stage;
             job.TurnWait = values.TurnWait;
-            WriteRecordsInParallel(job, values.Threads, output, serviceEvents, values.WorkBytes);
+            WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
             source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
         } else {
             const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
@@ -57,10 +59,19 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             };
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             TRecordPools pools(values.DrawPath, composition, rna, values.Length);
+            // The buffer notifies after every kNotifyEvery letters of a record.
+            const std::function<void()> lettersMade = [&] {
+                progress.LettersDone += kNotifyEvery;
+                host.Progress(progress);
+                host.ServiceEvents();
+            };
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
                 const TPool& pool = pools.Next(source);
-                buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, serviceEvents);
+                buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, lettersMade);
+                ++progress.RecordsDone;
+                progress.LettersDone = std::uint64_t{progress.RecordsDone} * values.Length;
+                host.Progress(progress);
                 host.ServiceEvents();
             }
             buffer.Flush();

@@ -8,7 +8,8 @@
 // the same calls of the host; the count goes up to 4294967295, and a run can start at any
 // record of the run that the same state and values would make (a slice), without drawing the
 // records before it. With more than one thread the records are drawn on worker threads
-// (parallel_run.h) and written by the calling thread, with the same bytes and host calls.
+// (parallel_run.h) and written by the calling thread, with the same bytes, messages and field
+// changes, and fewer ServiceEvents calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,8 +45,10 @@ struct TBatchValues {
 
 // Like RunGeneration: corrects the composition, refuses without an output file, writes the
 // records (none and no file touched when the length is 0), says "End."; calls ServiceEvents
-// after setting its status, after every 1000th letter, after every record and at the end
-// (with worker threads: as many times, after the bytes of those letters are handed over).
+// after setting its status, after every 1000th letter, after every record and at the end, and
+// reports its progress once the file is open and just before each of those calls within the
+// records (with worker threads: both after each of the calling thread's hand-overs instead,
+// see parallel_run.h).
 // Every failure leaves the run at once as its error object. The source ends where a run from
 // record 1 to the last record would leave it.
 void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source);

@@ -98,7 +98,8 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
     if (length != 0) {
         count = static_cast<std::uint16_t>(IntegerTextValue(host.FieldText(pfCount)));
         output.Open();
-        host.Progress({0, count});
+        const std::uint64_t letters = std::uint64_t{count} * length;
+        host.Progress({0, count, 0, letters});
         // Made once: a lambda handed to each record would become a new std::function each time.
         const std::function<void()> serviceEvents = [&host] { host.ServiceEvents(); };
         TComposition composition = *corrected;
@@ -108,7 +109,7 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
             const auto number = static_cast<std::uint16_t>(written + 1);
             WriteGeneratedRecord(output, number, pool, length, source, serviceEvents);
             written = number;
-            host.Progress({written, count});
+            host.Progress({written, count, std::uint64_t{written} * length, letters});
             host.ServiceEvents();
         }
         output.Close();

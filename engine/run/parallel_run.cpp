@@ -43,17 +43,16 @@ void CpuRelax() {
 // draw. A writer on a core of its own would take that core from the drawing and read every
 // buffer from another core's cache; on two cores that was slower on every draw path.
 //
-// The counters, the failure and the pending service calls change only under the mutex or
-// while the thread holds the turn: the thread whose item is the next to be written
-// (written_ == item) alone touches the output file and the pending calls, until it raises
-// written_ under the mutex. The host is called only from the calling thread, while it holds
-// the turn, or after the other threads have ended.
+// The counters and the failure change only under the mutex or while the thread holds the
+// turn: the thread whose item is the next to be written (written_ == item) alone touches the
+// output file, until it raises written_ under the mutex. The host is called only from the
+// calling thread, while it holds the turn, or after the other threads have ended.
 class TParallelWriter {
 public:
-    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, TOutputFile& output,
-                    const std::function<void()>& serviceEvents, TThreadStart startThread)
-        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output),
-          serviceEvents_(serviceEvents), startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
+    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, TOutputFile& output, TRunHost& host,
+                    TThreadStart startThread)
+        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output), host_(host),
+          startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
           spin_(job.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
         const std::uint32_t threads = plan.Threads;
         slots_.reserve(threads);
@@ -99,8 +98,9 @@ public:
         Join();
         if (failure_)
             std::rethrow_exception(failure_);
-        for (; pendingCalls_ > 0; --pendingCalls_)
-            serviceEvents_();
+        // The items that other threads wrote after the calling thread's last turn.
+        if (reported_ < plan_.Items)
+            Report(plan_.Items - 1);
     }
 
 private:
@@ -156,10 +156,8 @@ private:
                     job_.Stage->Pass(*slot.Work, output_);
                 else
                     output_.Write(bytes);
-                pendingCalls_ += ServiceCalls(item);
                 if (calling)
-                    for (; pendingCalls_ > 0; --pendingCalls_)
-                        serviceEvents_();
+                    Report(item);
             } catch (...) {
                 Fail();
                 return;
@@ -250,16 +248,28 @@ private:
                           : start + layout.LetterOffset(static_cast<std::uint32_t>(job_.FirstRecord + record), begin);
     }
 
-    // The single-thread run's calls for the item: one after every 1000th letter of a record
-    // and one after every record.
-    std::uint64_t ServiceCalls(std::uint64_t item) const {
+    // Tells the host what the items up to `item` hold, all of them written, and lets it service
+    // its events; from the calling thread only.
+    void Report(std::uint64_t item) {
+        host_.Progress(ProgressThrough(item));
+        reported_ = item + 1;
+        host_.ServiceEvents();
+    }
+
+    // The records and letters of the items up to `item`.
+    TRunProgress ProgressThrough(std::uint64_t item) const {
+        TRunProgress progress{0, job_.Count, 0, std::uint64_t{job_.Count} * job_.Length};
         if (plan_.PiecesPerRecord == 1) {
-            const std::uint64_t first = item * plan_.RecordsPerItem;
-            const std::uint64_t records = std::min<std::uint64_t>(plan_.RecordsPerItem, job_.Count - first);
-            return records * (job_.Length / kNotifyEvery + 1);
+            progress.RecordsDone =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>((item + 1) * plan_.RecordsPerItem, job_.Count));
+            progress.LettersDone = std::uint64_t{progress.RecordsDone} * job_.Length;
+            return progress;
         }
-        const auto [begin, end] = PieceLetters(item);
-        return end / kNotifyEvery - begin / kNotifyEvery + (end == job_.Length ? 1 : 0);
+        const std::uint64_t record = item / plan_.PiecesPerRecord;
+        const std::uint32_t end = PieceLetters(item).second;
+        progress.RecordsDone = static_cast<std::uint32_t>(record + (end == job_.Length ? 1 : 0));
+        progress.LettersDone = record * job_.Length + end;
+        return progress;
     }
 
     void Join() {
@@ -272,7 +282,7 @@ private:
     const TWorkPlan plan_;
     const std::uint64_t drawsPerRecord_;
     TOutputFile& output_;
-    const std::function<void()>& serviceEvents_;
+    TRunHost& host_;
     const TThreadStart startThread_;
     TWorkMemory storage_;
     std::vector<std::unique_ptr<TSlot>> slots_;
@@ -285,15 +295,14 @@ private:
     std::exception_ptr failure_;
     std::atomic<bool> failed_ = false; // failure_ is set, for the spinning threads
     const bool spin_;
-    // Service calls owed for the items written; the turn's holder keeps them.
-    std::uint64_t pendingCalls_ = 0;
+    // The items whose progress the host has been told; the calling thread's alone.
+    std::uint64_t reported_ = 0;
 };
 
 } // namespace
 
-void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
-                            const std::function<void()>& serviceEvents, std::size_t workBytes,
-                            TThreadStart startThread) {
+void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output, TRunHost& host,
+                            std::size_t workBytes, TThreadStart startThread) {
     TWorkShape shape;
     shape.Length = job.Length;
     shape.Count = job.Count;
@@ -302,6 +311,6 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     const TWorkPlan plan = PlanWork(shape, threads, workBytes);
     if (plan.Items == 0)
         return;
-    TParallelWriter writer(job, plan, output, serviceEvents, startThread);
+    TParallelWriter writer(job, plan, output, host, startThread);
     writer.WriteAll();
 }

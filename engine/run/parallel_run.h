@@ -23,6 +23,7 @@
 #include "engine/output/byte_stage.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
+#include "engine/run/run_host.h"
 #include "engine/run/work_plan.h"
 #include "engine/run/worker_thread.h"
 
@@ -52,12 +53,11 @@ struct TParallelJob {
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
 // calling one and `threads` - 1 workers, in buffers of about `workBytes`. Workers that cannot
 // be started (a limit on threads or on memory) leave their share to the others: the run goes on
-// with those it has, the calling one at least, and its bytes are the same. Calls
-// `serviceEvents` on the calling thread only, never while another thread writes: after each
-// of its own hand-overs, as often as the single-thread run would have for the letters and
-// records written since (after every 1000th letter of a record and after every record), and
-// at the end for those still owed. The first failure, of a write, of `serviceEvents` or of a
-// worker, stops the threads and leaves as its error object; no buffer after it is written.
-void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output,
-                            const std::function<void()>& serviceEvents, std::size_t workBytes = kDefaultWorkBytes,
-                            TThreadStart startThread = StartWorkerThread);
+// with those it has, the calling one at least, and its bytes are the same. Calls the host on
+// the calling thread only, never while another thread writes: after each of its own
+// hand-overs it reports the records and letters written so far (Progress) and calls
+// ServiceEvents once, and at the end it does both again should other threads have written
+// since. The first failure, of a write, of the host or of a worker, stops the threads and
+// leaves as its error object; no buffer after it is written.
+void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output, TRunHost& host,
+                            std::size_t workBytes = kDefaultWorkBytes, TThreadStart startThread = StartWorkerThread);

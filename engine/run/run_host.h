@@ -15,10 +15,15 @@ inline constexpr char kComputingStatus[] = "Computing... Please wait";
 inline constexpr char kReadyStatus[] = "Ready";
 inline constexpr char kEndMessage[] = "End.";
 
-// Where a run stands: the records written so far, of those it was asked for.
+// Where a run stands: the records and the letters made so far, of those it was asked for.
+// Letters count the sequences' letters only, not the headers or line ends.
 struct TRunProgress {
     std::uint32_t RecordsDone = 0;
     std::uint32_t Records = 0;
+    std::uint64_t LettersDone = 0;
+    std::uint64_t Letters = 0;
+
+    bool operator==(const TRunProgress&) const = default;
 };
 
 class TRunHost {
@@ -41,9 +46,12 @@ public:
     // nested inside it.
     virtual void ServiceEvents() = 0;
 
-    // Told once the output file is open and again after every record, so that a display shows
-    // what the run has done rather than guessing it from the rhythm of ServiceEvents. A host
-    // that shows no progress need not listen.
+    // Told once the output file is open and again as the run goes on: after every record, in a
+    // batch run on one thread also after every 1000 letters of a record, and in a threaded one
+    // whenever the calling thread has written; so that a display shows what the run has done
+    // rather than guessing it from the rhythm of ServiceEvents. Every report holds at least what
+    // the one before it did, and a run that writes every record tells that last; a run of
+    // length 0 opens no file and tells nothing. A host that shows no progress need not listen.
     virtual void Progress(const TRunProgress& /*progress*/) {}
     // Asked before every record: true ends the run with the records written so far, whole.
     virtual bool StopRequested() { return false; }

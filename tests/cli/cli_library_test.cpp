@@ -111,60 +111,42 @@ TEST(CliProgress, FormatsTheLine) {
     EXPECT_EQ(TProgressDisplay::FormatLine(0, 0, 0, 0, 1.0), "0 of 0 records, 100%");
 }
 
-TEST(CliProgress, FollowsTheRunThroughItsCalls) {
+// The line shows the numbers of the run's last report: no count of calls, no length read from
+// the fields.
+TEST(CliProgress, ShowsWhatTheRunReports) {
     std::ostringstream out;
     TProgressDisplay progress(out, 0, FakeNow);
-    progress.Start(3, 2500);
-    progress.ServiceEvents(); // after the status
-    EXPECT_EQ(progress.LettersDone(), 0u);
-    progress.ServiceEvents(); // 1000
-    progress.ServiceEvents(); // 2000
-    EXPECT_EQ(progress.LettersDone(), 2000u);
-    EXPECT_EQ(progress.RecordsDone(), 0u);
-    progress.ServiceEvents(); // after record 1
-    EXPECT_EQ(progress.LettersDone(), 2500u);
-    EXPECT_EQ(progress.RecordsDone(), 1u);
-    for (int i = 0; i < 6; ++i)
-        progress.ServiceEvents();
-    EXPECT_EQ(progress.LettersDone(), 7500u);
-    EXPECT_EQ(progress.RecordsDone(), 3u);
-    progress.ServiceEvents(); // after "Ready"
-    EXPECT_EQ(progress.RecordsDone(), 3u);
-}
-
-TEST(CliProgress, LengthsOfWholeThousands) {
-    std::ostringstream out;
-    TProgressDisplay progress(out, 0, FakeNow);
-    progress.Start(2, 2000);
-    for (int i = 0; i < 1 + 3; ++i)
-        progress.ServiceEvents();
-    EXPECT_EQ(progress.RecordsDone(), 1u);
-    EXPECT_EQ(progress.LettersDone(), 2000u);
-    progress.Start(2, 999);
-    for (int i = 0; i < 1 + 1; ++i)
-        progress.ServiceEvents();
-    EXPECT_EQ(progress.RecordsDone(), 1u);
-    EXPECT_EQ(progress.LettersDone(), 999u);
+    progress.Progress({1, 2, 10, 20}); // before the run has begun: nothing
+    progress.Start();
+    progress.Progress({0, 4, 0, 400000000});
+    EXPECT_EQ(out.str(), "\rquilem-cli: 0 of 4 records, 0%\x1b[K");
+    // Half a second on, the line is redrawn at the next reading of the clock, with the report
+    // of that moment: a record and a half made.
+    gNow += std::chrono::milliseconds(500);
+    for (std::uint32_t i = 1; i < TProgressDisplay::kClockEvery; ++i)
+        progress.Progress({1, 4, 200000000, 400000000});
+    progress.Progress({1, 4, 250000000, 400000000});
+    EXPECT_TRUE(out.str().ends_with("\rquilem-cli: 1 of 4 records, 62%, 500M letters/s, 0:01 left\x1b[K")) << out.str();
+    EXPECT_EQ(progress.Draws(), 2u);
+    progress.Finish();
+    const std::string after = out.str();
+    EXPECT_TRUE(after.ends_with("\r\x1b[K"));
+    progress.Progress({4, 4, 400000000, 400000000}); // after the run: nothing
+    progress.Clear();
+    EXPECT_EQ(out.str(), after);
 }
 
 TEST(CliProgress, RedrawnAtMostTenTimesASecond) {
     std::ostringstream out;
     TProgressDisplay progress(out, 0, FakeNow);
-    progress.Start(1, 100000000);
-    // 100000 calls over 2 seconds.
-    for (int i = 0; i < 100000; ++i) {
-        progress.ServiceEvents();
+    progress.Start();
+    // 100000 reports over 2 seconds.
+    for (std::uint64_t i = 0; i < 100000; ++i) {
+        progress.Progress({0, 1, i * 1000, 100000000});
         gNow += std::chrono::microseconds(20);
     }
     EXPECT_GE(progress.Draws(), 19u);
     EXPECT_LE(progress.Draws(), 21u);
-    EXPECT_EQ(progress.LettersDone(), 99999000u);
-    progress.Finish();
-    EXPECT_TRUE(out.str().ends_with("\r\x1b[K"));
-    const std::string after = out.str();
-    progress.ServiceEvents();
-    progress.Clear();
-    EXPECT_EQ(out.str(), after);
 }
 
 TEST(CliProgress, ClearedBeforeAMessage) {
@@ -172,8 +154,8 @@ TEST(CliProgress, ClearedBeforeAMessage) {
     TProgressDisplay progress(out, 0, FakeNow);
     TCliMessages messages(out, false, &progress);
     messages.Note("before");
-    progress.Start(1, 10);
-    progress.ServiceEvents();
+    progress.Start();
+    progress.Progress({0, 1, 0, 10});
     messages.Error("trouble");
     EXPECT_EQ(out.str(), "quilem-cli: before\n\rquilem-cli: 0 of 1 records, 0%\x1b[K\r\x1b[Kquilem-cli: trouble\n");
 }

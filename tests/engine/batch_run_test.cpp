@@ -1,11 +1,14 @@
 #include "engine/run/batch_run.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/random/random_jump.h"
 #include "engine/run/generation_run.h"
+#include "fake_file_system.h"
 #include "fields/errors.h"
 #include "record_support.h"
 #include "recording_host.h"
@@ -150,6 +153,122 @@ TEST_F(BatchSlices, NumbersGoOnPastSixteenBits) {
     EXPECT_NE(slice.find("\r\n\r\n>65536\r\n"), std::string::npos);
     EXPECT_NE(slice.find("\r\n\r\n>65537\r\n"), std::string::npos);
 }
+
+struct TProgressCase {
+    const char* Name;
+    std::uint32_t Length;
+    std::uint32_t Count;
+    std::uint32_t FirstRecord;
+    std::uint32_t Threads;
+    std::size_t WorkBytes = kDefaultWorkBytes;
+    // Every report, when the rhythm is fixed; empty when it depends on which thread writes.
+    std::vector<std::string> Reports = {};
+};
+
+void PrintTo(const TProgressCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+std::string ProgressText(const TRunProgress& p) {
+    return std::to_string(p.RecordsDone) + "/" + std::to_string(p.Records) + " records " +
+           std::to_string(p.LettersDone) + "/" + std::to_string(p.Letters) + " letters";
+}
+
+class BatchProgress : public testing::TestWithParam<TProgressCase> {};
+
+// The run tells what it has made: from nothing to every record, never back, each report after
+// the first followed by a ServiceEvents call; a report within a record counts the letters of it
+// made.
+TEST_P(BatchProgress, ReportsWhatItHasMade) {
+    const TProgressCase& c = GetParam();
+    TFakeFileSystem fileSystem;
+    TRecordingHost host;
+    host.FileName = "out.txt";
+    // How many reports there were at each service call.
+    std::vector<std::size_t> reportsAtService;
+    host.OnServiceEvents = [&] { reportsAtService.push_back(host.Progresses.size()); };
+    TOutputFile output(fileSystem);
+    output.Bind(host.FileName);
+    TRandomSource source;
+    TBatchValues values;
+    values.Length = c.Length;
+    values.Count = c.Count;
+    values.FirstRecord = c.FirstRecord;
+    values.Threads = c.Threads;
+    values.WorkBytes = c.WorkBytes;
+    RunBatch(host, values, output, source);
+
+    const std::uint64_t letters = std::uint64_t{c.Count} * c.Length;
+    std::vector<std::string> reports;
+    for (const TRunProgress& p : host.Progresses)
+        reports.push_back(ProgressText(p));
+    if (!c.Reports.empty()) {
+        EXPECT_EQ(reports, c.Reports);
+    }
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), ProgressText({0, c.Count, 0, letters}));
+    EXPECT_EQ(reports.back(), ProgressText({c.Count, c.Count, letters, letters}));
+    for (std::size_t i = 0; i < host.Progresses.size(); ++i) {
+        SCOPED_TRACE(reports[i]);
+        const TRunProgress& p = host.Progresses[i];
+        EXPECT_EQ(p.Records, c.Count);
+        EXPECT_EQ(p.Letters, letters);
+        EXPECT_GE(p.LettersDone, std::uint64_t{p.RecordsDone} * c.Length);
+        EXPECT_LE(p.LettersDone, std::min<std::uint64_t>(p.RecordsDone + 1, c.Count) * c.Length);
+        if (i == 0)
+            continue;
+        EXPECT_GE(p.RecordsDone, host.Progresses[i - 1].RecordsDone);
+        EXPECT_GE(p.LettersDone, host.Progresses[i - 1].LettersDone);
+        EXPECT_NE(std::find(reportsAtService.begin(), reportsAtService.end(), i + 1), reportsAtService.end())
+            << "no ServiceEvents call after the report";
+    }
+}
+
+const TProgressCase kProgressCases[] = {
+    {"one_thread_every_thousand_letters",
+     2500,
+     2,
+     1,
+     1,
+     kDefaultWorkBytes,
+     {"0/2 records 0/5000 letters", "0/2 records 1000/5000 letters", "0/2 records 2000/5000 letters",
+      "1/2 records 2500/5000 letters", "1/2 records 3500/5000 letters", "1/2 records 4500/5000 letters",
+      "2/2 records 5000/5000 letters"}},
+    {"one_thread_whole_thousands",
+     2000,
+     1,
+     1,
+     1,
+     kDefaultWorkBytes,
+     {"0/1 records 0/2000 letters", "0/1 records 1000/2000 letters", "0/1 records 2000/2000 letters",
+      "1/1 records 2000/2000 letters"}},
+    {"one_thread_slice_counts_its_own_records",
+     1500,
+     2,
+     60000,
+     1,
+     kDefaultWorkBytes,
+     {"0/2 records 0/3000 letters", "0/2 records 1000/3000 letters", "1/2 records 1500/3000 letters",
+      "1/2 records 2500/3000 letters", "2/2 records 3000/3000 letters"}},
+    {"one_thread_short_records",
+     10,
+     3,
+     1,
+     1,
+     kDefaultWorkBytes,
+     {"0/3 records 0/30 letters", "1/3 records 10/30 letters", "2/3 records 20/30 letters",
+      "3/3 records 30/30 letters"}},
+    {"count_zero", 100, 0, 1, 3, kDefaultWorkBytes, {"0/0 records 0/0 letters"}},
+    {"threads_records_in_items", 100, 2000, 1, 2, 4096},
+    {"threads_pieces_of_long_records", 25000, 3, 1, 3, 4096},
+    {"threads_slice", 150, 500, 60000, 2, 4096},
+    {"threads_more_than_records", 10, 2, 1, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BatchProgress, testing::ValuesIn(kProgressCases),
+                         [](const testing::TestParamInfo<TProgressCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST(BatchRunFailure, WriteFailureEndsTheRunWithItsError) {
     TRecordingHost host;

@@ -412,8 +412,7 @@ TEST_P(StopDuringTheRun, EndsAfterTheRecordBeingWritten) {
     EXPECT_EQ(source.State(), StateAfter(3, written * (100 + 1500)));
     ASSERT_EQ(host.Progresses.size(), written + 1);
     for (std::uint32_t done = 0; done <= written; ++done) {
-        EXPECT_EQ(host.Progresses[done].RecordsDone, done);
-        EXPECT_EQ(host.Progresses[done].Records, 3u);
+        EXPECT_EQ(host.Progresses[done], (TRunProgress{done, 3, done * 1500u, 3 * 1500}));
     }
 }
 

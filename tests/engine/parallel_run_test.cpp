@@ -59,11 +59,12 @@ TRecordLayout LongPrefix() {
     return layout;
 }
 
-// What a run left: the file, the host's calls (service calls in their place) and the state.
+// What a run left: the file, the host's messages, statuses and field changes, the last
+// progress it reported and the state.
 struct TOutcome {
     std::string Bytes;
     std::vector<std::string> Log;
-    int ServiceCalls = 0;
+    TRunProgress LastProgress;
     std::uint32_t State = 0;
 };
 
@@ -88,15 +89,16 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     values.WorkBytes = c.WorkBytes;
     values.Stage = stage;
     values.TurnWait = wait;
-    host.OnServiceEvents = [&host] { host.Log.push_back("service"); };
     RunBatch(host, values, output, source);
-    return {fileSystem.Files["out.txt"], host.Log, host.ServiceCalls, source.State()};
+    return {fileSystem.Files["out.txt"], host.Log, host.Progresses.back(), source.State()};
 }
 
 class ParallelRun : public testing::TestWithParam<TThreadCase> {};
 
 // Every number of threads on every draw path this processor has, with either way of waiting for
-// the turn, gives the single-thread run's bytes, host calls and final state.
+// the turn, gives the single-thread run's bytes, messages and field changes, its last progress
+// and its final state. (Its ServiceEvents and progress calls come as the calling thread writes:
+// batch_run_test.)
 TEST_P(ParallelRun, IsTheSingleThreadRun) {
     const TThreadCase& c = GetParam();
     const TOutcome single = RunWith(c, 1, FastestDrawPath());
@@ -115,6 +117,7 @@ TEST_P(ParallelRun, IsTheSingleThreadRun) {
                 const TOutcome parallel = RunWith(c, threads, path, nullptr, wait);
                 EXPECT_EQ(parallel.Bytes, single.Bytes);
                 EXPECT_EQ(parallel.Log, single.Log);
+                EXPECT_EQ(parallel.LastProgress, single.LastProgress);
                 EXPECT_EQ(parallel.State, single.State);
             }
         }
@@ -206,12 +209,12 @@ protected:
 // A disk that fills stops the run at the failed write, with its error: nothing after it is
 // written, and the workers are stopped.
 TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
+    TRecordingHost host;
     TFakeFileSystem whole;
     TOutputFile wholeOutput(whole, 4);
     wholeOutput.Bind("out.txt");
     wholeOutput.Open();
-    WriteRecordsInParallel(
-        Job(), 1, wholeOutput, [] {}, kWorkBytes);
+    WriteRecordsInParallel(Job(), 1, wholeOutput, host, kWorkBytes);
     wholeOutput.Close();
 
     TFakeFileSystem full;
@@ -220,8 +223,7 @@ TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
     output.Bind("out.txt");
     output.Open();
     try {
-        WriteRecordsInParallel(
-            Job(), 3, output, [] {}, kWorkBytes);
+        WriteRecordsInParallel(Job(), 3, output, host, kWorkBytes);
         FAIL() << "the run went on";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.IoErrorCode, IoErrorCodeFromErrno(ENOSPC));
@@ -266,8 +268,8 @@ TEST_F(ParallelRunFailure, FailedFillStopsTheRun) {
     TOutputFile wholeOutput(whole);
     wholeOutput.Bind("out.txt");
     wholeOutput.Open();
-    WriteRecordsInParallel(
-        Job(), 1, wholeOutput, [] {}, kWorkBytes);
+    TRecordingHost wholeHost;
+    WriteRecordsInParallel(Job(), 1, wholeOutput, wholeHost, kWorkBytes);
     wholeOutput.Close();
     const std::string& bytes = whole.Files["out.txt"];
 
@@ -281,9 +283,8 @@ TEST_F(ParallelRunFailure, FailedFillStopsTheRun) {
         TOutputFile output(fileSystem);
         output.Bind("out.txt");
         output.Open();
-        EXPECT_THROW(WriteRecordsInParallel(
-                         job, 3, output, [] {}, kWorkBytes),
-                     std::runtime_error);
+        TRecordingHost host;
+        EXPECT_THROW(WriteRecordsInParallel(job, 3, output, host, kWorkBytes), std::runtime_error);
         output.Close();
         const std::string& written = fileSystem.Files["out.txt"];
         ASSERT_NE(stage.FailedItemOffset.load(), UINT64_MAX);
@@ -299,13 +300,13 @@ TEST_F(ParallelRunFailure, ServiceFailureStopsTheRun) {
     TOutputFile output(fileSystem);
     output.Bind("out.txt");
     output.Open();
-    int calls = 0;
-    const auto service = [&calls] {
-        if (++calls == 50)
+    TRecordingHost host;
+    host.OnServiceEvents = [&host] {
+        if (host.ServiceCalls == 10)
             throw std::runtime_error("gone");
     };
-    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, service, kWorkBytes), std::runtime_error);
-    EXPECT_EQ(calls, 50);
+    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, host, kWorkBytes), std::runtime_error);
+    EXPECT_EQ(host.ServiceCalls, 10);
     EXPECT_LT(fileSystem.Files["out.txt"].size(), 200 * 5000u);
 }
 
@@ -328,11 +329,10 @@ TEST_F(ParallelRunFailure, RefusedThreadsLeaveTheirShareToTheOthers) {
         TOutputFile output(fileSystem);
         output.Bind("out.txt");
         output.Open();
-        int calls = 0;
-        WriteRecordsInParallel(
-            Job(), threads, output, [&calls] { ++calls; }, kWorkBytes, StartSomeThreads);
+        TRecordingHost host;
+        WriteRecordsInParallel(Job(), threads, output, host, kWorkBytes, StartSomeThreads);
         output.Close();
-        return std::make_pair(fileSystem.Files["out.txt"], calls);
+        return std::make_pair(fileSystem.Files["out.txt"], host.Progresses.back());
     };
     const auto single = written(1, 0);
     ASSERT_EQ(single.first.size(), 200 * (5000 + 7) + 9 * 1 + 90 * 2 + 101 * 3); // the digits of 1..200
