@@ -93,7 +93,7 @@ void TProgressDisplay::Draw(TClock::time_point now) {
     drawnOnce_ = true;
     ++draws_;
     const double seconds = std::chrono::duration<double>(now - started_).count();
-    std::string line(kProgramName);
+    std::string line(kCliProgramName);
     line += ": ";
     line += FormatLine(recordsDone_, count_, lettersDone_, static_cast<std::uint64_t>(count_) * length_, seconds);
     if (width_ > 1 && line.size() > width_ - 1)
