@@ -8,8 +8,8 @@
 #include "engine/run/generation_run.h"
 #include "fields/errors.h"
 #include "record_support.h"
-#include "recording_host.h"
-#include "temp_folder.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
