@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     const QString enginePath = dir.filePath(QStringLiteral("engine.txt"));
     const QString windowPath = dir.filePath(QStringLiteral("window.txt"));
 
-    TProgram program(QString::fromLatin1(kProgramName));
+    TProgram program(QString::fromLatin1(kWindowProgramName));
     TAnsweredBoxes boxes;
     program.Shell().SetMessageBoxes(&boxes);
     TForm1& window = program.Form1();

@@ -207,10 +207,11 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     TCliParse result;
     TCliOptions& options = result.Options;
 
-    CLI::App app{Wrap(kDescription, kHelpWidth) + "\n", std::string(kProgramName)};
+    CLI::App app{Wrap(kDescription, kHelpWidth) + "\n", std::string(kCliProgramName)};
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", std::string(kProgramName) + " " + QUILEM_VERSION, "Print the version and exit");
+    app.set_version_flag("--version", std::string(kCliProgramName) + " " + QUILEM_VERSION,
+                         "Print the version and exit");
     app.footer(Wrap(kFooter, kHelpWidth));
     app.get_formatter()->column_width(kOptionColumn);
 
@@ -322,7 +323,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     } catch (const CLI::ParseError& error) {
         result.Action = acUsageError;
         result.Errors.push_back(error.what());
-        result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
+        result.Errors.push_back("see '" + std::string(kCliProgramName) + " --help' for the options");
         return result;
     }
 
@@ -395,7 +396,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         if (const auto error = MeasureComposition(*composition.Like, options))
             result.Errors.push_back(*error);
     if (hint)
-        result.Errors.push_back("see '" + std::string(kProgramName) + " --help' for the options");
+        result.Errors.push_back("see '" + std::string(kCliProgramName) + " --help' for the options");
     if (!result.Errors.empty())
         result.Action = acUsageError;
     return result;

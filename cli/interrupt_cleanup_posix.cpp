@@ -96,9 +96,9 @@ std::size_t CutBack(char* line, std::size_t at, std::size_t size) {
     if (cut) {
         // A cut to any size keeps what is before it, so a write that ends after the first cut
         // is taken off again by the second.
-        const auto size = static_cast<std::uint64_t>(info.st_size);
-        cut = ::ftruncate(file, static_cast<off_t>(size)) == 0 &&
-              ::ftruncate(file, static_cast<off_t>(WholeRecordsWithin(size))) == 0;
+        const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+        cut = ::ftruncate(file, static_cast<off_t>(fileSize)) == 0 &&
+              ::ftruncate(file, static_cast<off_t>(WholeRecordsWithin(fileSize))) == 0;
     }
     // Where the file now is, as the system names the open file.
     static char procPath[64];

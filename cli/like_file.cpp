@@ -29,7 +29,13 @@ int ReadLikeInput(TLikeInput* input, void* buffer, int size) {
     return static_cast<int>(read);
 }
 
+// htslib's reader is a macro that expands here, with its own int and size_t mixing; its
+// conversions are htslib's to answer for, not this file's.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
 KSEQ_INIT(TLikeInput*, ReadLikeInput)
+#pragma GCC diagnostic pop
 
 struct TCloseFile {
     void operator()(BGZF* file) const { bgzf_close(file); }

@@ -23,7 +23,7 @@ void ReportEscapedFailure(const char* what) noexcept {
     std::string_view line = "quilem-cli: failed.\n";
     std::string text;
     try {
-        text = std::string(kProgramName) + ": " + EscapeControls(WithFullStop(what)) + "\n";
+        text = std::string(kCliProgramName) + ": " + EscapeControls(WithFullStop(what)) + "\n";
         line = text;
     } catch (...) {
     }
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     try {
         ChooseDrawPathFromEnvironment();
     } catch (const EDrawPathRefused& refused) {
-        std::cerr << kProgramName << ": " << WithFullStop(refused.Message()) << "\n";
+        std::cerr << kCliProgramName << ": " << WithFullStop(refused.Message()) << "\n";
         return kExitUsage;
     }
 

@@ -21,7 +21,7 @@ void TCliMessages::Line(std::string_view text) {
     if (progress_ != nullptr)
         progress_->Clear();
     std::string line;
-    line.reserve(kProgramName.size() + 3 + text.size());
-    line.append(kProgramName).append(": ").append(EscapeControls(text)).append("\n");
+    line.reserve(kCliProgramName.size() + 3 + text.size());
+    line.append(kCliProgramName).append(": ").append(EscapeControls(text)).append("\n");
     err_ << line << std::flush;
 }

@@ -12,7 +12,8 @@
 
 class TProgressDisplay;
 
-inline constexpr std::string_view kProgramName = "quilem-cli";
+// The name the command line is installed under; every message and the help start with it.
+inline constexpr std::string_view kCliProgramName = "quilem-cli";
 
 class TCliMessages {
 public:

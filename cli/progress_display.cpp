@@ -68,7 +68,7 @@ void TProgressDisplay::Draw(TClock::time_point now) {
     drawnOnce_ = true;
     ++draws_;
     const double seconds = std::chrono::duration<double>(now - started_).count();
-    std::string line(kProgramName);
+    std::string line(kCliProgramName);
     line += ": ";
     line += FormatLine(progress_.RecordsDone, progress_.Records, progress_.LettersDone, progress_.Letters, seconds);
     if (width_ > 1 && line.size() > width_ - 1)

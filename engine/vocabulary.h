@@ -19,8 +19,8 @@ struct TComposition {
 constexpr std::size_t kPoolSize = 100;
 using TPool = std::array<char, kPoolSize>;
 
-// A record's letters are drawn and handed over in pieces that end at every this many letters;
-// after each such piece the run services the host's events.
+// A record's letters are drawn and handed over in pieces that end at each multiple of this many
+// letters; the run services the host's events at each such multiple and after each record.
 constexpr std::uint32_t kNotifyEvery = 1000;
 
 // Every record takes the 100 draws of its pool and one draw per letter.

@@ -24,7 +24,10 @@ public:
     using EError::EError;
 };
 
-// The message of an output file failure depends on its code alone.
+// The message of an output file failure depends on its code alone. Codes 2, 100, 101 and 106
+// come from no system failure today (IoErrorCodeFromErrno maps a missing folder to 3 and a full
+// disk to 112, whose "I/O error 112" the manual names); they stay so that the table of codes and
+// texts is whole for whatever raises them, and its test pins each text.
 inline std::string IoErrorMessage(std::int32_t code) {
     switch (code) {
     case 2:

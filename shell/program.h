@@ -14,7 +14,7 @@
 
 // The name the program is installed under. The tools that picture or time the window take the
 // title from it, as the installed program does from its own file name.
-inline constexpr char kProgramName[] = "quilem";
+inline constexpr char kWindowProgramName[] = "quilem";
 
 // Made after the QApplication, on its thread.
 class TProgram {

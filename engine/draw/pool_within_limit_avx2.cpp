@@ -66,7 +66,7 @@ QUILEM_AVX2 void BuildPoolWithinLimitAvx2(const TComposition& composition, bool 
     for (__m256i& d : draws)
         d = _mm256_sub_epi8(d, one);
 #pragma GCC unroll 7
-    for (int j = kPoolBlock - 2; j >= 0; --j) {
+    for (std::size_t j = kPoolBlock - 1; j-- > 0;) { // kPoolBlock - 2 down to 0
         const __m256i stepOf = Load(kPoolTables.StepOf[j].data());
         const __m256i later = Load(kPoolTables.Later[j].data());
 #pragma GCC unroll 4

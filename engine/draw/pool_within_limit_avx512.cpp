@@ -100,7 +100,7 @@ QUILEM_AVX512 void BuildPoolPairWithinLimitAvx512(const TComposition& compositio
     for (__m512i& d : draws)
         d = _mm512_sub_epi8(d, one);
 #pragma GCC unroll 7
-    for (int j = kPoolBlock - 2; j >= 0; --j) {
+    for (std::size_t j = kPoolBlock - 1; j-- > 0;) { // kPoolBlock - 2 down to 0
         const __m512i stepOf = Load(kPairTables.StepOf[j].data());
         const __mmask64 later = _mm512_movepi8_mask(Load(kPairTables.Later[j].data()));
 #pragma GCC unroll 4

@@ -39,7 +39,8 @@ void BuildPoolWithinLimitSse2(const TComposition& composition, bool rna, std::ui
             const auto r = static_cast<std::int32_t>((bound * states[j]) >> 32);
             states[j] = kStep.Apply(states[j]);
             const __m128i beyond = _mm_cmpgt_epi32(ends, _mm_set1_epi32(r));
-            pool[i + j] = letterOfMask[_mm_movemask_ps(_mm_castsi128_ps(beyond))];
+            // The mask holds four bits, 0 to 15: it indexes the table as it is.
+            pool[i + j] = letterOfMask[static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(beyond)))];
             ends = _mm_add_epi32(ends, beyond);
         }
     }

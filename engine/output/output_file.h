@@ -14,7 +14,8 @@
 // Every operation records a failure and goes on to the end of its step; the check after the
 // step throws EInOutError. The object is not guarded against re-entry: a run that services
 // events may find it re-bound, re-opened or closed under it, and each operation then does what
-// the state it finds calls for. For use from a single thread.
+// the state it finds calls for. One caller at a time: a threaded run passes the file from thread
+// to thread, each writing when the items before its own are written (parallel_run.h).
 
 #include <cstddef>
 #include <cstdint>

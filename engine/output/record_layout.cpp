@@ -26,7 +26,7 @@ TPool TRecordLayout::LettersOf(const TPool& pool) const {
 
 std::string_view TRecordLayout::RecordEnd(std::uint32_t length) const {
     const bool lastLineOpen = Width == 0 || length == 0 || length % Width != 0;
-    return LineEnds((lastLineOpen ? 1 : 0) + (BlankLine ? 1 : 0));
+    return LineEnds((lastLineOpen ? 1u : 0u) + (BlankLine ? 1u : 0u));
 }
 
 std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length) const {

@@ -3,9 +3,9 @@
 // The memory that a run lays its records out in before they are written. Large blocks are
 // mapped on their own, aligned to huge pages and marked for them where the system offers them
 // (Linux's transparent huge pages): the first touch of a fresh 4 KiB page costs a page fault,
-// and in a virtual machine a fault costs 10 to 15 microseconds, so the 64 faults of a 256 KiB
-// buffer took about a millisecond of a run, where one fault of a huge page takes a tenth of
-// that. A block starts zeroed; it is freed with the object.
+// and in a virtual machine a fault costs 10 to 15 microseconds, so the 256 faults of a 1 MiB
+// item cost 3 to 4 milliseconds, where one fault of a huge page takes a tenth of a millisecond. A block starts zeroed;
+// it is freed with the object.
 
 #include <cstddef>
 #include <span>

@@ -7,9 +7,9 @@
 // the first record 1 it writes the bytes that RunGeneration writes for the same values, with
 // the same calls of the host; the count goes up to 4294967295, and a run can start at any
 // record of the run that the same state and values would make (a slice), without drawing the
-// records before it. With more than one thread the records are drawn on worker threads
-// (parallel_run.h) and written by the calling thread, with the same bytes, messages and field
-// changes, and fewer ServiceEvents calls.
+// records before it. With more than one thread the calling thread and worker threads each draw
+// and lay out whole items and write them in turn, in item order (parallel_run.h), with the same
+// bytes, messages and field changes, and fewer ServiceEvents calls.
 
 #include <cstddef>
 #include <cstdint>

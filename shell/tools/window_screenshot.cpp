@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
                      "usage: window_screenshot [main-window|about-box|save-question|running|stop-box] FILE.png\n");
         return 2;
     }
-    TProgram program(QString::fromLatin1(kProgramName));
+    TProgram program(QString::fromLatin1(kWindowProgramName));
     TForm1& window = program.Form1();
     window.show();
     window.activateWindow();

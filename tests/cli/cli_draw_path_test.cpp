@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "engine/draw/draw_path.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_source.h"
 #include "fields/errors.h"
 #include "tests/engine/record_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "child_process.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/cli_seed.h"
@@ -20,6 +19,7 @@
 #include "engine/output/output_file.h"
 #include "fields/errors.h"
 #include "tests/engine/record_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_jump.h"
 #include "engine/random/random_source.h"
 #include "tests/engine/record_support.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

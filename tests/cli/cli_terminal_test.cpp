@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ TEST(CliTerminal, LongRunShowsTheLineAndErasesIt) {
     ASSERT_GE(frames.size(), 1u);
     EXPECT_EQ(frames.front(), "quilem-cli: 0 of 3 records, 0%");
     const std::regex later("quilem-cli: [0-9] of 3 records, [0-9]{1,3}%, [0-9.]+[kMG]? letters/s, [0-9:]+ left");
-    unsigned lastPercent = 0;
+    unsigned long lastPercent = 0;
     for (std::size_t i = 1; i < frames.size(); ++i) {
         EXPECT_TRUE(std::regex_match(frames[i], later)) << frames[i];
-        const unsigned percent = std::stoul(frames[i].substr(frames[i].find(", ") + 2));
+        const unsigned long percent = std::stoul(frames[i].substr(frames[i].find(", ") + 2));
         EXPECT_GE(percent, lastPercent);
         lastPercent = percent;
     }

@@ -11,8 +11,8 @@
 #include "fake_file_system.h"
 #include "fields/errors.h"
 #include "record_support.h"
-#include "recording_host.h"
-#include "temp_folder.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ public:
         written = 0;
         for (std::string_view piece : pieces) {
             const std::size_t taken = std::min(piece.size(), FreeBytes);
-            Files[names_.at(handle)].append(piece.substr(0, taken));
+            Files[NameOf(handle)].append(piece.substr(0, taken));
             FreeBytes -= taken;
             written += taken;
             if (taken < piece.size())
@@ -48,15 +48,18 @@ public:
 
     int Truncate(int handle, std::uint64_t size) override {
         Calls.push_back("truncate " + std::to_string(size));
-        Files[names_.at(handle)].resize(size);
+        Files[NameOf(handle)].resize(size);
         return 0;
     }
 
     int Close(int handle) override {
-        Calls.push_back("close " + names_.at(handle));
+        Calls.push_back("close " + NameOf(handle));
         return CloseError;
     }
 
 private:
+    // A handle is the index of its name; a negative one turns into an index far past the end,
+    // which at() refuses.
+    const std::string& NameOf(int handle) const { return names_.at(static_cast<std::size_t>(handle)); }
     std::vector<std::string> names_;
 };

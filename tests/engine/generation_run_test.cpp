@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fields/errors.h"
-#include "recording_host.h"
-#include "temp_folder.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
 
 using TLog = std::vector<std::string>;
 

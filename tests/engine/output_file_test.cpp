@@ -11,7 +11,7 @@
 #include "fake_file_system.h"
 #include "fields/errors.h"
 #include "record_support.h"
-#include "temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

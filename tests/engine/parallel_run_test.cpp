@@ -19,7 +19,7 @@
 #include "engine/run/batch_run.h"
 #include "fake_file_system.h"
 #include "fields/errors.h"
-#include "recording_host.h"
+#include "tests/support/recording_host.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ TEST(UsableCores, FollowTheAffinityMask) {
     EXPECT_EQ(UsableCores(), static_cast<std::uint32_t>(CPU_COUNT(&all)));
     EXPECT_EQ(DefaultThreadCount(), static_cast<std::uint32_t>(std::min(CPU_COUNT(&all), 8)));
 
-    int first = 0;
+    std::size_t first = 0;
     while (!CPU_ISSET(first, &all))
         ++first;
     cpu_set_t one;

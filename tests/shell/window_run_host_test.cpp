@@ -19,7 +19,7 @@
 #include "shell/edit_box.h"
 #include "shell/run_progress_panel.h"
 #include "tests/engine/record_support.h"
-#include "tests/engine/recording_host.h"
+#include "tests/support/recording_host.h"
 #include "window_fixture.h"
 
 namespace {

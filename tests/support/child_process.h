@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 enum TStream {
     smFile,     // captured through a file beside the folder

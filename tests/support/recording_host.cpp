@@ -1,4 +1,4 @@
-#include "recording_host.h"
+#include "tests/support/recording_host.h"
 
 namespace {
 const char* const kFieldNames[] = {"a", "c", "g", "t", "length", "count"};
