@@ -1,5 +1,6 @@
 // The command line on any arguments: it either refuses them with at least one message, prints
-// a text, or gives a run whose field texts each pass their field's rule unchanged.
+// a text, gives a run whose field texts each pass their field's rule unchanged, or is a --check
+// with nothing beside it.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (CheckPercentText(parse.Options.Fields[field]))
                 std::abort();
         if (CheckLengthText(parse.Options.Fields[pfLength]))
+            std::abort();
+        break;
+    case acCheck:
+        // The report holds the run's values: --check takes nothing else.
+        if (args.size() > 2)
             std::abort();
         break;
     }
