@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -294,18 +295,34 @@ TEST_F(ParallelRunFailure, FailedFillStopsTheRun) {
     }
 }
 
-// A failure inside the service call (the reader of a pipe gone) leaves the run as it is.
+// Workers that wait to begin until the gate opens, or a few seconds have passed: the calling
+// thread then takes the first turns alone, whatever else the machine runs.
+std::atomic<bool> gGateOpen{false};
+
+std::thread StartGatedThread(std::function<void()> work) {
+    return StartWorkerThread([work = std::move(work)] {
+        for (int waited = 0; !gGateOpen.load() && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        work();
+    });
+}
+
+// A failure inside the service call (the reader of a pipe gone) leaves the run as it is: the
+// workers, let go at that moment, find the run failed and write nothing more.
 TEST_F(ParallelRunFailure, ServiceFailureStopsTheRun) {
     TFakeFileSystem fileSystem;
     TOutputFile output(fileSystem);
     output.Bind("out.txt");
     output.Open();
     TRecordingHost host;
+    gGateOpen = false;
     host.OnServiceEvents = [&host] {
-        if (host.ServiceCalls == 10)
+        if (host.ServiceCalls == 10) {
+            gGateOpen = true;
             throw std::runtime_error("gone");
+        }
     };
-    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, host, kWorkBytes), std::runtime_error);
+    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, host, kWorkBytes, StartGatedThread), std::runtime_error);
     EXPECT_EQ(host.ServiceCalls, 10);
     EXPECT_LT(fileSystem.Files["out.txt"].size(), 200 * 5000u);
 }
