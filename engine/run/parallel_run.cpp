@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "engine/output/record_buffer.h"
 #include "engine/output/work_memory.h"
 #include "engine/random/random_jump.h"
+#include "engine/run/annotated_mutex.h"
 #include "engine/run/usable_cores.h"
 #include "engine/run/worker_thread.h"
 #include "engine/vocabulary.h"
@@ -96,8 +96,13 @@ public:
         }
         Work(*slots_[0], true);
         Join();
-        if (failure_)
-            std::rethrow_exception(failure_);
+        std::exception_ptr failure;
+        {
+            TMutexLock lock(mutex_);
+            failure = failure_;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
         // The items that other threads wrote after the calling thread's last turn.
         if (reported_ < plan_.Items)
             Report(plan_.Items - 1);
@@ -140,7 +145,7 @@ private:
         for (;;) {
             std::uint64_t item = 0;
             {
-                std::lock_guard lock(mutex_);
+                TMutexLock lock(mutex_);
                 if (failure_ || next_ == plan_.Items)
                     return;
                 item = next_++;
@@ -163,7 +168,7 @@ private:
                 return;
             }
             {
-                std::lock_guard lock(mutex_);
+                TMutexLock lock(mutex_);
                 written_.store(item + 1, std::memory_order_release);
             }
             turn_.notify_all();
@@ -188,15 +193,16 @@ private:
                 CpuRelax();
             }
         }
-        std::unique_lock lock(mutex_);
-        turn_.wait(lock, [&] { return failure_ || written_.load(std::memory_order_relaxed) == item; });
+        TMutexLock lock(mutex_);
+        while (!failure_ && written_.load(std::memory_order_relaxed) != item)
+            lock.Wait(turn_);
         return !failure_;
     }
 
     // The first failure stops every thread; no item after it is written.
     void Fail() {
         {
-            std::lock_guard lock(mutex_);
+            TMutexLock lock(mutex_);
             if (!failure_)
                 failure_ = std::current_exception();
             failed_.store(true, std::memory_order_relaxed);
@@ -288,11 +294,11 @@ private:
     std::vector<std::unique_ptr<TSlot>> slots_;
     std::vector<std::thread> workers_;
 
-    std::mutex mutex_;
-    std::condition_variable turn_;           // an item was written, or the run fails
-    std::uint64_t next_ = 0;                 // the next item a thread takes
-    std::atomic<std::uint64_t> written_ = 0; // the items written; raised under the mutex
-    std::exception_ptr failure_;
+    TMutex mutex_;
+    std::condition_variable turn_;                     // an item was written, or the run fails
+    std::uint64_t next_ QUILEM_GUARDED_BY(mutex_) = 0; // the next item a thread takes
+    std::atomic<std::uint64_t> written_ = 0;           // the items written; raised under the mutex
+    std::exception_ptr failure_ QUILEM_GUARDED_BY(mutex_);
     std::atomic<bool> failed_ = false; // failure_ is set, for the spinning threads
     const bool spin_;
     // The items whose progress the host has been told; the calling thread's alone.
