@@ -5,6 +5,7 @@
 #include <fstream>
 #include <new>
 #include <openssl/evp.h>
+#include <optional>
 #include <vector>
 
 #include "fields/errors.h"
@@ -23,7 +24,9 @@ struct THashingFileSystem::TDigest {
     EVP_MD_CTX* Context;
 };
 
-THashingFileSystem::THashingFileSystem(TFileSystem& system) : system_(system), digest_(std::make_unique<TDigest>()) {}
+// The hash starts when a file opens: a run without a report never starts OpenSSL, whose start
+// takes longer than a short run.
+THashingFileSystem::THashingFileSystem(TFileSystem& system) : system_(system) {}
 
 THashingFileSystem::~THashingFileSystem() = default;
 
@@ -97,11 +100,16 @@ std::string Sha256OfFile(const std::string& name) {
 }
 
 std::string THashingFileSystem::HexDigest() const {
+    // No file opened: the hash of no bytes.
+    std::optional<TDigest> nothing;
+    if (digest_ == nullptr)
+        nothing.emplace();
+    const TDigest& digest = digest_ != nullptr ? *digest_ : *nothing;
     // A copy, so that more bytes can follow.
     EVP_MD_CTX* const copy = EVP_MD_CTX_new();
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (copy == nullptr || EVP_MD_CTX_copy_ex(copy, digest_->Context) != 1 ||
+    if (copy == nullptr || EVP_MD_CTX_copy_ex(copy, digest.Context) != 1 ||
         EVP_DigestFinal_ex(copy, hash, &size) != 1) {
         EVP_MD_CTX_free(copy);
         throw std::bad_alloc();
