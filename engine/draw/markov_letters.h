@@ -39,6 +39,6 @@ void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, T
 // every context at once, the same draws soon lead to one, and then that is the context whatever
 // came before. So this draws a short stretch before `letter` from all contexts side by side,
 // and only where they do not come together (a chain that never forgets, one letter always
-// following another) draws the record through from its start; its cost is at most about that
-// of the letters before it, and usually that of a few hundred.
+// following another) draws the record through from its start; it costs at most about twice the
+// letters before it, and usually a few hundred letters of all contexts.
 TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordState, std::uint64_t letter);

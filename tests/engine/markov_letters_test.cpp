@@ -222,6 +222,15 @@ TPairShares PairSharesOf(std::string_view letters) {
     return shares;
 }
 
+// The letters drawn: 10^7 put a pair's share within about 10^-4 of the chain's; the
+// sanitizer's build, ten times slower, draws 2 * 10^6, within about 2 * 10^-4, still a tenth of
+// what the test allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kDrawnLetters = 2000000;
+#else
+constexpr std::size_t kDrawnLetters = 10000000;
+#endif
+
 // The pairs of a long draw from the chain counted in a file are the file's, CpG depletion and all.
 TEST(MarkovLettersTest, LongDrawsHaveTheFilesPairShares) {
     const std::string fixture = FixtureLetters(1000000);
@@ -230,7 +239,7 @@ TEST(MarkovLettersTest, LongDrawsHaveTheFilesPairShares) {
         counts.Feed(std::string_view(fixture).substr(at, 4096));
     const TMarkovChain chain = TMarkovChain::FromCounts(counts);
 
-    const std::string drawn = Draw(chain, 0x5EED, 10000000);
+    const std::string drawn = Draw(chain, 0x5EED, kDrawnLetters);
     const TPairShares expected = PairSharesOf(fixture);
     const TPairShares actual = PairSharesOf(drawn);
     for (std::size_t pair = 0; pair < 16; ++pair)
