@@ -1,6 +1,7 @@
 #include "engine/draw/kmer_counts.h"
 
 #include <array>
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -65,6 +66,7 @@ void TKmerCounts::EndRecord() {
 }
 
 std::vector<std::uint64_t> TKmerCounts::Words(std::uint32_t length) const {
+    assert(length >= 1 && length <= order_ + 1);
     std::vector<std::uint64_t> words = longest_;
     // A word of one letter fewer ends each longer word, or else opened a run.
     for (std::uint32_t shorter = order_; shorter >= length && shorter != 0; --shorter) {
@@ -77,6 +79,7 @@ std::vector<std::uint64_t> TKmerCounts::Words(std::uint32_t length) const {
 }
 
 std::vector<std::uint64_t> TKmerCounts::RunStarts(std::uint32_t length) const {
+    assert(length >= 1 && length <= order_);
     const auto first = starts_.begin() + WordsShorterThan(length) - 1;
     return std::vector<std::uint64_t>(first, first + (std::size_t{1} << (2 * length)));
 }
