@@ -46,14 +46,17 @@ void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, T
         out[done] = letters[next.Code & 3];
         context = next;
     }
-    // Then the rows of the K letters before each letter, a mask away from the code.
-    const std::uint32_t first = WordsShorterThan(chain.Order());
+    // Then the rows of the K letters before each letter, a mask away from the code. The rows and
+    // letters are held in locals: a store through a char pointer could change any member, and
+    // every letter would load them again.
+    const std::array<std::uint64_t, 3>* const rows = &chain.Bounds(WordsShorterThan(chain.Order()));
+    const TChainLetters bytes = letters;
     const std::uint32_t mask = (std::uint32_t{1} << (2 * chain.Order())) - 1;
     std::uint32_t code = context.Code;
     for (; done < count; ++done) {
         state = NextState(state);
-        const std::uint32_t letter = LetterFor(chain.Bounds(first + code), state);
-        out[done] = letters[letter];
+        const std::uint32_t letter = LetterFor(rows[code], state);
+        out[done] = bytes[letter];
         code = ((code << 2) | letter) & mask;
     }
     context.Code = code;
