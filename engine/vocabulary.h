@@ -1,8 +1,8 @@
 #pragma once
 
 // The words that every room of the engine speaks, at its bottom: a record's composition, its
-// pool, how many draws a record takes, and how often a long record lets the host in. Nothing
-// here includes another engine header.
+// pool, how many draws a record takes (from a pool or from a Markov chain), and how often a long
+// record lets the host in. Nothing here includes another engine header.
 
 #include <array>
 #include <cstddef>
@@ -26,4 +26,10 @@ constexpr std::uint32_t kNotifyEvery = 1000;
 // Every record takes the 100 draws of its pool and one draw per letter.
 constexpr std::uint64_t DrawsPerRecord(std::uint32_t length) {
     return kPoolSize + std::uint64_t{length};
+}
+
+// A record whose letters follow a Markov chain (markov_letters.h) has no pool: it takes one draw
+// per letter, its first letters from the chain's start shares included, whatever the letters are.
+constexpr std::uint64_t ChainDrawsPerRecord(std::uint32_t length) {
+    return std::uint64_t{length};
 }

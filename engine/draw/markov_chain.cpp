@@ -1,0 +1,83 @@
+#include "engine/draw/markov_chain.h"
+
+#include <cassert>
+#include <utility>
+
+namespace {
+
+// floor(part * 2^32 / whole) for part <= whole, whole > 0, exactly for any 64-bit counts: the
+// 32 bits of the quotient by long division, whose remainder never overflows.
+std::uint64_t StepsOf(std::uint64_t part, std::uint64_t whole) {
+    if (part == whole)
+        return kChainSteps;
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = part; // below whole
+    for (int bit = 0; bit < 32; ++bit) {
+        quotient <<= 1;
+        if (remainder >= whole - remainder) {
+            remainder -= whole - remainder;
+            quotient |= 1;
+        } else {
+            remainder <<= 1;
+        }
+    }
+    return quotient;
+}
+
+std::array<std::uint64_t, 3> BoundsOf(const TChainRow& row) {
+    return {row[0], row[0] + row[1], row[0] + row[1] + row[2]};
+}
+
+} // namespace
+
+TMarkovChain::TMarkovChain(std::uint32_t order, std::vector<std::array<std::uint64_t, 3>> bounds)
+    : order_(order), bounds_(std::move(bounds)) {}
+
+TMarkovChain TMarkovChain::FromCounts(const TKmerCounts& counts) {
+    const std::uint32_t order = counts.Order();
+    std::vector<std::array<std::uint64_t, 3>> bounds(ChainRows(order));
+    for (std::uint32_t length = 0; length <= order; ++length) {
+        // The words of one letter more, each a context and the letter after it.
+        const std::vector<std::uint64_t> words = counts.Words(length + 1);
+        const std::uint32_t contexts = std::uint32_t{1} << (2 * length);
+        for (std::uint32_t context = 0; context < contexts; ++context) {
+            const std::uint64_t* const after = &words[std::size_t{context} * 4];
+            const std::uint64_t whole = after[0] + after[1] + after[2] + after[3];
+            std::array<std::uint64_t, 3>& row = bounds[WordsShorterThan(length) + context];
+            if (whole == 0 && length == 0)
+                throw EEmptyCounts("none of the letters a, c, g, t and u");
+            if (whole == 0) {
+                row = bounds[WordsShorterThan(length - 1) + (context & (contexts / 4 - 1))];
+                continue;
+            }
+            row = {StepsOf(after[0], whole), StepsOf(after[0] + after[1], whole),
+                   StepsOf(after[0] + after[1] + after[2], whole)};
+        }
+    }
+    return TMarkovChain(order, std::move(bounds));
+}
+
+TMarkovChain TMarkovChain::FromRows(std::uint32_t order, const std::vector<TChainRow>& rows) {
+    assert(order <= kMaxMarkovOrder && rows.size() == ChainRows(order));
+    std::vector<std::array<std::uint64_t, 3>> bounds;
+    bounds.reserve(rows.size());
+    for (const TChainRow& row : rows) {
+        assert(row[0] + row[1] + row[2] + row[3] == kChainSteps);
+        bounds.push_back(BoundsOf(row));
+    }
+    return TMarkovChain(order, std::move(bounds));
+}
+
+TChainRow TMarkovChain::Row(std::uint32_t length, std::uint32_t context) const {
+    const std::array<std::uint64_t, 3>& bound = bounds_[WordsShorterThan(length) + context];
+    return {bound[0], bound[1] - bound[0], bound[2] - bound[1], kChainSteps - bound[2]};
+}
+
+std::vector<TChainRow> TMarkovChain::Rows() const {
+    std::vector<TChainRow> rows;
+    rows.reserve(bounds_.size());
+    for (std::uint32_t length = 0; length <= order_; ++length)
+        for (std::uint32_t context = 0; context < (std::uint32_t{1} << (2 * length)); ++context)
+            rows.push_back(Row(length, context));
+    return rows;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A Markov chain of order K over a, c, g and t, made from counted words (kmer_counts.h): for
+// each context of K letters, the shares of the letter after it, and for each shorter context
+// those of the letters that open a record, the first after no letter, the second after one, up
+// to the K-th. So a record's first K letters are drawn as the file's own words of up to K
+// letters begin, without a stationary start that would need the chain's eigenvector in floating
+// point; after them every letter follows its K letters.
+//
+// Shares are whole numbers of steps out of 2^32, one step for each state of the random source:
+// a letter is drawn by comparing the source's 32-bit state with the row's bounds, with no
+// multiplication, and over the source's period of 2^32 draws every step comes up exactly once,
+// so the shares drawn are the shares stored. A row's bounds are the counted shares rounded down
+// at 2^-32, which no file's counts can tell from the exact shares (2^16 steps would round
+// away a letter seen less than once in 65536 times after its context, a visible bias in the
+// rare words of a large file).
+//
+// A context that the file never shows followed by a letter takes the row of the context one
+// letter shorter (its oldest letter left off), down to no letter: the file's letter shares. A
+// file with no letter at all gives no chain (EEmptyCounts) rather than a made-up uniform one, as
+// the composition measured from a file refuses one.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/draw/kmer_counts.h"
+#include "fields/errors.h"
+
+// Counts that hold no letter at all.
+class EEmptyCounts : public EError {
+public:
+    using EError::EError;
+};
+
+// A row's shares of a, c, g and t, in steps that add up to kChainSteps.
+constexpr std::uint64_t kChainSteps = std::uint64_t{1} << 32;
+using TChainRow = std::array<std::uint64_t, 4>;
+
+// The rows that a chain of this order holds: one for each context of 0 to `order` letters.
+constexpr std::uint32_t ChainRows(std::uint32_t order) {
+    return WordsShorterThan(order + 1);
+}
+
+class TMarkovChain {
+public:
+    // Throws EEmptyCounts when the counts hold no letter.
+    static TMarkovChain FromCounts(const TKmerCounts& counts);
+    // From the rows in order of ChainRows (see WordsShorterThan); each row's steps must add up to
+    // kChainSteps, and the order be at most kMaxMarkovOrder.
+    static TMarkovChain FromRows(std::uint32_t order, const std::vector<TChainRow>& rows);
+
+    std::uint32_t Order() const { return order_; }
+    // The shares after the context of `length` letters (0 to Order()) with the code `context`.
+    TChainRow Row(std::uint32_t length, std::uint32_t context) const;
+    std::vector<TChainRow> Rows() const;
+
+    // The upper bounds of a, c and g in row `row` of ChainRows: the state s of the source draws
+    // the letter (s >= bound[0]) + (s >= bound[1]) + (s >= bound[2]). A bound of kChainSteps is
+    // never reached.
+    const std::array<std::uint64_t, 3>& Bounds(std::uint32_t row) const { return bounds_[row]; }
+
+    bool operator==(const TMarkovChain&) const = default;
+
+private:
+    TMarkovChain(std::uint32_t order, std::vector<std::array<std::uint64_t, 3>> bounds);
+
+    std::uint32_t order_;
+    std::vector<std::array<std::uint64_t, 3>> bounds_;
+};

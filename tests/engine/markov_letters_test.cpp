@@ -1,0 +1,251 @@
+#include "engine/draw/markov_letters.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/random/random_jump.h"
+#include "engine/vocabulary.h"
+
+namespace {
+
+TMarkovChain ChainOf(std::uint32_t order, std::string_view letters) {
+    TKmerCounts counts(order);
+    counts.Feed(letters);
+    return TMarkovChain::FromCounts(counts);
+}
+
+std::string Draw(const TMarkovChain& chain, std::uint32_t state, std::size_t count, bool rna = false) {
+    TRandomSource source;
+    source.Seed(state);
+    TChainContext context;
+    std::string letters(count, ' ');
+    DrawChainLetters(chain, ChainLetters(rna), context, source, letters.data(), count);
+    return letters;
+}
+
+const std::string kSomeLetters = "acgtttgacgatcgatcgggacgatgcannacgatcgauuuugcatgcatgcgcgcatatatggcca";
+
+TEST(MarkovLettersTest, TheSameStateGivesTheSameLetters) {
+    const TMarkovChain chain = ChainOf(2, kSomeLetters);
+    EXPECT_EQ(Draw(chain, 12345, 5000), Draw(chain, 12345, 5000));
+    EXPECT_NE(Draw(chain, 12345, 5000), Draw(chain, 12346, 5000));
+}
+
+// The letters of one state, pinned, so that every processor and build is held to them.
+TEST(MarkovLettersTest, GivesTheLettersOfItsState) {
+    EXPECT_EQ(Draw(ChainOf(2, kSomeLetters), 12345, 60),
+              "catgcatatttgcgatgcggacgacgacgatatcgggatgcatcggatgcatcgccatgc");
+}
+
+TEST(MarkovLettersTest, RnaWritesU) {
+    const TMarkovChain chain = ChainOf(1, kSomeLetters);
+    std::string dna = Draw(chain, 777, 2000);
+    const std::string rna = Draw(chain, 777, 2000, true);
+    ASSERT_NE(dna.find('t'), std::string::npos);
+    EXPECT_EQ(rna.find('t'), std::string::npos);
+    for (char& letter : dna)
+        if (letter == 't')
+            letter = 'u';
+    EXPECT_EQ(rna, dna);
+}
+
+TEST(MarkovLettersTest, FollowsAChainThatNeverForgets) {
+    // After a: c, after c: g, after g: t, after t: a; the first letter is any of the four.
+    const std::string letters = Draw(ChainOf(1, "acgtacgta"), 99, 40);
+    const std::string cycle = "acgtacgt";
+    EXPECT_EQ(letters, (cycle + cycle + cycle + cycle + cycle).substr(cycle.find(letters[0]), 40));
+}
+
+struct TDrawCase {
+    const char* Name;
+    std::uint32_t Order;
+    std::vector<std::size_t> Pieces;
+};
+
+void PrintTo(const TDrawCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TDrawCase kDrawCases[] = {
+    {"order_zero_in_one_piece", 0, {3000}},
+    {"order_one_in_pieces", 1, {1, 999, 1000, 1000}},
+    {"order_three_in_pieces_within_the_first_letters", 3, {1, 1, 2, 996, 2000}},
+    {"the_highest_order_in_pieces", kMaxMarkovOrder, {5, 7, 0, 2988}},
+};
+
+class MarkovLettersTest : public testing::TestWithParam<TDrawCase> {};
+
+// Pieces drawn in turn give the letters of one call, and each letter takes one draw.
+TEST_P(MarkovLettersTest, PiecesJoinAndTakeOneDrawALetter) {
+    const TDrawCase& row = GetParam();
+    const TMarkovChain chain = ChainOf(row.Order, kSomeLetters);
+    std::string whole;
+    TRandomSource source;
+    source.Seed(4242);
+    TChainContext context;
+    for (const std::size_t piece : row.Pieces) {
+        std::string letters(piece, ' ');
+        DrawChainLetters(chain, ChainLetters(false), context, source, letters.data(), piece);
+        whole += letters;
+    }
+    EXPECT_EQ(whole, Draw(chain, 4242, whole.size()));
+    EXPECT_EQ(source.State(), StateAfter(4242, ChainDrawsPerRecord(static_cast<std::uint32_t>(whole.size()))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, MarkovLettersTest, testing::ValuesIn(kDrawCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A record drawn from the state that a jump over the record before it reaches is the record
+// that follows it when both are drawn through.
+TEST(MarkovLettersTest, AJumpOverARecordGivesTheNextRecord) {
+    const TMarkovChain chain = ChainOf(3, kSomeLetters);
+    constexpr std::uint32_t kLength = 777;
+    const std::string both = Draw(chain, 31337, 2 * kLength);
+    TRandomSource source;
+    source.Seed(31337);
+    TChainContext first;
+    std::string record(kLength, ' ');
+    DrawChainLetters(chain, ChainLetters(false), first, source, record.data(), kLength);
+    TChainContext second;
+    DrawChainLetters(chain, ChainLetters(false), second, source, record.data(), kLength);
+    EXPECT_EQ(record, Draw(chain, StateAfter(31337, ChainDrawsPerRecord(kLength)), kLength));
+    // The second record starts its own context, so it is not the letters drawn through.
+    EXPECT_NE(record, both.substr(kLength));
+}
+
+struct TContextCase {
+    const char* Name;
+    std::uint32_t Order;
+    const char* Letters;
+    std::uint64_t Letter;
+};
+
+void PrintTo(const TContextCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TContextCase kContextCases[] = {
+    {"the_first_letter", 2, "acgtttgacgatcgatcgg", 0},
+    {"within_the_first_letters", 3, "acgtttgacgatcgatcgg", 2},
+    {"just_past_the_first_letters", 3, "acgtttgacgatcgatcgg", 4},
+    {"just_before_a_stretch_fits", 3, "acgtttgacgatcgatcgg", 66},
+    {"where_a_stretch_just_fits", 3, "acgtttgacgatcgatcgg", 67},
+    {"a_piece_further_on", 2, "acgtttgacgatcgatcggannncgtaat", 1000},
+    {"far_into_a_long_record", 5, "acgtttgacgatcgatcggacgatcgatcgatgctagctagggatcgtagc", 1000000},
+    {"order_zero_has_no_context", 0, "acgt", 5000},
+    {"a_chain_that_never_forgets", 1, "acgtacgta", 100000},
+    {"a_chain_that_never_forgets_near_the_start", 2, "acgtacgta", 300},
+    {"the_highest_order", kMaxMarkovOrder, "acgtttgacgatcgatcggacgatcgatcgatgctagctagggatcgtagc", 200000},
+};
+
+class MarkovContextTest : public testing::TestWithParam<TContextCase> {};
+
+TEST_P(MarkovContextTest, IsTheContextThatDrawingThroughLeaves) {
+    const TContextCase& row = GetParam();
+    const TMarkovChain chain = ChainOf(row.Order, row.Letters);
+    for (const std::uint32_t state : {1u, 0xC0FFEEu, 0xFFFFFFFFu}) {
+        TRandomSource source;
+        source.Seed(state);
+        TChainContext context;
+        std::vector<char> letters(row.Letter);
+        DrawChainLetters(chain, ChainLetters(false), context, source, letters.data(), letters.size());
+        EXPECT_EQ(ChainContextAt(chain, state, row.Letter), context) << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, MarkovContextTest, testing::ValuesIn(kContextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A small generator of its own for the fixture (splitmix64), so that the fixture owes nothing to
+// the source under test.
+class TFixtureSource {
+public:
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+        return z ^ (z >> 31);
+    }
+
+private:
+    std::uint64_t state_ = 20240917;
+};
+
+// An order-1 chain with CpG strongly depleted, as in a vertebrate genome: in thousandths, the
+// shares of a, c, g and t after each letter.
+constexpr std::array<std::array<std::uint32_t, 4>, 4> kFixtureShares = {{
+    {300, 200, 280, 220},
+    {350, 300, 50, 300},
+    {250, 250, 300, 200},
+    {180, 220, 300, 300},
+}};
+
+std::string FixtureLetters(std::size_t count) {
+    TFixtureSource source;
+    std::string letters(count, ' ');
+    std::uint32_t previous = 0;
+    for (char& letter : letters) {
+        std::uint32_t pick = static_cast<std::uint32_t>(source.Next() % 1000);
+        std::uint32_t next = 0;
+        while (pick >= kFixtureShares[previous][next])
+            pick -= kFixtureShares[previous][next++];
+        letter = "acgt"[next];
+        previous = next;
+    }
+    return letters;
+}
+
+struct TPairShares {
+    std::array<double, 16> Pairs{};
+    double CgObservedOverExpected = 0;
+};
+
+TPairShares PairSharesOf(std::string_view letters) {
+    std::array<std::uint64_t, 16> pairs{};
+    std::array<std::uint64_t, 4> singles{};
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        ++singles[LetterCode(letters[i])];
+        if (i + 1 < letters.size())
+            ++pairs[std::size_t{LetterCode(letters[i])} * 4 + LetterCode(letters[i + 1])];
+    }
+    TPairShares shares;
+    for (std::size_t pair = 0; pair < 16; ++pair)
+        shares.Pairs[pair] = static_cast<double>(pairs[pair]) / static_cast<double>(letters.size() - 1);
+    shares.CgObservedOverExpected = static_cast<double>(pairs[1 * 4 + 2]) * static_cast<double>(letters.size()) /
+                                    (static_cast<double>(singles[1]) * static_cast<double>(singles[2]));
+    return shares;
+}
+
+// The letters drawn: 10^7 put a pair's share within about 10^-4 of the chain's; the
+// sanitizer's build, ten times slower, draws 2 * 10^6, within about 2 * 10^-4, still a tenth of
+// what the test allows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kDrawnLetters = 2000000;
+#else
+constexpr std::size_t kDrawnLetters = 10000000;
+#endif
+
+// The pairs of a long draw from the chain counted in a file are the file's, CpG depletion and all.
+TEST(MarkovLettersTest, LongDrawsHaveTheFilesPairShares) {
+    const std::string fixture = FixtureLetters(1000000);
+    TKmerCounts counts(1);
+    for (std::size_t at = 0; at < fixture.size(); at += 4096)
+        counts.Feed(std::string_view(fixture).substr(at, 4096));
+    const TMarkovChain chain = TMarkovChain::FromCounts(counts);
+
+    const std::string drawn = Draw(chain, 0x5EED, kDrawnLetters);
+    const TPairShares expected = PairSharesOf(fixture);
+    const TPairShares actual = PairSharesOf(drawn);
+    for (std::size_t pair = 0; pair < 16; ++pair)
+        EXPECT_NEAR(actual.Pairs[pair], expected.Pairs[pair], 0.002) << "acgt"[pair / 4] << "acgt"[pair % 4];
+    EXPECT_LT(expected.CgObservedOverExpected, 0.3); // the fixture is depleted
+    EXPECT_NEAR(actual.CgObservedOverExpected, expected.CgObservedOverExpected, 0.02);
+}
+
+} // namespace
