@@ -30,6 +30,8 @@ void TSideFile::Create() {
             return;
         }
     }
+    // Watched from its creation on: an interrupt never finds it made and unknown.
+    TInterruptHold hold;
     if (const int error = system_.CreateTemporary(name_, temporary_, handle_); error != 0) {
         handle_ = -1;
         Fail(error);
