@@ -42,9 +42,10 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // With the standard error closed (2>&-), the next file opened would take its descriptor, and
     // messages and a report on the standard error would go into it: the descriptor is held by
-    // /dev/null opened for reading, so that those writes fail as they do on a closed one.
+    // the root folder, opened for reading, so that those writes fail as they do on a closed one
+    // and /dev/stderr cannot be opened for writing.
     if (::fcntl(STDERR_FILENO, F_GETFD) < 0)
-        if (const int held = ::open("/dev/null", O_RDONLY); held >= 0 && held != STDERR_FILENO)
+        if (const int held = ::open("/", O_RDONLY | O_DIRECTORY); held >= 0 && held != STDERR_FILENO)
             ::close(held);
 
     try {
