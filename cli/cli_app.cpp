@@ -7,17 +7,22 @@
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "cli/bgzf_writer.h"
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
 #include "cli/fasta_index.h"
+#include "cli/file_refusal.h"
 #include "cli/hashing_file_system.h"
 #include "cli/interrupt_cleanup.h"
 #include "cli/io_error_text.h"
 #include "cli/letter_tally.h"
 #include "cli/run_check.h"
 #include "cli/run_report.h"
+#include "cli/side_file.h"
+#include "cli/stdout_file_system.h"
 #include "engine/draw/draw_path.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
@@ -75,10 +80,9 @@ private:
     const std::chrono::steady_clock::time_point start_;
 };
 
-} // namespace
-
-int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
-            TFileSystem& system, TRunFacts* facts) {
+// The run itself, its index put in place when it completes; with `facts`, what the report says.
+int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+               TCliFileSystem& fileSystem, TRunFacts* facts, TSideFile* fai, TSideFile* gzi) {
     // Records on the terminal that shows the progress would be torn apart by it.
     const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
     std::optional<TProgressDisplay> progress;
@@ -140,7 +144,6 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
         WatchCompressedOutput();
     else
         WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
-    TCliFileSystem fileSystem(system);
     THashingFileSystem hashing(fileSystem);
     TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
     output.Bind(options.Output);
@@ -197,16 +200,77 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     host.ReportComposition();
     if (host.Refused())
         return report.End(kExitFailed, false, WithFullStop("Writing file not selected!"));
-    // With the length 0 no file was written, and there is nothing to index.
-    if (index && values.Length != 0) {
+    // With the length 0 no record was written, and there is nothing to index: the index of an
+    // earlier run went when the file was emptied.
+    if (index && values.Length != 0 && fai != nullptr) {
         try {
-            index->Write(options.Output);
+            index->Write(*fai, gzi);
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
             return report.End(kExitFailed, false, WithFullStop(error.Message()));
         }
     }
     return report.End(kExitCompleted, true);
+}
+
+} // namespace
+
+int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+            TFileSystem& system, TRunFacts* facts) {
+    TCliFileSystem fileSystem(system);
+    if (const auto refusal = FileRefusal(options, fileSystem)) {
+        TCliMessages(environment.Err, false).Error(*refusal);
+        return kExitUsage;
+    }
+    // The files beside the output are made before anything is written, so that a folder that
+    // cannot take one stops the run at once, not after hours.
+    const std::optional<std::string>& reportName = options.Extras.Report;
+    std::optional<TSideFile> reportFile;
+    std::optional<TSideFile> fai;
+    std::optional<TSideFile> gzi;
+    try {
+        if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
+            reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
+            reportFile->Create();
+        }
+        if (options.Extras.Index) {
+            fai.emplace(system, options.Output + ".fai", 1);
+            fai->Create();
+            if (options.Extras.Bgzf) {
+                gzi.emplace(system, options.Output + ".gzi", 2);
+                gzi->Create();
+            }
+        }
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return kExitFailed;
+    }
+    // What an earlier run left beside the output describes bytes that the open empties: it goes
+    // then, and the files of this run take its place only when they are whole.
+    std::vector<std::string> stale;
+    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi})
+        if (*side && (*side)->Replaces())
+            stale.push_back((*side)->Name());
+    fileSystem.RemoveWhenOpened(std::move(stale));
+
+    // Everything but the report itself and the messages, to make the run again.
+    TRunFacts ownFacts;
+    if (reportName && facts == nullptr)
+        facts = &ownFacts;
+    const int status =
+        RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr);
+    if (!reportName)
+        return status;
+    try {
+        if (reportFile)
+            WriteReport(*reportFile, ReportJson(*facts));
+        else
+            WriteReport(environment.Err, ReportJson(*facts));
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return status == kExitCompleted ? kExitFailed : status;
+    }
+    return status;
 }
 
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
@@ -226,18 +290,5 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
     case acRun:
         break;
     }
-    const TCliOptions& options = parse.Options;
-    if (!options.Extras.Report)
-        return MakeRun(options, args, environment, SystemFileSystem(), nullptr);
-
-    // Everything but the report itself and the messages, to make the run again.
-    TRunFacts facts;
-    const int status = MakeRun(options, args, environment, SystemFileSystem(), &facts);
-    try {
-        WriteReport(*options.Extras.Report, ReportJson(facts), environment.Err);
-    } catch (const EError& error) {
-        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
-        return status == kExitCompleted ? kExitFailed : status;
-    }
-    return status;
+    return MakeRun(parse.Options, args, environment, SystemFileSystem(), nullptr);
 }

@@ -30,8 +30,11 @@ enum : int { kExitCompleted = 0, kExitFailed = 1, kExitUsage = 2 };
 // `args` without the program's name. SIGPIPE must be ignored by the caller.
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment);
 
-// The run of `options`, given as `args`, with its output file on `system` (the machine's, or
-// one that writes nowhere to check a report); its exit status. With `facts`, the bytes written
-// are hashed and their letters counted, and `facts` takes what the report says.
+// The run of `options`, given as `args`, with its output file and the files beside it (the
+// report, the index) on `system` (the machine's, or one that writes nowhere to check a report);
+// its exit status. With `facts`, or with a report, the bytes written are hashed and their
+// letters counted, and `facts` takes what the report says. A run whose files would overwrite one
+// another is refused first (file_refusal.h), and a side file whose folder cannot take it stops
+// the run before the output is touched (side_file.h).
 int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
             TFileSystem& system, TRunFacts* facts);

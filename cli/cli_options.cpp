@@ -391,6 +391,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         if (!options.Seed)
             result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
     }
+    options.LikeInput = composition.Like;
     // The file is read only for a command that is otherwise sound.
     if (result.Errors.empty() && composition.Like)
         if (const auto error = MeasureComposition(*composition.Like, options))

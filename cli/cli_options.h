@@ -39,6 +39,8 @@ struct TCliOptions {
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;
+    // The file that --like measured, which the run must not write.
+    std::optional<std::string> LikeInput;
 };
 
 enum TCliAction {

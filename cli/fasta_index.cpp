@@ -1,39 +1,15 @@
 #include "cli/fasta_index.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <utility>
 
-#include "fields/errors.h"
+#include "cli/side_file.h"
 
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint64_t value) {
     for (int i = 0; i < 8; ++i)
         out += static_cast<char>((value >> (8 * i)) & 0xff);
-}
-
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-[[noreturn]] void Fail(const std::string& name, int error) {
-    throw EError("write " + name + ": " + std::strerror(error));
-}
-
-// Writes the file `name` from the pieces that `next` gives until it gives an empty one.
-template <typename TNext> void WriteFile(const std::string& name, TNext next) {
-    std::unique_ptr<std::FILE, TFileCloser> file(std::fopen(name.c_str(), "wb"));
-    if (!file)
-        Fail(name, errno);
-    for (std::string piece = next(); !piece.empty(); piece = next())
-        if (std::fwrite(piece.data(), 1, piece.size(), file.get()) != piece.size())
-            Fail(name, errno);
-    if (std::fclose(file.release()) != 0)
-        Fail(name, errno);
 }
 
 } // namespace
@@ -79,17 +55,14 @@ std::string TFastaIndex::GziBytes() const {
     return bytes;
 }
 
-void TFastaIndex::Write(const std::string& name) const {
+void TFastaIndex::Write(TSideFile& fai, TSideFile* gzi) const {
     // Records go out some thousands at a time, so that an index of millions needs no more memory.
     constexpr std::uint64_t kRecordsAtOnce = 16384;
-    std::uint64_t from = 0;
-    WriteFile(name + ".fai", [&] {
-        std::string lines = FaiLines(from, kRecordsAtOnce);
-        from += kRecordsAtOnce;
-        return lines;
-    });
-    if (bgzf_) {
-        bool done = false;
-        WriteFile(name + ".gzi", [&] { return std::exchange(done, true) ? std::string() : GziBytes(); });
-    }
+    for (std::uint64_t from = 0; from < count_; from += kRecordsAtOnce)
+        fai.Write(FaiLines(from, kRecordsAtOnce));
+    if (bgzf_ && gzi != nullptr)
+        gzi->Write(GziBytes());
+    fai.Commit();
+    if (bgzf_ && gzi != nullptr)
+        gzi->Commit();
 }

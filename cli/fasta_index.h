@@ -15,6 +15,8 @@
 
 #include "engine/output/record_layout.h"
 
+class TSideFile;
+
 class TFastaIndex {
 public:
     // `bgzf`: the output is BGZF, and has a .gzi index too.
@@ -23,9 +25,9 @@ public:
     // A BGZF block of the output starts at these offsets (see TBgzfWriter::TBlockStart).
     void BlockStart(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset);
 
-    // Writes `name`.fai, and `name`.gzi for BGZF; throws EError naming the file
-    // that could not be written.
-    void Write(const std::string& name) const;
+    // Writes the .fai file into `fai`, and for BGZF the .gzi file into `gzi`, and puts them in
+    // place; throws EError naming the file that could not be written.
+    void Write(TSideFile& fai, TSideFile* gzi) const;
 
     // The lines of the .fai file for the records from `from` on, at most `most` of them.
     std::string FaiLines(std::uint64_t from, std::uint64_t most) const;

@@ -10,6 +10,10 @@
 // still leads to that file (the target, for a name that is a symbolic link). When it no longer
 // does (the file was renamed, or another file took its name), the file is cut back to its last
 // whole record through the run's own descriptor, and the line says where the file now is.
+//
+// The files beside the output (an index, a report) are written under temporary names and
+// renamed into place at the end: an interrupt removes the temporary ones, and the names they
+// were to take too while the output is open, since what stands there describes other bytes.
 
 #include <cstdint>
 #include <signal.h>
@@ -38,6 +42,14 @@ void WatchOpening(const std::string& name);
 void WatchOutputFile(const std::string& name, int handle);
 // The file is finished or released, or its open failed: it stays.
 void ForgetOutputFile();
+
+// The side files that a run can write at once: a report, a .fai and a .gzi.
+constexpr int kSideFileSlots = 3;
+// The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
+// to `name` at the end; an empty `name` is never removed.
+void WatchSideFile(int slot, const std::string& temporary, const std::string& name);
+// The side file of `slot` is renamed into place, or removed: the handler leaves its names alone.
+void ForgetSideFile(int slot);
 
 // Blocks the three signals on this thread while it lives, so that a file is never watched
 // half-way.

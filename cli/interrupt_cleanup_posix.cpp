@@ -29,6 +29,11 @@ dev_t gDevice = 0;
 ino_t gInode = 0;
 char gRemovedTail[PATH_MAX * 4 + 16];
 
+// The side files: a slot is read only while its flag is set, and set only after its names.
+volatile sig_atomic_t gSideWatched[kSideFileSlots] = {};
+char gSideTemporary[kSideFileSlots][PATH_MAX];
+char gSideName[kSideFileSlots][PATH_MAX];
+
 // The run's records: the size of a record whose number has d digits (1..10), the first number
 // and the count.
 std::uint64_t gRecordSize[11] = {};
@@ -142,6 +147,13 @@ void OnInterrupt(int signal) {
         else
             at = CutBack(line, at, sizeof line);
     }
+    for (int slot = 0; slot < kSideFileSlots; ++slot) {
+        if (!gSideWatched[slot])
+            continue;
+        ::unlink(gSideTemporary[slot]);
+        if (gWatch == wtFile && gSideName[slot][0] != '\0')
+            ::unlink(gSideName[slot]);
+    }
     at = Append(line, at, sizeof line, "\n");
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line, at);
     ::_exit(128 + signal);
@@ -243,6 +255,22 @@ void WatchOutputFile(const std::string& name, int handle) {
 void ForgetOutputFile() {
     TInterruptHold hold;
     gWatch = wtNothing;
+}
+
+void WatchSideFile(int slot, const std::string& temporary, const std::string& name) {
+    TInterruptHold hold;
+    gSideWatched[slot] = 0;
+    // A name too long for the handler is one that no open could have made.
+    if (temporary.size() >= PATH_MAX || name.size() >= PATH_MAX)
+        return;
+    std::memcpy(gSideTemporary[slot], temporary.c_str(), temporary.size() + 1);
+    std::memcpy(gSideName[slot], name.c_str(), name.size() + 1);
+    gSideWatched[slot] = 1;
+}
+
+void ForgetSideFile(int slot) {
+    TInterruptHold hold;
+    gSideWatched[slot] = 0;
 }
 
 TInterruptHold::TInterruptHold() {

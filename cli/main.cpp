@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <exception>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
     // The file-size limit (ulimit -f) is a failed write like a full disk: EFBIG, reported, and
     // the file keeps what fitted.
     std::signal(SIGXFSZ, SIG_IGN);
+    // With the standard error closed (2>&-), the next file opened would take its descriptor, and
+    // messages and a report on the standard error would go into it: the descriptor is held by
+    // the root folder, opened for reading, so that those writes fail as they do on a closed one
+    // and /dev/stderr cannot be opened for writing.
+    if (::fcntl(STDERR_FILENO, F_GETFD) < 0)
+        if (const int held = ::open("/", O_RDONLY | O_DIRECTORY); held >= 0 && held != STDERR_FILENO)
+            ::close(held);
 
     try {
         ChooseDrawPathFromEnvironment();

@@ -1,11 +1,9 @@
 #include "cli/run_report.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/side_file.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -81,17 +79,13 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     return report;
 }
 
-void WriteReport(const std::string& target, const nlohmann::ordered_json& report, std::ostream& err) {
-    const std::string text = report.dump(2) + "\n";
-    if (target == "-") {
-        err << text << std::flush;
-        return;
-    }
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (out)
-        out << text;
-    if (out)
-        out.close();
-    if (!out)
-        throw EError("write " + target + ": " + std::strerror(errno));
+void WriteReport(TSideFile& file, const nlohmann::ordered_json& report) {
+    file.Write(report.dump(2) + "\n");
+    file.Commit();
+}
+
+void WriteReport(std::ostream& err, const nlohmann::ordered_json& report) {
+    err << report.dump(2) << "\n" << std::flush;
+    if (!err)
+        throw EError("write the report to the standard error: the stream cannot be written");
 }

@@ -34,6 +34,10 @@ struct TRunFacts {
 
 nlohmann::ordered_json ReportJson(const TRunFacts& facts);
 
-// Writes the report to the file `target`, or to `err` for "-"; throws EError naming the file
-// that could not be written.
-void WriteReport(const std::string& target, const nlohmann::ordered_json& report, std::ostream& err);
+class TSideFile;
+
+// Writes the report into `file` and puts it in place; throws EError naming the file that could
+// not be written.
+void WriteReport(TSideFile& file, const nlohmann::ordered_json& report);
+// Writes the report to `err` (--report -); throws EError when it cannot be written there.
+void WriteReport(std::ostream& err, const nlohmann::ordered_json& report);

@@ -8,8 +8,13 @@
 // It also notes when a write finds the reading end of a pipe closed (EPIPE; SIGPIPE is to be
 // ignored), so that the front end can end quietly, as standard tools do, instead of
 // reporting an I/O error.
+//
+// The files beside the output are made through it too; their calls go to the machine's file
+// system as they are, except that the status of "-" is that of the standard output.
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "engine/output/file_system.h"
 
@@ -23,6 +28,16 @@ public:
     int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
     int Truncate(int handle, std::uint64_t size) override;
     int Close(int handle) override;
+    int Status(const std::string& name, TFileStatus& status) override;
+    int StatusOf(int handle, TFileStatus& status) override;
+    int CreateTemporary(const std::string& beside, std::string& name, int& handle) override;
+    int Rename(const std::string& from, const std::string& to) override;
+    int Remove(const std::string& name) override;
+
+    // The files named are removed once the output has opened (an index, a report of an earlier
+    // run, which describe bytes that the open has just emptied); until then they stay, since an
+    // output that cannot be opened keeps the bytes that they describe.
+    void RemoveWhenOpened(std::vector<std::string> names) { removeWhenOpened_ = std::move(names); }
 
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }
@@ -35,10 +50,12 @@ private:
             lastError_ = error;
         return error;
     }
+    void RemoveStale();
 
     TFileSystem& system_;
     int standardOutput_;
     bool readerGone_ = false;
+    std::vector<std::string> removeWhenOpened_;
     // Writes come from the threads in turn.
     std::atomic<int> lastError_ = 0;
 };

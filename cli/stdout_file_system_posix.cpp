@@ -15,10 +15,12 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         // one between creating the file and watching it removes the new file.
         WatchOpening(name);
         const int error = system_.OpenForWriting(name, handle);
-        if (error == 0)
+        if (error == 0) {
             WatchOutputFile(name, handle);
-        else
+            RemoveStale();
+        } else {
             ForgetOutputFile();
+        }
         return Noted(error);
     }
     // A duplicate, so that the output file's Close releases it and not the standard output.
@@ -26,7 +28,16 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (fd < 0)
         return Noted(errno);
     handle = fd;
+    RemoveStale();
     return 0;
+}
+
+// A name that cannot be removed is left to the rename that puts the run's own file in its place
+// at the end, which then says why.
+void TCliFileSystem::RemoveStale() {
+    for (const std::string& name : removeWhenOpened_)
+        system_.Remove(name);
+    removeWhenOpened_.clear();
 }
 
 // A standard output that another program made non-blocking says EAGAIN when its reader is
@@ -62,4 +73,26 @@ int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
 int TCliFileSystem::Close(int handle) {
     ForgetOutputFile();
     return Noted(system_.Close(handle));
+}
+
+int TCliFileSystem::Status(const std::string& name, TFileStatus& status) {
+    if (name == kStandardOutputName)
+        return system_.StatusOf(standardOutput_, status);
+    return system_.Status(name, status);
+}
+
+int TCliFileSystem::StatusOf(int handle, TFileStatus& status) {
+    return system_.StatusOf(handle, status);
+}
+
+int TCliFileSystem::CreateTemporary(const std::string& beside, std::string& name, int& handle) {
+    return system_.CreateTemporary(beside, name, handle);
+}
+
+int TCliFileSystem::Rename(const std::string& from, const std::string& to) {
+    return system_.Rename(from, to);
+}
+
+int TCliFileSystem::Remove(const std::string& name) {
+    return system_.Remove(name);
 }

@@ -1,14 +1,25 @@
 #pragma once
 
-// The few file system calls that the output file makes, behind one seam so that a test can
-// make any of them fail. Calls return the system's error number, 0 on success.
+// The few file system calls that the output file and the files beside it make, behind one seam
+// so that a test can make any of them fail. Calls return the system's error number, 0 on success.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+// What a name leads to.
+enum TFileKind { fkRegular, fkFolder, fkDevice, fkOther }; // fkOther: a FIFO or a socket
+
+// A file's identity and kind; two names lead to one file when device and inode agree.
+struct TFileStatus {
+    TFileKind Kind = fkRegular;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+};
 
 class TFileSystem {
 public:
@@ -24,6 +35,24 @@ public:
     virtual int Truncate(int handle, std::uint64_t size) = 0;
     // Releases the file (and its lock).
     virtual int Close(int handle) = 0;
+
+    // The calls of the files written beside the output (an index, a report), which are made under
+    // a temporary name and renamed into place. A file system that holds only an output file
+    // leaves them as they are here: each says ENOSYS.
+
+    // What `name` leads to, through symbolic links; ENOENT when nothing.
+    virtual int Status(const std::string& /*name*/, TFileStatus& /*status*/) { return ENOSYS; }
+    // What the open file `handle` is.
+    virtual int StatusOf(int /*handle*/, TFileStatus& /*status*/) { return ENOSYS; }
+    // Creates a new, empty file for writing in the folder of `beside`, under a name made from it
+    // that no file had: `name` takes it.
+    virtual int CreateTemporary(const std::string& /*beside*/, std::string& /*name*/, int& /*handle*/) {
+        return ENOSYS;
+    }
+    // Gives the file `from` the name `to`, in one step, in place of any file of that name.
+    virtual int Rename(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
+    // Removes the name `name`; ENOENT when there is none.
+    virtual int Remove(const std::string& /*name*/) { return ENOSYS; }
 };
 
 // The real file system of this machine.

@@ -1,15 +1,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "engine/output/file_system.h"
 
 namespace {
+
+TFileStatus StatusFrom(const struct stat& info) {
+    TFileStatus status;
+    status.Kind = S_ISREG(info.st_mode)                            ? fkRegular
+                  : S_ISDIR(info.st_mode)                          ? fkFolder
+                  : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? fkDevice
+                                                                   : fkOther;
+    status.Device = static_cast<std::uint64_t>(info.st_dev);
+    status.Inode = static_cast<std::uint64_t>(info.st_ino);
+    return status;
+}
 
 int LockForWriting(int handle) {
     struct flock lock {};
@@ -96,6 +110,48 @@ public:
             return errno;
         return 0;
     }
+
+    int Status(const std::string& name, TFileStatus& status) override {
+        struct stat info {};
+        if (::stat(name.c_str(), &info) < 0)
+            return errno;
+        status = StatusFrom(info);
+        return 0;
+    }
+
+    int StatusOf(int handle, TFileStatus& status) override {
+        struct stat info {};
+        if (::fstat(handle, &info) < 0)
+            return errno;
+        status = StatusFrom(info);
+        return 0;
+    }
+
+    // ".NAME.PID-N.tmp" beside NAME: hidden, and never another process's. Created with the mode
+    // that a file the program opens gets, so that the file renamed into place has it too.
+    int CreateTemporary(const std::string& beside, std::string& name, int& handle) override {
+        const std::size_t slash = beside.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : beside.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? beside : beside.substr(slash + 1);
+        const std::string stem = folder + "." + base + "." + std::to_string(::getpid()) + "-";
+        for (unsigned attempt = 0;; ++attempt) {
+            std::string candidate = stem + std::to_string(attempt) + ".tmp";
+            const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                name = std::move(candidate);
+                handle = fd;
+                return 0;
+            }
+            if (errno != EEXIST || attempt >= 100)
+                return errno;
+        }
+    }
+
+    int Rename(const std::string& from, const std::string& to) override {
+        return ::rename(from.c_str(), to.c_str()) < 0 ? errno : 0;
+    }
+
+    int Remove(const std::string& name) override { return ::unlink(name.c_str()) < 0 ? errno : 0; }
 
 private:
     TLockCall lock_;

@@ -113,6 +113,25 @@ TEST(RunReport, FailedRunIsReportedToo) {
     EXPECT_EQ(report["bytes_written"], 0);
 }
 
+// A report that cannot reach the standard error is lost: the run fails, whatever else went well.
+TEST(RunReport, StandardErrorThatCannotBeWrittenFailsTheRun) {
+    TTempFolder folder;
+    const std::string run = CliPath() + " -q -s 1 -n 3 -o x.fa --report -";
+    EXPECT_EQ(Shell(folder, run + " 2>&-; echo $?; " + run + " 2>/dev/full; echo $?"), "1\n1\n");
+    EXPECT_EQ(Shell(folder, CliPath() + " -q -s 1 -n 3 -o x.fa --report - 2>/dev/null; echo $?"), "0\n");
+}
+
+// The folder of the report is tried when the run starts: the output is never touched.
+TEST(RunReport, FolderThatCannotTakeItStopsTheRunAtOnce) {
+    TTempFolder folder;
+    WriteFile(folder / "x.fa", "earlier");
+    const TChildResult run =
+        RunChild(CliPath(), {"-q", "-s", "1", "-o", "x.fa", "--report", "missing/r.json"}, folder.Path());
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_EQ(run.Err, "quilem-cli: write missing/r.json: No such file or directory.\n");
+    EXPECT_EQ(ReadFile(folder / "x.fa"), "earlier");
+}
+
 TEST(RunReport, CheckTakesNoOtherOption) {
     TTempFolder folder;
     const TChildResult run = RunChild(CliPath(), {"--check", "run.json", "-s", "1"}, folder.Path());

@@ -2,9 +2,13 @@
 
 // An in-memory file system for output file tests: it keeps what each file received, logs the
 // calls, and fails the way a test asks (a refused open, a disk that fills, a failing release).
+// Files beside the output are made under NAME.tmp and renamed; `Failing` makes one call on one
+// file fail, keyed by the call and the file's name: "create x.fa.fai" (its temporary file),
+// "write x.fa.fai.tmp", "close x.fa.fai.tmp", "rename x.fa.fai".
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,10 @@ public:
     int CloseError = 0;
     // Bytes the disk still takes; a write beyond them is cut short and then fails.
     std::size_t FreeBytes = static_cast<std::size_t>(-1);
+    std::map<std::string, int> Failing;
+    // Names that lead to a folder, and to a device; every file of Files is a regular one.
+    std::set<std::string> Folders{".", "/"};
+    std::set<std::string> Devices;
 
     int OpenForWriting(const std::string& name, int& handle) override {
         Calls.push_back("open " + name);
@@ -35,6 +43,8 @@ public:
             size += piece.size();
         Calls.push_back("write " + std::to_string(size));
         written = 0;
+        if (const int error = FailureOf("write " + NameOf(handle)); error != 0)
+            return error;
         for (std::string_view piece : pieces) {
             const std::size_t taken = std::min(piece.size(), FreeBytes);
             Files[NameOf(handle)].append(piece.substr(0, taken));
@@ -54,12 +64,59 @@ public:
 
     int Close(int handle) override {
         Calls.push_back("close " + NameOf(handle));
+        if (const int error = FailureOf("close " + NameOf(handle)); error != 0)
+            return error;
         return CloseError;
+    }
+
+    // A file's inode is its place in the order of names first seen; a folder's and a device's
+    // come after every file's.
+    int Status(const std::string& name, TFileStatus& status) override {
+        const auto kind = Folders.count(name) != 0 ? fkFolder : Devices.count(name) != 0 ? fkDevice : fkRegular;
+        if (kind == fkRegular && Files.count(name) == 0)
+            return ENOENT;
+        status = {kind, 1, InodeOf(name)};
+        return 0;
+    }
+
+    int StatusOf(int handle, TFileStatus& status) override { return Status(NameOf(handle), status); }
+
+    int CreateTemporary(const std::string& beside, std::string& name, int& handle) override {
+        Calls.push_back("create " + beside);
+        if (const int error = FailureOf("create " + beside); error != 0)
+            return error;
+        name = beside + ".tmp";
+        names_.push_back(name);
+        Files[name].clear();
+        handle = static_cast<int>(names_.size()) - 1;
+        return 0;
+    }
+
+    int Rename(const std::string& from, const std::string& to) override {
+        Calls.push_back("rename " + to);
+        if (const int error = FailureOf("rename " + to); error != 0)
+            return error;
+        if (Files.count(from) == 0)
+            return ENOENT;
+        Files[to] = std::move(Files[from]);
+        Files.erase(from);
+        return 0;
+    }
+
+    int Remove(const std::string& name) override {
+        Calls.push_back("remove " + name);
+        return Files.erase(name) != 0 ? 0 : ENOENT;
     }
 
 private:
     // A handle is the index of its name; a negative one turns into an index far past the end,
     // which at() refuses.
     const std::string& NameOf(int handle) const { return names_.at(static_cast<std::size_t>(handle)); }
+    int FailureOf(const std::string& call) const {
+        const auto failing = Failing.find(call);
+        return failing == Failing.end() ? 0 : failing->second;
+    }
+    std::uint64_t InodeOf(const std::string& name) { return inodes_.emplace(name, inodes_.size() + 1).first->second; }
     std::vector<std::string> names_;
+    std::map<std::string, std::uint64_t> inodes_;
 };

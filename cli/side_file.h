@@ -1,0 +1,55 @@
+#pragma once
+
+// A file that a run writes beside its output (the report, an index), which never stands half
+// written: it is made under a temporary name in its own folder when the run starts, so that a
+// folder that cannot take it stops the run before the output is touched, written there, and
+// renamed into place when it is whole. An interrupt removes the temporary file
+// (interrupt_cleanup.h), and so does a run that ends without it.
+//
+// A report may go to a name that leads to no regular file (a terminal, /dev/stderr, a FIFO):
+// nothing can be renamed onto that, so the report is written straight to it at the end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/output/file_system.h"
+
+class TSideFile {
+public:
+    enum TTarget { stReplaced, stReplacedOrWritten };
+
+    // `slot`: the interrupt handler's place for it (kSideFileSlots).
+    TSideFile(TFileSystem& system, std::string name, int slot, TTarget target = stReplaced);
+    // Removes the temporary file, when there is one.
+    ~TSideFile();
+    TSideFile(const TSideFile&) = delete;
+    TSideFile& operator=(const TSideFile&) = delete;
+
+    // Makes the temporary file; throws EError naming the file when its folder cannot take it or
+    // the name leads to a folder.
+    void Create();
+    // Whether what stands at the name now is replaced at the end.
+    bool Replaces() const { return !straight_; }
+    // Appends bytes; throws EError naming the file that could not be written.
+    void Write(std::string_view bytes);
+    // Puts the file in place: renames the temporary file, or writes a straight one; throws
+    // EError naming the file.
+    void Commit();
+    // Removes the temporary file: the name keeps what it had.
+    void Discard();
+
+    const std::string& Name() const { return name_; }
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    TFileSystem& system_;
+    const std::string name_;
+    const int slot_;
+    const TTarget target_;
+    bool straight_ = false;
+    std::string temporary_;
+    int handle_ = -1;
+    std::string pending_; // of a file written straight
+};
