@@ -3,6 +3,7 @@
 // An in-memory file system for output file tests: it keeps what each file received, logs the
 // calls, and fails the way a test asks (a refused open, a disk that fills, a failing release).
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -55,6 +56,22 @@ public:
     int Close(int handle) override {
         Calls.push_back("close " + NameOf(handle));
         return CloseError;
+    }
+
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
+        const std::string& file = Files[NameOf(handle)];
+        read = offset < file.size() ? std::min<std::size_t>(into.size(), file.size() - offset) : 0;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, file.size())), read,
+                    into.begin());
+        return 0;
+    }
+
+    int Remove(int handle, const std::string& name) override {
+        Calls.push_back("remove " + name);
+        if (NameOf(handle) != name)
+            return EEXIST;
+        Files.erase(name);
+        return 0;
     }
 
 private:
