@@ -23,6 +23,10 @@ public:
     int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
     int Truncate(int handle, std::uint64_t size) override;
     int Close(int handle) override;
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
+        return system_.ReadBack(handle, offset, into, read);
+    }
+    int Remove(int handle, const std::string& name) override;
 
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }

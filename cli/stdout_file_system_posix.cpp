@@ -63,3 +63,13 @@ int TCliFileSystem::Close(int handle) {
     ForgetOutputFile();
     return Noted(system_.Close(handle));
 }
+
+// The standard output is the shell's, never removed.
+int TCliFileSystem::Remove(int handle, const std::string& name) {
+    if (name == kStandardOutputName)
+        return EINVAL;
+    const int error = system_.Remove(handle, name);
+    if (error == 0)
+        ForgetOutputFile();
+    return Noted(error);
+}
