@@ -193,8 +193,9 @@ void TestWindowRunHost::failingOpenShowsTheIoError() {
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
 }
 
-// A write that fails in the middle of a run (here the file-size limit of `ulimit -f`): what was
-// written reaches the file at once, while the program goes on, and the status is "Ready".
+// A write that fails in the middle of a run (here the file-size limit of `ulimit -f`): the whole
+// records reach the file at once, and no part of the next one, while the program goes on; the box
+// keeps the code's line and says which file, why, and what it holds; the status is "Ready".
 void TestWindowRunHost::failedWriteLeavesTheWholeRecordsAtOnce() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
@@ -213,13 +214,13 @@ void TestWindowRunHost::failedWriteLeavesTheWholeRecordsAtOnce() {
     std::signal(SIGXFSZ, oldHandler);
     QCOMPARE(f.boxes.Shown.size(), 1u);
     QCOMPARE(f.boxes.Shown[0].Kind, bkError);
-    QVERIFY2(f.boxes.Shown[0].Text.startsWith(QStringLiteral("I/O error")), qPrintable(f.boxes.Shown[0].Text));
+    QCOMPARE(f.boxes.Shown[0].Text,
+             QStringLiteral("I/O error 1027.\n%1: File too large; it holds the first 3 whole records.")
+                 .arg(f.PathOf(QStringLiteral("seq.txt"))));
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
     QVERIFY(!f.output.IsOpen());
-    // The limit of 100000 bytes holds three whole records of 30008 and what fitted of the fourth.
-    const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
-    QCOMPARE(file.size(), qsizetype(100000));
-    QCOMPARE(file.left(3 * (4 + 30000 + 4)), RunOfTheEngine(11, 30000, 3));
+    // The limit of 100000 bytes holds three whole records of 30008; what fitted of the fourth is cut off.
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(11, 30000, 3));
 }
 
 // Pressed again during a run, the button is Stop: no second run starts inside the first, and the
