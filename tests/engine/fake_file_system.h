@@ -49,7 +49,11 @@ public:
 
     int Truncate(int handle, std::uint64_t size) override {
         Calls.push_back("truncate " + std::to_string(size));
-        Files[NameOf(handle)].resize(size);
+        // What is cut off is free again, as on a disk.
+        std::string& file = Files[NameOf(handle)];
+        if (size < file.size() && FreeBytes != static_cast<std::size_t>(-1))
+            FreeBytes += file.size() - static_cast<std::size_t>(size);
+        file.resize(size);
         return 0;
     }
 
