@@ -222,6 +222,8 @@ std::int32_t TOutputFile::HandOver(std::string_view direct) {
     // What was dropped leaves a gap: no record that ended in it, or ends after it, is whole.
     pendingEnds_.clear();
     torn_ = true;
+    if (wholeRecords_ == 0)
+        firstRecord_ = 0;
     return Failed(error);
 }
 
@@ -237,6 +239,8 @@ std::int32_t TOutputFile::KeepWholeRecords() {
     }
     pending_ = 0;
     pendingEnds_.clear();
+    if (wholeRecords_ == 0)
+        firstRecord_ = 0;
     if (recordEnd_ == handedOver_)
         return code;
     const int error = fileSystem_.Truncate(handle_, recordEnd_);
