@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/bgzf_blocks.h"
+#include "fields/errors.h"
+
 namespace {
 
 // A block: the gzip header with the BC field that holds the block's size, the deflated data,
@@ -153,4 +156,47 @@ void TBgzfWriter::WriteBlock(TOutputFile& output, std::string_view block, std::s
     output.Write(block);
     compressed_ += block.size();
     uncompressed_ += dataSize;
+    blockEnds_.push_back(compressed_);
+}
+
+std::optional<TWholeRecords> TBgzfWriter::KeepWholeRecords(TOutputFile& output, const TRecordEnds& ends) {
+    try {
+        // The blocks that reached the file whole, and the run's bytes they hold.
+        const std::uint64_t inFile = output.HandedOver();
+        const auto blocks = static_cast<std::size_t>(std::upper_bound(blockEnds_.begin(), blockEnds_.end(), inFile) -
+                                                     blockEnds_.begin());
+        const std::uint64_t data = std::min<std::uint64_t>(std::uint64_t{blocks} * kBlockData, uncompressed_);
+        const TWholeRecords whole = ends.Within(data);
+        if (whole.End == 0) {
+            output.CutBack(0);
+        } else {
+            const auto last = static_cast<std::size_t>((whole.End - 1) / kBlockData);
+            const std::uint64_t start = last == 0 ? 0 : blockEnds_[last - 1];
+            const std::uint64_t dataStart = std::uint64_t{last} * kBlockData;
+            const std::uint64_t dataEnd = std::min<std::uint64_t>(dataStart + kBlockData, uncompressed_);
+            if (whole.End == dataEnd) {
+                output.CutBack(blockEnds_[last]);
+            } else {
+                std::string block(static_cast<std::size_t>(blockEnds_[last] - start), '\0');
+                std::size_t read = 0;
+                for (std::size_t at = 0; at < block.size(); at += read)
+                    if (output.ReadBack(start + at, std::span<char>(block).subspan(at), read) != 0 || read == 0)
+                        return std::nullopt;
+                const std::optional<std::string> held = InflateBgzfBlock(block);
+                if (!held || held->size() != dataEnd - dataStart)
+                    return std::nullopt;
+                std::array<char, kMostBlock> anew;
+                const std::size_t size = compressor_->Block(
+                    std::string_view(*held).substr(0, static_cast<std::size_t>(whole.End - dataStart)), anew.data());
+                output.CutBack(start);
+                output.Write(std::string_view(anew.data(), size));
+            }
+        }
+        if (endOfFileBlock_)
+            output.Write(kEndOfFileBlock);
+        output.Flush();
+        return whole;
+    } catch (const EError&) {
+        return std::nullopt;
+    }
 }

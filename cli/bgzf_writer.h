@@ -16,10 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/output/byte_stage.h"
+#include "engine/output/record_ends.h"
 
 class TBgzfWriter final : public TByteStage {
 public:
@@ -42,6 +45,13 @@ public:
     void Pass(TWork& work, TOutputFile& output) override;
     void Finish(TOutputFile& output) override;
 
+    // For a run that failed, once nothing more is to be written: leaves `output` (open) a BGZF
+    // file of the records that `ends` counts whole in the blocks that reached the file, with
+    // the end-of-file block when the writer writes one. The block that holds the last of them
+    // is read back and written anew holding only up to its end. Returns the records kept; none
+    // when the file could not be made so, which leaves nothing whole in it.
+    std::optional<TWholeRecords> KeepWholeRecords(TOutputFile& output, const TRecordEnds& ends);
+
     // The run's bytes passed on, and the compressed bytes written for them.
     std::uint64_t UncompressedBytes() const { return uncompressed_; }
     std::uint64_t CompressedBytes() const { return compressed_; }
@@ -58,4 +68,6 @@ private:
     std::string carry_;                       // the start of a block that the next part ends
     std::uint64_t uncompressed_ = 0;
     std::uint64_t compressed_ = 0;
+    // Where each block written ends in the output; every block but the last holds kBlockData.
+    std::vector<std::uint64_t> blockEnds_;
 };

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/bgzf_blocks.h"
 #include "cli/bgzf_writer.h"
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
@@ -24,6 +25,7 @@
 #include "cli/side_file.h"
 #include "cli/stdout_file_system.h"
 #include "engine/draw/draw_path.h"
+#include "engine/output/record_ends.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/usable_cores.h"
@@ -46,21 +48,24 @@ void WarnOfThePeriod(TCliMessages& messages, std::uint32_t length, std::uint32_t
                       ", and each later one the record " + std::to_string(RecordPeriod(length)) + " before it");
 }
 
-// Feeds the run's facts into the report when a run ends, whichever way it ends.
+// Feeds the run's facts into the report when a run ends, whichever way it ends. After a
+// failure they are those of the file as it is left: the records that it holds whole, its bytes
+// and their hash, and the letters of those records.
 class TReportOnExit {
 public:
     TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing,
                   const TCliHost& host)
         : facts_(facts), tally_(tally), hashing_(hashing), host_(host), start_(std::chrono::steady_clock::now()) {}
 
-    // The exit status, after the facts are taken.
-    int End(int status, bool completed, const std::string& error = {}) {
+    // The exit status, after the facts are taken; `records`: the whole records that the file holds.
+    int End(int status, bool completed, std::uint64_t records, const std::string& error = {}) {
         if (facts_ == nullptr)
             return status;
         facts_->WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         facts_->Completed = completed;
         facts_->ExitStatus = status;
         facts_->Error = error;
+        facts_->Records = records;
         facts_->BytesWritten = hashing_.Bytes();
         facts_->Sha256 = hashing_.HexDigest();
         if (tally_) {
@@ -79,6 +84,23 @@ private:
     const TCliHost& host_;
     const std::chrono::steady_clock::time_point start_;
 };
+
+// What a failed run's file holds, in the words that end its error line.
+std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t firstRecord, bool removed) {
+    if (!kept)
+        return removed ? "; no whole record could be kept in it, and it is removed"
+                       : "; no whole record could be kept in it";
+    const std::uint64_t count = kept->Count;
+    if (count == 0)
+        return "; it holds no whole record";
+    if (firstRecord == 1)
+        return count == 1 ? "; it holds the first whole record"
+                          : "; it holds the first " + std::to_string(count) + " whole records";
+    if (count == 1)
+        return "; it holds 1 whole record, number " + std::to_string(firstRecord);
+    return "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(firstRecord) + " to " +
+           std::to_string(firstRecord + count - 1);
+}
 
 // The run itself, its index put in place when it completes; with `facts`, what the report says.
 int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
@@ -149,6 +171,16 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     output.Bind(options.Output);
     TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
     TReportOnExit report(facts, tally, hashing, host);
+    const TRecordEnds ends(values.Layout, values.FirstRecord, values.Count, values.Length);
+    // With a report, what the file holds after a cut is counted again as it is read back.
+    TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
+    if (tally)
+        hashing.AfterCutBack([&](std::string_view bytes) {
+            if (bgzf)
+                keptBlocks.Take(bytes);
+            else
+                tally->Count(bytes);
+        });
 
     // An output file's failure names the file and says why in words, beside its code.
     const auto describe = [&](const EError& error) {
@@ -157,49 +189,99 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         return WithFullStop(error.Message());
     };
 
+    // A failed run leaves its file holding the records that reached it whole, and no more: a
+    // record cut short would pass for a whole shorter one. A compressed file is left a whole
+    // BGZF file of them, or removed when it cannot be. The standard output cannot be cut back.
+    std::optional<TWholeRecords> kept;
+    bool removed = false;
+    const auto keepWholeRecords = [&]() -> std::string {
+        if (!output.IsOpen() || toStandardOutput)
+            return {};
+        if (tally)
+            tally->Recount();
+        if (bgzf) {
+            kept = bgzf->KeepWholeRecords(output, ends);
+            if (!kept)
+                removed = output.RemoveAndRelease() == 0;
+            return {};
+        }
+        // The whole records still pending go to the file first.
+        try {
+            output.Flush();
+        } catch (const EError&) {
+        }
+        const std::uint64_t inFile = output.HandedOver();
+        const TWholeRecords whole = ends.Within(inFile);
+        try {
+            // With a report the cut is made even where nothing is cut off, so that what the
+            // file holds is read back and counted.
+            if (whole.End < inFile || (tally && inFile != 0))
+                output.CutBack(whole.End);
+            kept = whole;
+        } catch (const EError& error) {
+            kept.reset();
+            return describe(error);
+        }
+        return {};
+    };
+    const auto recordsHeld = [&]() -> std::uint64_t {
+        if (kept)
+            return kept->Count;
+        return toStandardOutput ? ends.Within(hashing.Bytes()).Count : 0;
+    };
+
     // Every failure ends the run where it arose, as in the desktop program; here it ends the
     // program too.
-    const auto fail = [&](const std::string& message) -> int {
+    const auto fail = [&](std::string message, bool namesTheFile) -> int {
         if (progress)
             progress->Finish();
         host.ReportComposition();
         if (fileSystem.ReaderGone())
-            return report.End(kExitCompleted, false);
+            return report.End(kExitCompleted, false, recordsHeld());
+        const bool opened = output.IsOpen();
+        const std::string cutFailure = keepWholeRecords();
+        if (namesTheFile && opened && !toStandardOutput)
+            message += KeptText(kept, values.FirstRecord, removed);
         messages.Error(message);
-        // The whole records that the failure left pending go to the file here, where a failure
-        // to release it can still be told.
+        if (!cutFailure.empty())
+            messages.Error(cutFailure);
         try {
             output.Finish();
         } catch (const EError& error) {
             messages.Error(describe(error));
         }
-        return report.End(kExitFailed, false, message);
+        return report.End(kExitFailed, false, recordsHeld(), message);
     };
     try {
         // With length 0 the desktop program leaves the file as it is; here it is created or
         // emptied all the same, so that a pipeline never reads what an earlier run left.
         if (values.Length == 0) {
             output.Open();
+            // A compressed file of no records is still a BGZF file: the end-of-file block alone,
+            // as bgzip writes for no input.
+            if (values.Stage != nullptr)
+                values.Stage->Finish(output);
             output.Close();
         }
         RunBatch(host, values, output, source);
     } catch (const EOutputClosed&) {
-        return fail("");
+        return fail("", false);
     } catch (const EError& error) {
-        return fail(describe(error));
+        return fail(describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr);
     } catch (const std::bad_alloc&) {
-        return fail(WithFullStop(EOutOfMemory().Message()));
+        return fail(WithFullStop(EOutOfMemory().Message()), false);
     } catch (const std::system_error& error) {
         // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
-        return fail(WithFullStop(error.code().message()));
+        return fail(WithFullStop(error.code().message()), false);
     } catch (const std::exception& error) {
-        return fail(WithFullStop(error.what()));
+        return fail(WithFullStop(error.what()), false);
     }
     if (progress)
         progress->Finish();
     host.ReportComposition();
+    const std::uint64_t records = values.Length == 0 ? 0 : values.Count;
     if (host.Refused())
-        return report.End(kExitFailed, false, WithFullStop("Writing file not selected!"));
+        return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
     // With the length 0 no record was written, and there is nothing to index: the index of an
     // earlier run went when the file was emptied.
     if (index && values.Length != 0 && fai != nullptr) {
@@ -207,10 +289,10 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
             index->Write(*fai, gzi);
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
-            return report.End(kExitFailed, false, WithFullStop(error.Message()));
+            return report.End(kExitFailed, false, records, WithFullStop(error.Message()));
         }
     }
-    return report.End(kExitCompleted, true);
+    return report.End(kExitCompleted, true, records);
 }
 
 } // namespace

@@ -35,6 +35,8 @@ int THashingFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (error == 0) {
         digest_ = std::make_unique<TDigest>();
         bytes_ = 0;
+        known_ = true;
+        cut_ = false;
     }
     return error;
 }
@@ -48,16 +50,50 @@ int THashingFileSystem::Write(int handle, std::span<const std::string_view> piec
             break;
         const std::size_t size = std::min(left, piece.size());
         EVP_DigestUpdate(digest_->Context, piece.data(), size);
+        if (cut_ && kept_)
+            kept_(piece.substr(0, size));
         left -= size;
     }
     bytes_ += written;
     return error;
 }
 
+// A cut comes only after a failure: the bytes that stay are hashed again from the file.
 int THashingFileSystem::Truncate(int handle, std::uint64_t size) {
-    // The output file cuts back only a record that a failure left unfinished, after which the
-    // hash no longer matches the file; it never does so for the bytes of a batch run.
-    return system_.Truncate(handle, size);
+    const int error = system_.Truncate(handle, size);
+    if (error != 0)
+        return error;
+    digest_ = std::make_unique<TDigest>();
+    bytes_ = 0;
+    cut_ = true;
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (bytes_ < size) {
+        std::size_t read = 0;
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - bytes_));
+        if (system_.ReadBack(handle, bytes_, std::span<char>(buffer.data(), want), read) != 0 || read == 0) {
+            known_ = false;
+            bytes_ = size;
+            break;
+        }
+        EVP_DigestUpdate(digest_->Context, buffer.data(), read);
+        if (kept_)
+            kept_(std::string_view(buffer.data(), read));
+        bytes_ += read;
+    }
+    return 0;
+}
+
+int THashingFileSystem::ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) {
+    return system_.ReadBack(handle, offset, into, read);
+}
+
+int THashingFileSystem::RemoveOpen(int handle, const std::string& name) {
+    const int error = system_.RemoveOpen(handle, name);
+    if (error == 0) {
+        bytes_ = 0;
+        known_ = false;
+    }
+    return error;
 }
 
 int THashingFileSystem::Close(int handle) {
@@ -100,6 +136,8 @@ std::string Sha256OfFile(const std::string& name) {
 }
 
 std::string THashingFileSystem::HexDigest() const {
+    if (!known_)
+        return {};
     // No file opened: the hash of no bytes.
     std::optional<TDigest> nothing;
     if (digest_ == nullptr)

@@ -2,12 +2,15 @@
 
 // A file system that takes the SHA-256 of every byte that reaches the file, in the order of the
 // writes, and counts them: the hash of the output file's bytes without reading the file again.
-// OpenSSL's libcrypto does the hashing. For use from one thread at a time, as the output file
-// uses its file system.
+// When a failed run cuts its file back, the bytes that stay are read back and hashed anew, so
+// that the hash is always that of what the file holds. OpenSSL's libcrypto does the hashing.
+// For use from one thread at a time, as the output file uses its file system.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/output/file_system.h"
 
@@ -20,8 +23,16 @@ public:
     int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override;
     int Truncate(int handle, std::uint64_t size) override;
     int Close(int handle) override;
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override;
+    int RemoveOpen(int handle, const std::string& name) override;
 
-    // The hash of the bytes written since the file was opened, in lower-case hexadecimal.
+    // Told, after a cut, of every byte that the file then holds, in order: first those read back,
+    // then those written after.
+    using TKept = std::function<void(std::string_view)>;
+    void AfterCutBack(TKept kept) { kept_ = std::move(kept); }
+
+    // The hash of the bytes that the file holds, in lower-case hexadecimal; empty when they
+    // could not be read back after a cut, or the file was removed.
     std::string HexDigest() const;
     std::uint64_t Bytes() const { return bytes_; }
 
@@ -30,6 +41,9 @@ private:
     TFileSystem& system_;
     std::unique_ptr<TDigest> digest_;
     std::uint64_t bytes_ = 0;
+    bool known_ = true;
+    bool cut_ = false;
+    TKept kept_;
 };
 
 // The SHA-256 of the file `name`'s bytes, in lower-case hexadecimal; throws EError naming the

@@ -78,6 +78,21 @@ void TLetterTally::Finish(TOutputFile& output) {
         next_->Finish(output);
 }
 
+void TLetterTally::Recount() {
+    counts_ = {};
+    headers_ = 0;
+    bytes_ = 0;
+}
+
+void TLetterTally::Count(std::string_view bytes) {
+    std::array<std::uint64_t, 5> counts{};
+    CountInto(bytes, letters_, counts);
+    for (std::size_t i = 0; i < 4; ++i)
+        counts_[i] += counts[i];
+    headers_ += counts[4];
+    bytes_ += bytes.size();
+}
+
 std::array<std::uint64_t, 4> TLetterTally::Letters() const {
     std::array<std::uint64_t, 4> letters = counts_;
     for (std::size_t i = 0; i < 4; ++i)

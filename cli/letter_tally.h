@@ -24,6 +24,11 @@ public:
     void Pass(TWork& work, TOutputFile& output) override;
     void Finish(TOutputFile& output) override;
 
+    // For what a failed run left in its file: forgets the counts, and counts `bytes` of the run,
+    // in order from its start, as the bytes that the file holds.
+    void Recount();
+    void Count(std::string_view bytes);
+
     // The letters written so far, in the order a, c, g, t (or u); the headers' are not counted.
     std::array<std::uint64_t, 4> Letters() const;
     // The bytes passed on, before any compression.

@@ -22,6 +22,8 @@ struct TRunFacts {
     std::array<std::string, 4> Composition;
     std::string DrawPath;
     std::uint32_t Threads = 1;
+    // What the output holds: its whole records, from the first one asked, and its bytes.
+    std::uint64_t Records = 0;
     std::uint64_t BytesWritten = 0;
     std::uint64_t UncompressedBytes = 0;
     std::string Sha256;

@@ -38,6 +38,10 @@ public:
     // run, which describe bytes that the open has just emptied); until then they stay, since an
     // output that cannot be opened keeps the bytes that they describe.
     void RemoveWhenOpened(std::vector<std::string> names) { removeWhenOpened_ = std::move(names); }
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
+        return system_.ReadBack(handle, offset, into, read);
+    }
+    int RemoveOpen(int handle, const std::string& name) override;
 
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }

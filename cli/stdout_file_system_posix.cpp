@@ -96,3 +96,13 @@ int TCliFileSystem::Rename(const std::string& from, const std::string& to) {
 int TCliFileSystem::Remove(const std::string& name) {
     return system_.Remove(name);
 }
+
+// The standard output is the shell's, never removed.
+int TCliFileSystem::RemoveOpen(int handle, const std::string& name) {
+    if (name == kStandardOutputName)
+        return EINVAL;
+    const int error = system_.RemoveOpen(handle, name);
+    if (error == 0)
+        ForgetOutputFile();
+    return Noted(error);
+}

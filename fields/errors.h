@@ -49,11 +49,26 @@ inline std::string IoErrorMessage(std::int32_t code) {
     }
 }
 
-// A failure of the output file, with the code that names it.
+// A failure of the output file, with the code that names it and, when a system call failed,
+// the system's error number beside it (0 for none), so that a message can say why in the
+// system's words. The message is the code's, or that one with more lines after it.
 class EInOutError : public EError {
 public:
-    explicit EInOutError(std::int32_t code) : EError(IoErrorMessage(code)), IoErrorCode(code) {}
+    explicit EInOutError(std::int32_t code, int systemError = 0)
+        : EError(IoErrorMessage(code)), IoErrorCode(code), SystemError(systemError) {}
+    // The same failure, its message followed by the line `detail`.
+    EInOutError(const EInOutError& failure, const std::string& detail)
+        : EError(WithFullStopOf(failure.Message()) + "\n" + detail), IoErrorCode(failure.IoErrorCode),
+          SystemError(failure.SystemError) {}
     std::int32_t IoErrorCode;
+    int SystemError;
+
+private:
+    static std::string WithFullStopOf(std::string message) {
+        if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+            message += '.';
+        return message;
+    }
 };
 
 // How a failure's message is shown to the user: a "." is appended when the message is not

@@ -1,8 +1,10 @@
 #include "shell/main_window.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include <utility>
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QTimer>
 
 #include "engine/run/generation_run.h"
+#include "fields/errors.h"
 #include "shell/about_box.h"
 #include "shell/application_shell.h"
 #include "shell/client_area.h"
@@ -33,6 +36,23 @@
 #include "shell/window_placement.h"
 
 namespace {
+
+// "out.txt: No space left on device; it holds the first 10 whole records": the file that a failed
+// run left, the system's words for why, and the records that it holds.
+std::string KeptRecordsLine(const TOutputFile& output, int systemError) {
+    std::string line = output.Name();
+    if (systemError != 0)
+        line += std::string(": ") + std::strerror(systemError);
+    const std::uint64_t count = output.WholeRecords();
+    const std::uint64_t first = output.FirstWholeRecord();
+    if (count == 0)
+        return line + "; it holds no whole record";
+    if (first <= 1)
+        return line + "; it holds the first " +
+               (count == 1 ? std::string("whole record") : std::to_string(count) + " whole records");
+    return line + "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(first) + " to " +
+           std::to_string(first + count - 1);
+}
 
 const QString kWindowTitle =
     QStringLiteral("QUILEM: a random generator") + QString(117, u' ') + QStringLiteral("ver 1.1");
@@ -321,6 +341,14 @@ void TForm1::RunFromWindow() {
         // a box about it.
         AfterFailedRun();
         return;
+    } catch (const EInOutError& failure) {
+        // A failed write: the box keeps the code's line, and a second one says which file, why,
+        // and what it holds once its whole records are all that is left.
+        const bool writing = output_.IsOpen() && failure.SystemError != 0;
+        AfterFailedRun();
+        if (!writing)
+            throw;
+        throw EInOutError(failure, KeptRecordsLine(output_, failure.SystemError));
     } catch (...) {
         AfterFailedRun();
         throw;

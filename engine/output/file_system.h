@@ -31,8 +31,19 @@ public:
     virtual int OpenForWriting(const std::string& name, int& handle) = 0;
     // Writes the pieces in order; `written` tells how many bytes reached the file.
     virtual int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) = 0;
-    // Cuts the file back to `size` bytes.
+    // Cuts the file back to `size` bytes; later writes go on from there.
     virtual int Truncate(int handle, std::uint64_t size) = 0;
+    // Reads up to into.size() bytes of the open file from `offset` (`read` says how many; 0 at
+    // its end), for what a failed run left there. A file system that cannot read its files back
+    // says ENOTSUP.
+    virtual int ReadBack(int /*handle*/, std::uint64_t /*offset*/, std::span<char> /*into*/, std::size_t& read) {
+        read = 0;
+        return ENOTSUP;
+    }
+    // Removes the file `name` while it leads to the open regular file `handle`, for a file
+    // that a failed run could not leave holding whole records; EEXIST when the name leads to
+    // another file now, EINVAL when the file is no regular one. The handle stays open.
+    virtual int RemoveOpen(int /*handle*/, const std::string& /*name*/) { return ENOTSUP; }
     // Releases the file (and its lock).
     virtual int Close(int handle) = 0;
 

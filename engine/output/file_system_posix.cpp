@@ -101,7 +101,39 @@ public:
         while (::ftruncate(handle, static_cast<off_t>(size)) < 0)
             if (errno != EINTR)
                 return errno;
+        // The offset stays where the writes left it: a write after the cut would leave a hole.
+        if (::lseek(handle, static_cast<off_t>(size), SEEK_SET) < 0)
+            return errno;
         return 0;
+    }
+
+    // The file is open for writing only; the system opens the same file again for reading.
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
+        read = 0;
+        const std::string path = "/proc/self/fd/" + std::to_string(handle);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        ssize_t n = 0;
+        while ((n = ::pread(fd, into.data(), into.size(), static_cast<off_t>(offset))) < 0 && errno == EINTR) {
+        }
+        const int error = n < 0 ? errno : 0;
+        ::close(fd);
+        if (n > 0)
+            read = static_cast<std::size_t>(n);
+        return error;
+    }
+
+    int RemoveOpen(int handle, const std::string& name) override {
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(handle, &opened) < 0 || ::stat(name.c_str(), &named) < 0)
+            return errno;
+        if (!S_ISREG(opened.st_mode))
+            return EINVAL;
+        if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
+            return EEXIST;
+        return ::unlink(name.c_str()) < 0 ? errno : 0;
     }
 
     int Close(int handle) override {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/output/record_layout.h"
@@ -48,10 +49,10 @@ void TOutputFile::Open() {
     state_ = stClosed;
     pending_ = 0;
     handedOver_ = 0;
-    recordEnd_ = 0;
+    ForgetRecords();
     int handle = -1;
     if (const int error = fileSystem_.OpenForWriting(name_, handle)) {
-        code = IoErrorCodeFromErrno(error);
+        code = Failed(error);
     } else {
         handle_ = handle;
         state_ = stOpen;
@@ -86,12 +87,54 @@ void TOutputFile::ReleaseWholeRecords() {
     Check(Release(KeepWholeRecords()));
 }
 
+void TOutputFile::Flush() {
+    if (state_ != stOpen)
+        Check(kNotOpen);
+    Check(HandOver());
+}
+
+void TOutputFile::CutBack(std::uint64_t size) {
+    if (state_ != stOpen)
+        Check(kNotOpen);
+    pending_ = 0;
+    if (const int error = fileSystem_.Truncate(handle_, size))
+        Check(Failed(error));
+    handedOver_ = size;
+}
+
+int TOutputFile::ReadBack(std::uint64_t offset, std::span<char> into, std::size_t& read) {
+    read = 0;
+    if (state_ != stOpen)
+        return EBADF;
+    return fileSystem_.ReadBack(handle_, offset, into, read);
+}
+
+int TOutputFile::RemoveAndRelease() {
+    if (state_ != stOpen)
+        return 0;
+    ++epoch_;
+    state_ = stClosed;
+    pending_ = 0;
+    const int error = fileSystem_.RemoveOpen(handle_, name_);
+    Release();
+    return error;
+}
+
 void TOutputFile::Write(std::string_view bytes) {
     Check(PutText(bytes));
 }
 
+void TOutputFile::ForgetRecords() {
+    wholeRecords_ = 0;
+    recordEnd_ = 0;
+    firstRecord_ = 0;
+    pendingEnds_.clear();
+    torn_ = false;
+}
+
 void TOutputFile::TRecordStream::Begin(std::uint16_t number) {
     epoch_ = file_.epoch_;
+    number_ = number;
     if (!file_.IsOpen()) {
         code_ = kNotOpen;
         return;
@@ -115,9 +158,13 @@ void TOutputFile::TRecordStream::Advance(std::size_t count) {
 }
 
 void TOutputFile::TRecordStream::End(std::uint32_t length) {
-    Check(code_);
-    Check(file_.PutText(kLayout.RecordEnd(length)));
-    file_.recordEnd_ = file_.handedOver_ + file_.pending_;
+    file_.Check(code_);
+    file_.Check(file_.PutText(kLayout.RecordEnd(length)));
+    if (file_.torn_)
+        return;
+    if (file_.wholeRecords_ == 0 && file_.pendingEnds_.empty())
+        file_.firstRecord_ = number_;
+    file_.pendingEnds_.push_back(file_.handedOver_ + file_.pending_);
 }
 
 std::int32_t TOutputFile::PutText(std::string_view text) {
@@ -126,9 +173,14 @@ std::int32_t TOutputFile::PutText(std::string_view text) {
     return CopyText(text);
 }
 
-void TOutputFile::Check(std::int32_t code) {
+void TOutputFile::Check(std::int32_t code) const {
     if (code != 0)
-        throw EInOutError(code);
+        throw EInOutError(code, code == kNotOpen || code == kNotBound ? 0 : systemError_);
+}
+
+std::int32_t TOutputFile::Failed(int error) {
+    systemError_ = error;
+    return IoErrorCodeFromErrno(error);
 }
 
 // When the text fills the buffer, the full buffer goes out in one call together with all the
@@ -156,27 +208,50 @@ std::int32_t TOutputFile::HandOver(std::string_view direct) {
     std::size_t written = 0;
     const int error = fileSystem_.Write(handle_, pieces, written);
     handedOver_ += written;
+    // The records that ended in what reached the file are whole there.
+    std::size_t whole = 0;
+    while (whole < pendingEnds_.size() && pendingEnds_[whole] <= handedOver_)
+        ++whole;
+    if (whole > 0) {
+        wholeRecords_ += whole;
+        recordEnd_ = pendingEnds_[whole - 1];
+        pendingEnds_.erase(pendingEnds_.begin(), pendingEnds_.begin() + static_cast<std::ptrdiff_t>(whole));
+    }
     if (error == 0)
         return 0;
-    // What was dropped leaves a gap: no record that ended in it is whole in the file.
-    recordEnd_ = std::min(recordEnd_, handedOver_);
-    return IoErrorCodeFromErrno(error);
+    // What was dropped leaves a gap: no record that ended in it, or ends after it, is whole.
+    pendingEnds_.clear();
+    torn_ = true;
+    if (wholeRecords_ == 0)
+        firstRecord_ = 0;
+    return Failed(error);
 }
 
 // The pending bytes up to the end of the last whole record go out; when that record ended in
-// bytes already handed over, the file is cut back to it instead.
+// bytes already handed over, or the hand-over falls short, the file is cut back to the last
+// record that reached it whole.
 std::int32_t TOutputFile::KeepWholeRecords() {
-    if (recordEnd_ >= handedOver_) {
-        pending_ = static_cast<std::size_t>(std::min<std::uint64_t>(pending_, recordEnd_ - handedOver_));
-        return HandOver();
+    std::int32_t code = 0;
+    const std::uint64_t last = pendingEnds_.empty() ? recordEnd_ : pendingEnds_.back();
+    if (last >= handedOver_) {
+        pending_ = static_cast<std::size_t>(std::min<std::uint64_t>(pending_, last - handedOver_));
+        code = HandOver();
     }
     pending_ = 0;
+    pendingEnds_.clear();
+    if (wholeRecords_ == 0)
+        firstRecord_ = 0;
+    if (recordEnd_ == handedOver_)
+        return code;
     const int error = fileSystem_.Truncate(handle_, recordEnd_);
-    return error != 0 ? IoErrorCodeFromErrno(error) : 0;
+    if (error != 0)
+        return Failed(error);
+    handedOver_ = recordEnd_;
+    return code;
 }
 
 std::int32_t TOutputFile::Release(std::int32_t code) {
     const int error = fileSystem_.Close(handle_);
     handle_ = -1;
-    return error != 0 ? IoErrorCodeFromErrno(error) : code;
+    return error != 0 ? Failed(error) : code;
 }

@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/output/file_system.h"
 
@@ -55,6 +56,23 @@ public:
     // not open.
     void ReleaseWholeRecords();
     bool IsOpen() const { return state_ == stOpen; }
+    // Hands over the pending bytes. 103 when not open.
+    void Flush();
+    // Bytes that reached the file since it was opened (or the size it was cut back to).
+    std::uint64_t HandedOver() const { return handedOver_; }
+    // Drops the pending bytes and cuts the open file back to `size` bytes; later writes go on
+    // from there. For a run that failed, to keep only what is whole. 103 when not open.
+    void CutBack(std::uint64_t size);
+    // Reads back bytes of the open file from `offset`, as TFileSystem::ReadBack; the system's
+    // error number, 0 for none.
+    int ReadBack(std::uint64_t offset, std::span<char> into, std::size_t& read);
+    // Removes the open file, as TFileSystem::Remove, and releases it; the system's error number
+    // of the removal, 0 for none. Does nothing when not open.
+    int RemoveAndRelease();
+    // The records of the desktop program's layout (TRecordStream) that are whole in the file:
+    // after ReleaseWholeRecords, what the file holds. The first one's number, 0 for none.
+    std::uint64_t WholeRecords() const { return wholeRecords_; }
+    std::uint32_t FirstWholeRecord() const { return firstRecord_; }
     const std::string& Name() const { return name_; }
 
     // Appends bytes laid out elsewhere; they need not end at a record's end, and they do not
@@ -86,6 +104,7 @@ public:
         TOutputFile& file_;
         std::uint64_t epoch_ = 0; // the file's at Begin
         std::int32_t code_ = 0;
+        std::uint16_t number_ = 0;
     };
 
 private:
@@ -99,7 +118,10 @@ private:
     // replaces that code.
     std::int32_t Release(std::int32_t code = 0);
     std::int32_t KeepWholeRecords();
-    static void Check(std::int32_t code);
+    // The code for the system error number `error`, which is kept for the error object.
+    std::int32_t Failed(int error);
+    void Check(std::int32_t code) const;
+    void ForgetRecords();
 
     TFileSystem& fileSystem_;
     const std::size_t capacity_;
@@ -110,8 +132,16 @@ private:
     int handle_ = -1;
     // Changes with every Bind, Open and Close.
     std::uint64_t epoch_ = 0;
-    // Bytes that reached the file since it was opened, and the file offset at which its last
-    // whole record ends.
+    // Bytes that reached the file since it was opened.
     std::uint64_t handedOver_ = 0;
+    // The records (TRecordStream) whose bytes reached the file whole, the offset where the last
+    // of them ends and the first one's number; the ends of records still pending, in order.
+    // After a failed hand-over no record counts any more: the file has a gap.
+    std::uint64_t wholeRecords_ = 0;
     std::uint64_t recordEnd_ = 0;
+    std::uint32_t firstRecord_ = 0;
+    std::vector<std::uint64_t> pendingEnds_;
+    bool torn_ = false;
+    // The system's error number of the last failed call.
+    int systemError_ = 0;
 };

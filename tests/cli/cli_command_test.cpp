@@ -205,7 +205,7 @@ std::vector<TCase> Cases() {
          "quilem-cli: nowhere/x.txt: No such file or directory (I/O error 3)\n", flAbsent},
         {"folder_as_output", {"-s", "0", "-o", "."}, 1, "quilem-cli: .: Is a directory (I/O error 5)\n", flAbsent},
         {"full_disk", {"-s", "0", "-o", "/dev/full"}, 1,
-         "quilem-cli: /dev/full: No space left on device (I/O error 112)\n", flAbsent},
+         "quilem-cli: /dev/full: No space left on device (I/O error 112); it holds no whole record\n", flAbsent},
     };
 }
 // clang-format on
@@ -423,18 +423,17 @@ TEST(CliCommandRun, TwentyRunsStartedTogetherGetTwentySeeds) {
 }
 
 // The file-size limit is a failed write like a full disk: a message, exit 1, and the file keeps
-// the bytes that fitted.
-TEST(CliCommandRun, FileSizeLimitIsAnErrorAndTheFileKeepsWhatFitted) {
+// the records that fitted whole, and no part of the next one.
+TEST(CliCommandRun, FileSizeLimitIsAnErrorAndTheFileKeepsTheWholeRecordsThatFitted) {
     TTempFolder folder;
     // bash counts the limit in KiB (dash in 512-byte blocks).
     const TChildResult result = RunChild(
         "/bin/bash", {"-c", "ulimit -f 10; exec \"$0\" -s 1 -l 1000 -n 100 -o f.txt", CliPath()}, folder.Path());
     ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err, "quilem-cli: f.txt: File too large (I/O error 1027)\n");
+    EXPECT_EQ(result.Err, "quilem-cli: f.txt: File too large (I/O error 1027); it holds the first 10 whole records\n");
     const std::string bytes = ReadFile(folder.Path() / "f.txt");
-    ASSERT_EQ(bytes.size(), 10u * 1024);
-    EXPECT_TRUE(bytes == ExpectedRecords(1, kEven, false, 1000, 100).substr(0, 10 * 1024));
+    EXPECT_TRUE(bytes == ExpectedRecords(1, kEven, false, 1000, 10));
 }
 
 TEST(CliCommandRun, ClosedStandardOutputIsNamed) {

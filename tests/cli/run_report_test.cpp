@@ -109,8 +109,9 @@ TEST(RunReport, FailedRunIsReportedToo) {
     const nlohmann::json report = nlohmann::json::parse(run.Err.substr(start));
     EXPECT_EQ(report["completed"], false);
     EXPECT_EQ(report["exit_status"], 1);
-    EXPECT_EQ(report["error"], "/dev/full: No space left on device (I/O error 112)");
+    EXPECT_EQ(report["error"], "/dev/full: No space left on device (I/O error 112); it holds no whole record");
     EXPECT_EQ(report["bytes_written"], 0);
+    EXPECT_EQ(report["records"], (nlohmann::json{{"first", 1}, {"last", 0}, {"count", 0}}));
 }
 
 // A report that cannot reach the standard error is lost: the run fails, whatever else went well.

@@ -6,6 +6,7 @@
 // file fail, keyed by the call and the file's name: "create x.fa.fai" (its temporary file),
 // "write x.fa.fai.tmp", "close x.fa.fai.tmp", "rename x.fa.fai".
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
@@ -58,7 +59,11 @@ public:
 
     int Truncate(int handle, std::uint64_t size) override {
         Calls.push_back("truncate " + std::to_string(size));
-        Files[NameOf(handle)].resize(size);
+        // What is cut off is free again, as on a disk.
+        std::string& file = Files[NameOf(handle)];
+        if (size < file.size() && FreeBytes != static_cast<std::size_t>(-1))
+            FreeBytes += file.size() - static_cast<std::size_t>(size);
+        file.resize(size);
         return 0;
     }
 
@@ -106,6 +111,22 @@ public:
     int Remove(const std::string& name) override {
         Calls.push_back("remove " + name);
         return Files.erase(name) != 0 ? 0 : ENOENT;
+    }
+
+    int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
+        const std::string& file = Files[NameOf(handle)];
+        read = offset < file.size() ? std::min<std::size_t>(into.size(), file.size() - offset) : 0;
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset, file.size())), read,
+                    into.begin());
+        return 0;
+    }
+
+    int RemoveOpen(int handle, const std::string& name) override {
+        Calls.push_back("remove " + name);
+        if (NameOf(handle) != name)
+            return EEXIST;
+        Files.erase(name);
+        return 0;
     }
 
 private:

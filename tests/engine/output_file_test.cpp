@@ -1,5 +1,6 @@
 #include "engine/output/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -220,6 +221,61 @@ TEST(OutputFile, DiskThatFillsKeepsWhatWasHandedOverBefore) {
     EXPECT_EQ(fileSystem.Files["out.txt"], expected.substr(0, 200));
     EXPECT_TRUE(output.IsOpen());
 }
+
+// A disk that fills part-way through the records, wherever it fills: the failure carries the
+// system's error number, and the file released after it holds exactly the records that reached
+// it whole, which it counts; the record that was cut is cut off.
+struct TFillCase {
+    const char* Name;
+    std::size_t FreeBytes;
+    std::size_t Blocks; // of the output file's buffer
+};
+
+// Records of 12 bytes (">1" CR LF, 4 letters, CR LF CR LF) and more, numbered 1..30.
+const TFillCase kFillCases[] = {
+    {"nothing_fits", 0, 1},
+    {"inside_the_first_header", 1, 1},
+    {"at_the_first_record_end", 12, 1},
+    {"inside_a_record_of_a_later_block", 200, 1},
+    {"inside_a_large_buffer", 300, 8},
+    {"after_several_hand_overs", 1000, 2},
+};
+
+class OutputFileFills : public testing::TestWithParam<TFillCase> {};
+
+TEST_P(OutputFileFills, ReleaseKeepsAndCountsTheWholeRecords) {
+    const TFillCase& c = GetParam();
+    TFakeFileSystem fileSystem;
+    fileSystem.FreeBytes = c.FreeBytes;
+    TOutputFile output(fileSystem, c.Blocks);
+    output.Bind("out.txt");
+    output.Open();
+    std::string all;
+    std::vector<std::size_t> ends;
+    int systemError = 0;
+    try {
+        for (std::uint16_t number = 1; number <= 30; ++number) {
+            const std::string sequence(4u * number, 'g');
+            all.append(">").append(std::to_string(number)).append("\r\n").append(sequence).append("\r\n\r\n");
+            ends.push_back(all.size());
+            WriteRecord(output, number, sequence);
+        }
+        output.Close();
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.IoErrorCode, 112);
+        systemError = error.SystemError;
+    }
+    EXPECT_EQ(systemError, ENOSPC);
+    output.ReleaseWholeRecords();
+    const std::size_t whole =
+        static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), c.FreeBytes) - ends.begin());
+    EXPECT_EQ(output.WholeRecords(), whole);
+    EXPECT_EQ(output.FirstWholeRecord(), whole == 0 ? 0u : 1u);
+    EXPECT_EQ(fileSystem.Files["out.txt"], all.substr(0, whole == 0 ? 0 : ends[whole - 1]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fills, OutputFileFills, testing::ValuesIn(kFillCases),
+                         [](const testing::TestParamInfo<TFillCase>& info) { return std::string(info.param.Name); });
 
 TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
     TFakeFileSystem fileSystem;

@@ -68,3 +68,16 @@ TEST(Errors, MessageHoldingANulIsKeptWhole) {
     const std::string text("'2\0' is not a valid integer value", 33);
     EXPECT_EQ(EConvertError(text).Message(), text);
 }
+
+// The system's error number rides beside the code, and a second line keeps both: the first line
+// stays the code's message, with its full stop.
+TEST(Errors, InOutErrorKeepsTheSystemErrorAndTakesASecondLine) {
+    const EInOutError failure(112, 28);
+    EXPECT_EQ(failure.Message(), "I/O error 112");
+    EXPECT_EQ(failure.SystemError, 28);
+    const EInOutError told(failure, "out.txt: No space left on device; it holds the first 10 whole records");
+    EXPECT_EQ(WithFullStop(told.Message()),
+              "I/O error 112.\nout.txt: No space left on device; it holds the first 10 whole records.");
+    EXPECT_EQ(told.IoErrorCode, 112);
+    EXPECT_EQ(told.SystemError, 28);
+}

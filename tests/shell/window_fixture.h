@@ -28,7 +28,9 @@ inline void TypeInto(TEditBox* edit, const QString& text) {
 }
 
 struct TWindowFixture {
-    TWindowFixture() : shell(QStringLiteral("quilem")), window(shell, output, source) {
+    // The output file on `fileSystem`, which outlives the fixture.
+    explicit TWindowFixture(TFileSystem& fileSystem = SystemFileSystem())
+        : shell(QStringLiteral("quilem")), output(fileSystem), window(shell, output, source) {
         shell.SetMessageBoxes(&boxes);
         window.Host().SetServiceInterval(std::chrono::nanoseconds::zero());
         window.SetAboutBox(aboutBox);

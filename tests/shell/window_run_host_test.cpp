@@ -18,6 +18,7 @@
 #include "every_service.h"
 #include "shell/edit_box.h"
 #include "shell/run_progress_panel.h"
+#include "tests/engine/fake_file_system.h"
 #include "tests/engine/record_support.h"
 #include "tests/support/recording_host.h"
 #include "window_fixture.h"
@@ -61,6 +62,7 @@ private slots:
     void failingRunShowsTheErrorAndReturnsToReady();
     void failingOpenShowsTheIoError();
     void failedWriteLeavesTheWholeRecordsAtOnce();
+    void fullDiskLeavesTheWholeRecordsAndSaysHowMany();
     void startDuringARunStopsIt();
     void stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun();
     void backspaceInAPercentFieldDuringARunDoesNotStopIt();
@@ -193,8 +195,9 @@ void TestWindowRunHost::failingOpenShowsTheIoError() {
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
 }
 
-// A write that fails in the middle of a run (here the file-size limit of `ulimit -f`): what was
-// written reaches the file at once, while the program goes on, and the status is "Ready".
+// A write that fails in the middle of a run (here the file-size limit of `ulimit -f`): the whole
+// records reach the file at once, and no part of the next one, while the program goes on; the box
+// keeps the code's line and says which file, why, and what it holds; the status is "Ready".
 void TestWindowRunHost::failedWriteLeavesTheWholeRecordsAtOnce() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
@@ -213,13 +216,37 @@ void TestWindowRunHost::failedWriteLeavesTheWholeRecordsAtOnce() {
     std::signal(SIGXFSZ, oldHandler);
     QCOMPARE(f.boxes.Shown.size(), 1u);
     QCOMPARE(f.boxes.Shown[0].Kind, bkError);
-    QVERIFY2(f.boxes.Shown[0].Text.startsWith(QStringLiteral("I/O error")), qPrintable(f.boxes.Shown[0].Text));
+    QCOMPARE(f.boxes.Shown[0].Text,
+             QStringLiteral("I/O error 1027.\n%1: File too large; it holds the first 3 whole records.")
+                 .arg(f.PathOf(QStringLiteral("seq.txt"))));
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
     QVERIFY(!f.output.IsOpen());
-    // The limit of 100000 bytes holds three whole records of 30008 and what fitted of the fourth.
-    const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
-    QCOMPARE(file.size(), qsizetype(100000));
-    QCOMPARE(file.left(3 * (4 + 30000 + 4)), RunOfTheEngine(11, 30000, 3));
+    // The limit of 100000 bytes holds three whole records of 30008; what fitted of the fourth is cut off.
+    QCOMPARE(f.FileBytes(QStringLiteral("seq.txt")), RunOfTheEngine(11, 30000, 3));
+}
+
+// A disk that fills inside record 11 of 60: the file keeps the first 10 records and nothing of
+// the 11th, and the box keeps "I/O error 112." and says which file, why, and what it holds.
+void TestWindowRunHost::fullDiskLeavesTheWholeRecordsAndSaysHowMany() {
+    TFakeFileSystem disk;
+    TWindowFixture f(disk);
+    QVERIFY(f.ShowActive());
+    const QString path = f.PathOf(QStringLiteral("out.txt"));
+    f.ChooseOutputFile(path);
+    f.window.Edit1->setText(QStringLiteral("1000"));
+    f.window.Edit2->setText(QStringLiteral("60"));
+    f.source.Seed(5);
+    // Records 1..9 take 1008 bytes, record 10 takes 1009.
+    disk.FreeBytes = 9 * 1008 + 1009 + 500;
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Shown.size(), 1u);
+    QCOMPARE(f.boxes.Shown[0].Kind, bkError);
+    QCOMPARE(
+        f.boxes.Shown[0].Text,
+        QStringLiteral("I/O error 112.\n%1: No space left on device; it holds the first 10 whole records.").arg(path));
+    QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
+    QVERIFY(!f.output.IsOpen());
+    QCOMPARE(QByteArray::fromStdString(disk.Files[path.toStdString()]), RunOfTheEngine(5, 1000, 10));
 }
 
 // Pressed again during a run, the button is Stop: no second run starts inside the first, and the

@@ -1,0 +1,39 @@
+#include "engine/output/record_ends.h"
+
+#include <algorithm>
+
+TRecordEnds::TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord, std::uint32_t count,
+                         std::uint32_t length)
+    : firstRecord_(firstRecord), count_(count) {
+    std::uint32_t number = 1; // the least number of that many digits
+    for (int digits = 1; digits <= 10; ++digits) {
+        recordSize_[digits] = std::max<std::uint64_t>(1, layout.RecordSize(number, length));
+        if (digits < 10)
+            number *= 10;
+    }
+}
+
+// Records of one digit count all have one size: whole groups at a time.
+TWholeRecords TRecordEnds::Within(std::uint64_t size) const {
+    TWholeRecords whole;
+    std::uint64_t number = firstRecord_;
+    std::uint64_t left = count_;
+    std::uint64_t least = 1;
+    for (int digits = 1; digits <= 10 && left > 0; ++digits, least *= 10) {
+        const std::uint64_t most = std::min<std::uint64_t>(least * 10 - 1, UINT32_MAX);
+        if (number > most)
+            continue;
+        const std::uint64_t records = std::min(most - number + 1, left);
+        const std::uint64_t fit = (size - whole.End) / recordSize_[digits];
+        if (fit < records) {
+            whole.Count += fit;
+            whole.End += fit * recordSize_[digits];
+            return whole;
+        }
+        whole.Count += records;
+        whole.End += records * recordSize_[digits];
+        number += records;
+        left -= records;
+    }
+    return whole;
+}

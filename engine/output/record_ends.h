@@ -1,0 +1,31 @@
+#pragma once
+
+// Where the records of a run end in its bytes, for a run that failed: the file keeps only the
+// records that reached it whole, and says how many.
+
+#include <cstdint>
+
+#include "engine/output/record_layout.h"
+
+// The first `Count` records of a run, which end at the byte offset `End`.
+struct TWholeRecords {
+    std::uint64_t Count = 0;
+    std::uint64_t End = 0;
+};
+
+class TRecordEnds {
+public:
+    // `count` records of `length` letters in `layout`, numbered from `firstRecord` (whose last
+    // number fits in 32 bits), from the start of the bytes.
+    TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord, std::uint32_t count, std::uint32_t length);
+
+    // The records that end within the first `size` bytes.
+    TWholeRecords Within(std::uint64_t size) const;
+    std::uint32_t FirstRecord() const { return firstRecord_; }
+
+private:
+    // The size of a record whose number has d digits, 1..10.
+    std::uint64_t recordSize_[11] = {};
+    std::uint32_t firstRecord_;
+    std::uint32_t count_;
+};
