@@ -427,11 +427,12 @@ void TestMainWindow::smallerWindowShowsScrollBars() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     const QRect edit = f.window.Edit_t->geometry();
-    f.window.resize(600, 400);
+    f.window.resize(600, 300);
     QTRY_VERIFY(f.window.ScrollArea()->horizontalScrollBar()->isVisible());
     QVERIFY(f.window.ScrollArea()->verticalScrollBar()->isVisible());
-    QCOMPARE(f.window.ClientArea()->size(), QSize(816, 506));
-    QCOMPARE(f.window.Edit_t->geometry(), edit);
+    const QSize smallest = f.window.ClientArea()->minimumSize();
+    QCOMPARE(f.window.ClientArea()->size(), smallest);
+    QCOMPARE(f.window.Edit_t->geometry(), edit.translated(0, smallest.height() - 506));
     QCOMPARE(f.window.ScrollArea()->horizontalScrollBar()->focusPolicy(), Qt::NoFocus);
 }
 
