@@ -1,7 +1,6 @@
 #include "shell/about_box.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -76,15 +75,6 @@ void TAboutBox::ShowOnce() {
     show();
     activateWindow();
     Button1->setFocus();
-}
-
-void TAboutBox::keyPressEvent(QKeyEvent* event) {
-    // The box has no cancel button, so Escape must not close it as it would close a dialog.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TAboutBox::Button1Click() {

@@ -2,12 +2,11 @@
 
 // The About box: a small window of its own beside the main window, never modal. It is made
 // once at start-up and afterwards only shown and hidden, never destroyed, so its place carries
-// over from one showing to the next. OK, Enter and its close box hide it; Escape does nothing.
+// over from one showing to the next. OK, Enter, Escape and its close box hide it.
 
 #include <QDialog>
 
 class QFrame;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -30,9 +29,6 @@ public:
     QLabel* Label3;
     QLabel* Label4;
     QLabel* Label5;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Button1Click();

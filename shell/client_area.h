@@ -2,8 +2,10 @@
 
 // The main window's client area between the menu bar and the status bar, laid out in pixels
 // as it was designed: each control keeps its designed distance from the top edge, or, when it
-// is anchored to the bottom, from the bottom edge. The area never gets smaller than its design;
-// the scroll area around it shows scroll bars instead.
+// is anchored to the bottom, from the bottom edge. The area may get smaller than its design, so
+// that the window fits a small screen or a large scale with Start in sight, down to the size at
+// which a control would leave it or come up over one above it; below that, the scroll area
+// around it shows scroll bars.
 
 #include <vector>
 
@@ -35,6 +37,7 @@ private:
     };
 
     void Arrange(const TPlacement& placement) const;
+    void UpdateMinimum();
 
     std::vector<TPlacement> placements_;
 };

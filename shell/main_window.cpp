@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -261,10 +263,16 @@ void TForm1::CreateStatusBar() {
     StatusBar1->addPermanentWidget(progressPanel_);
     seedLabel_ = new QLabel;
     seedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Selected and copied with the mouse (its menu has Copy). It takes no focus, so that a click
-    // on it leaves the field being edited alone, as a click on the status bar does.
+    // Selected with the mouse, or copied whole, as the number that --seed takes, from its menu.
+    // It takes no focus, so that a click on it leaves the field being edited alone, as a click
+    // on the status bar does.
     seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     seedLabel_->setFocusPolicy(Qt::NoFocus);
+    copySeed_ = new QAction(QStringLiteral("Copy seed"), seedLabel_);
+    connect(copySeed_, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(QString::number(shownSeed_)); });
+    seedLabel_->addAction(copySeed_);
+    seedLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
     seedLabel_->hide();
     StatusBar1->addPermanentWidget(seedLabel_);
     setStatusBar(StatusBar1);
@@ -354,6 +362,7 @@ void TForm1::RunFromWindow() {
         throw;
     }
     runGoingOn_ = false;
+    BindNextOutput();
     RunAtRest();
 }
 
@@ -363,6 +372,11 @@ void TForm1::AfterFailedRun() noexcept {
     // too, the run's own failure is the one to report.
     try {
         output_.ReleaseWholeRecords();
+    } catch (...) {
+    }
+    // The file is released by now, so binding the next one cannot fail.
+    try {
+        BindNextOutput();
     } catch (...) {
     }
     SetStatus(QString::fromLatin1(kReadyStatus));
@@ -383,7 +397,8 @@ void TForm1::RunAtRest() {
     progressPanel_->hide();
     Button1->setText(QStringLiteral("Start"));
     if (host_.LastProgress()) {
-        seedLabel_->setText(QStringLiteral("seed %1").arg(runSeed_));
+        shownSeed_ = runSeed_;
+        seedLabel_->setText(QStringLiteral("seed %1").arg(shownSeed_));
         seedLabel_->show();
     }
 }
@@ -421,8 +436,22 @@ void TForm1::Edit2Exit(Qt::FocusReason reason) {
     });
 }
 
+// The run that is writing keeps its file to its end, whatever is chosen meanwhile (the very
+// same file included): binding now would release that file under the run. The choice is for
+// the next run, and is bound as soon as this one has ended.
 void TForm1::Save1Click() {
-    shell_.Handle([this] { SaveCommand(*ApriFileScrittura, output_, shell_); });
+    shell_.Handle([this] {
+        std::string name = SaveCommand(*ApriFileScrittura, shell_);
+        if (runGoingOn_)
+            nextOutput_ = std::move(name);
+        else
+            output_.Bind(name);
+    });
+}
+
+void TForm1::BindNextOutput() {
+    if (std::optional<std::string> name = std::exchange(nextOutput_, std::nullopt))
+        output_.Bind(*name);
 }
 
 void TForm1::Exit1Click() {

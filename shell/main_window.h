@@ -6,8 +6,9 @@
 // for another control, and closing it only asks the shell to end the program.
 //
 // One run at a time: while a run writes, Start reads Stop, and pressing it, closing the window
-// or File > Exit ends the run after the record being written. The status bar shows the run's
-// progress, and after the run the seed with which the command line repeats it.
+// or File > Exit ends the run after the record being written; File > Save chooses the file of
+// the next run. The status bar shows the run's progress, and after the run the seed with which
+// the command line repeats it.
 //
 // The window owns its components, the save-file dialog among them; the shell, the output file,
 // the random source and the About box are the program's.
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QMainWindow>
@@ -114,8 +116,10 @@ public:
     // 0 shows it at every chance the run gives: tests that look at each step.
     void SetProgressInterval(std::chrono::milliseconds interval) { progressTimer_.setInterval(interval); }
     TRunProgressPanel* ProgressPanel() const { return progressPanel_; }
-    // "seed 123456789" after a run that wrote; selectable with the mouse, to copy.
+    // "seed 123456789" after a run that wrote; selectable with the mouse, and its context menu
+    // holds CopySeed, which copies the number alone.
     QLabel* SeedLabel() const { return seedLabel_; }
+    QAction* CopySeed() const { return copySeed_; }
 
     TApplicationShell& Shell() const { return shell_; }
     TWindowRunHost& Host() { return host_; }
@@ -140,6 +144,8 @@ private:
     // After a run that failed or was abandoned: its whole records to the file, and at rest.
     void AfterFailedRun() noexcept;
     void ShowProgress();
+    // Binds the file that File > Save chose while a run was writing, now that it has ended.
+    void BindNextOutput();
     // The frame that the desktop is likely to draw, until it has drawn one.
     QMargins EstimatedFrame() const;
     bool ApplyRule(TEditBox& edit, TRule rule);
@@ -158,9 +164,14 @@ private:
     QLabel* statusPanel_ = nullptr;
     TRunProgressPanel* progressPanel_ = nullptr;
     QLabel* seedLabel_ = nullptr;
+    QAction* copySeed_ = nullptr;
     QTimer progressTimer_;
     bool runGoingOn_ = false;
+    // The name File > Save gave during the run, for the next run.
+    std::optional<std::string> nextOutput_;
     std::uint32_t runSeed_ = 0;
+    // The seed that the status bar shows, which Copy seed copies.
+    std::uint32_t shownSeed_ = 0;
     std::chrono::steady_clock::time_point runBegan_;
     // The window is fitted into the screen again once the desktop has drawn its frame.
     bool fittedToFrame_ = false;

@@ -1,19 +1,17 @@
 #include "shell/menu_commands.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 #include <QWidget>
 
-#include "engine/output/output_file.h"
 #include "shell/application_shell.h"
+#include "shell/document_opener.h"
 #include "shell/help_document.h"
 #include "shell/output_name.h"
 #include "shell/program_folder.h"
 #include "shell/save_dialog.h"
 
-void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& shell) {
+std::string SaveCommand(TSaveDialog& dialog, TApplicationShell& shell) {
     // Cancel too goes on with the name that the dialog still holds.
     dialog.Execute();
     const std::string outputName = WithTextExtension(QFile::encodeName(dialog.FileName()).toStdString());
@@ -24,7 +22,7 @@ void SaveCommand(TSaveDialog& dialog, TOutputFile& output, TApplicationShell& sh
         if (answer == caNo)
             dialog.SetFileName(QString());
     }
-    output.Bind(outputName);
+    return outputName;
 }
 
 void ExitCommand(QWidget& window, TApplicationShell& shell) {
@@ -40,8 +38,12 @@ void HelpCommand(TApplicationShell& shell) {
     // A viewer started for a missing file would report it; the program itself says nothing.
     if (document.isEmpty())
         return;
-    // A file URL, never a bare path: no folder name can pass for an option of the viewer.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(document)))
-        shell.InformationBox(QStringLiteral("The desktop has no program to open the help with. It is here:\n") +
-                             QDir::toNativeSeparators(document));
+    OpenDocument(document, shell, [&shell, document](TOpenFailure failure) {
+        const QString where = QStringLiteral(" It is here:\n") + QDir::toNativeSeparators(document);
+        shell.Handle([&shell, failure, &where] {
+            shell.InformationBox(failure == ofNoOpener
+                                     ? QStringLiteral("The desktop has no program to open the help with.") + where
+                                     : QStringLiteral("The desktop could not open the help.") + where);
+        });
+    });
 }

@@ -125,20 +125,18 @@ void TestAboutBox::secondInfoChangesNothingEvenBehindTheMainWindow() {
 void TestAboutBox::endingAShowing_data() {
     QTest::addColumn<TEnding>("ending");
     QTest::addColumn<int>("key");
-    QTest::addColumn<bool>("hides");
 
-    QTest::newRow("ok_clicked") << enClickOk << 0 << true;
-    QTest::newRow("return_presses_ok") << enKey << int(Qt::Key_Return) << true;
-    QTest::newRow("keypad_enter_presses_ok") << enKey << int(Qt::Key_Enter) << true;
-    QTest::newRow("close_box_hides") << enCloseBox << 0 << true;
-    QTest::newRow("escape_does_nothing") << enKey << int(Qt::Key_Escape) << false;
+    QTest::newRow("ok_clicked") << enClickOk << 0;
+    QTest::newRow("return_presses_ok") << enKey << int(Qt::Key_Return);
+    QTest::newRow("keypad_enter_presses_ok") << enKey << int(Qt::Key_Enter);
+    QTest::newRow("close_box_hides") << enCloseBox << 0;
+    QTest::newRow("escape_hides") << enKey << int(Qt::Key_Escape);
 }
 
 // The user moves the box, tries to end the showing, and once it is hidden asks for it again.
 void TestAboutBox::endingAShowing() {
     QFETCH(TEnding, ending);
     QFETCH(int, key);
-    QFETCH(bool, hides);
 
     Info();
     QVERIFY(QTest::qWaitForWindowActive(box_));
@@ -157,9 +155,7 @@ void TestAboutBox::endingAShowing() {
         break;
     }
     QApplication::processEvents();
-    QCOMPARE(box_->isVisible(), !hides);
-    if (!hides)
-        return;
+    QVERIFY(!box_->isVisible());
     // As the desktop does when a window goes away, and the box must come back from behind.
     main_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(main_));

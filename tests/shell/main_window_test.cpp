@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -22,6 +21,7 @@
 #include "shell/client_area.h"
 #include "shell/edit_box.h"
 #include "shell/fonts.h"
+#include "shell/program_folder.h"
 #include "shell/save_dialog.h"
 #include "window_fixture.h"
 
@@ -49,10 +49,6 @@ void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 
 class TestMainWindow : public QObject {
     Q_OBJECT
-
-public slots:
-    // Stands in for the desktop's viewer of the help document.
-    void Open(const QUrl&) {}
 
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
@@ -281,7 +277,9 @@ void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone() {
     QFETCH(QString, item);
     QFETCH(QKeySequence, keys);
     TWindowFixture f;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+    // Where no help document lies, F1 starts no viewer.
+    QVERIFY(QDir::setCurrent(f.dir.path()));
+    SetProgramFolder(f.dir.path());
     QVERIFY(f.ShowActive());
     f.window.ApriFileScrittura->SetNextCancel();
     f.boxes.Answers = {caNo};
@@ -291,7 +289,7 @@ void TestMainWindow::shortcutsWorkFromAFieldAndLeaveItAlone() {
     connect(action, &QAction::triggered, [&triggered] { ++triggered; });
     TypeInto(f.window.Edit_a, QStringLiteral("abc"));
     QTest::keySequence(QApplication::focusWidget(), keys);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    SetProgramFolder(QString());
     QCOMPARE(triggered, 1);
     QVERIFY(!f.boxes.Texts().contains(kNotAllowed));
     QCOMPARE(f.window.Edit_a->text(), QStringLiteral("abc"));
@@ -429,11 +427,12 @@ void TestMainWindow::smallerWindowShowsScrollBars() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     const QRect edit = f.window.Edit_t->geometry();
-    f.window.resize(600, 400);
+    f.window.resize(600, 300);
     QTRY_VERIFY(f.window.ScrollArea()->horizontalScrollBar()->isVisible());
     QVERIFY(f.window.ScrollArea()->verticalScrollBar()->isVisible());
-    QCOMPARE(f.window.ClientArea()->size(), QSize(816, 506));
-    QCOMPARE(f.window.Edit_t->geometry(), edit);
+    const QSize smallest = f.window.ClientArea()->minimumSize();
+    QCOMPARE(f.window.ClientArea()->size(), smallest);
+    QCOMPARE(f.window.Edit_t->geometry(), edit.translated(0, smallest.height() - 506));
     QCOMPARE(f.window.ScrollArea()->horizontalScrollBar()->focusPolicy(), Qt::NoFocus);
 }
 

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -14,6 +14,7 @@
 
 #include "box_driver.h"
 #include "every_service.h"
+#include "shell/document_opener.h"
 #include "shell/edit_box.h"
 #include "shell/program_folder.h"
 #include "window_fixture.h"
@@ -24,16 +25,46 @@ namespace {
 
 const QByteArray kEarlierContent = "earlier content";
 
-// Stands in for the desktop's viewer: notes each file it is asked to open.
-class TViewer : public QObject {
-    Q_OBJECT
-
+// Stands in for the desktop's opener, first on the PATH: a script that notes each document it
+// is asked to open in a log and then does what the test tells it (by default, ends with 0).
+class TFakeOpener {
 public:
-    QList<QUrl> opened;
+    TFakeOpener() { Behave(QStringLiteral("exit 0")); }
 
-public slots:
-    void Open(const QUrl& url) { opened << url; }
+    QString Folder() const { return dir_.path(); }
+    // The script's lines after the one that notes the document.
+    void Behave(const QString& lines) {
+        QFile script(dir_.filePath(QString::fromLatin1(kDocumentOpener)));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(LogPath()) + "'\n" + lines.toUtf8() +
+                     "\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QList<QUrl> Opened() const {
+        QFile log(LogPath());
+        QList<QUrl> opened;
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : log.readAll().split('\n'))
+                if (!line.isEmpty())
+                    opened << QUrl::fromEncoded(line);
+        return opened;
+    }
+    void Forget() {
+        QFile::remove(LogPath());
+        Behave(QStringLiteral("exit 0"));
+    }
+
+private:
+    QString LogPath() const { return dir_.filePath(QStringLiteral("opened.log")); }
+
+    QTemporaryDir dir_;
 };
+
+// The opener's process has ended and is gone.
+bool OpenerEnded(const TWindowFixture& f) {
+    return f.shell.findChildren<QProcess*>().isEmpty();
+}
 
 // Makes the entries under `root`, with the folders they lie in; a name ending in "/" is a
 // folder, any other a file that holds kEarlierContent.
@@ -180,8 +211,8 @@ class TestMenuCommands : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    void init() { viewer_.opened.clear(); }
+    void cleanupTestCase() { qputenv("PATH", path_); }
+    void init() { opener_.Forget(); }
     void cleanup() { SetProgramFolder(QString()); }
 
     void saveThenStart_data();
@@ -190,6 +221,7 @@ private slots:
     void overwriteQuestionWithTheRealBox();
     void cancelAfterARunAsksAgain_data();
     void cancelAfterARunAsksAgain();
+    void saveDuringARun_data();
     void saveDuringARun();
     void exit_data();
     void exit();
@@ -199,13 +231,16 @@ private slots:
     void helpIsLookedForInTheFolderChosenBySave();
     void helpBesideTheProgramAfterASaveIntoAnotherFolder();
     void helpWithoutALauncherSaysWhereTheManualIs();
+    void helpWhenTheOpenerFailsSaysWhereTheManualIs_data();
+    void helpWhenTheOpenerFailsSaysWhereTheManualIs();
 
 private:
-    TViewer viewer_;
+    TFakeOpener opener_;
+    const QByteArray path_ = qgetenv("PATH");
 };
 
 void TestMenuCommands::initTestCase() {
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer_, "Open");
+    qputenv("PATH", QFile::encodeName(opener_.Folder()) + ":" + path_);
 }
 
 void TestMenuCommands::saveThenStart_data() {
@@ -311,37 +346,78 @@ void TestMenuCommands::cancelAfterARunAsksAgain() {
     QCOMPARE(f.boxes.Texts(), QStringList({kEnd, kAskSeq, nextStartSays}));
 }
 
-// The run has the file open when Save binds another name: the first file keeps the records that
-// were whole (none, inside record 1), the run fails at its next write, and the next Start writes
-// the new name.
+// File > Save while a run writes "first.txt", inside its first record: the run writes its
+// file to its end whatever is chosen, and the choice is for the next run.
+struct TSaveDuringARunCase {
+    const char* Name;
+    QString chosen; // empty: Cancel
+    TConfirmAnswer answer;
+    QStringList boxes;
+    QString nextStartWrites; // empty: the next Start says that no file is chosen
+};
+
+const TSaveDuringARunCase kSaveDuringARunCases[] = {
+    {"cancel_changes_nothing", "", caYes, {"The file first.txt already exists. Overwrite?", kEnd}, "first.txt"},
+    {"another_file_is_for_the_next_run", "second", caYes, {kEnd}, "second.txt"},
+    {"same_file_with_yes_leaves_it_whole",
+     "first",
+     caYes,
+     {"The file first.txt already exists. Overwrite?", kEnd},
+     "first.txt"},
+    {"same_file_with_no_withdraws_the_choice",
+     "first",
+     caNo,
+     {"The file first.txt already exists. Overwrite?", kEnd},
+     ""},
+};
+
+void TestMenuCommands::saveDuringARun_data() {
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(std::size(kSaveDuringARunCases)); ++row)
+        QTest::newRow(kSaveDuringARunCases[row].Name) << row;
+}
+
 void TestMenuCommands::saveDuringARun() {
+    QFETCH(int, row);
+    const TSaveDuringARunCase& c = kSaveDuringARunCases[row];
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     f.ChooseOutputFile(f.PathOf(QStringLiteral("first")));
     f.window.Edit1->setText(QStringLiteral("3000"));
     f.window.Edit2->setText(QStringLiteral("3"));
+    f.boxes.Answers = {c.answer};
     bool saved = false;
     {
         TEveryService user([&] {
             if (!saved && f.output.IsOpen()) {
                 saved = true;
-                f.ChooseOutputFile(f.PathOf(QStringLiteral("second")));
+                if (c.chosen.isEmpty())
+                    f.window.ApriFileScrittura->SetNextCancel();
+                else
+                    f.window.ApriFileScrittura->SetNextFileName(f.PathOf(c.chosen));
+                f.window.Save1->trigger();
             }
         });
         QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     }
 
     QVERIFY(saved);
-    QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
-    QCOMPARE(f.window.OutputFileName(), f.PathOf(QStringLiteral("second")));
+    QCOMPARE(f.boxes.Texts(), c.boxes);
     QVERIFY(!f.output.IsOpen());
-    QVERIFY(QFile::exists(f.PathOf(QStringLiteral("first.txt"))));
-    QCOMPARE(f.FileBytes(QStringLiteral("first.txt")), QByteArray());
+    const qsizetype threeRecords = 3 * (4 + 3000 + 4);
+    QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
     QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
 
+    f.boxes.Shown.clear();
+    f.window.Edit2->setText(QStringLiteral("1"));
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
-    QCOMPARE(f.boxes.Texts().back(), kEnd);
-    QCOMPARE(f.FileBytes(QStringLiteral("second.txt")).size(), qsizetype(3 * (4 + 3000 + 4)));
+    if (c.nextStartWrites.isEmpty()) {
+        QCOMPARE(f.boxes.Texts(), QStringList{kNotSelected});
+        QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
+    } else {
+        QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
+        QVERIFY(IsOneRecord(f.FileBytes(c.nextStartWrites), 3000));
+    }
 }
 
 void TestMenuCommands::exit_data() {
@@ -441,10 +517,14 @@ void TestMenuCommands::help() {
 
     f.window.Help2->trigger();
 
-    const QList<QUrl> expected{QUrl::fromLocalFile(f.PathOf(opened))};
-    QCOMPARE(viewer_.opened, opened.isEmpty() ? QList<QUrl>() : expected);
-    if (!opened.isEmpty())
-        qInfo() << "Help > Help opened" << viewer_.opened.constFirst().toString();
+    if (opened.isEmpty()) {
+        QVERIFY(OpenerEnded(f));
+    } else {
+        QTRY_COMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(opened))});
+        QTRY_VERIFY(OpenerEnded(f));
+        qInfo() << "Help > Help opened" << opener_.Opened().constFirst().toString();
+    }
+    QCOMPARE(opener_.Opened().isEmpty(), opened.isEmpty());
     QVERIFY(f.boxes.Shown.empty());
     QVERIFY(f.window.isVisible());
     QCOMPARE(QApplication::activeWindow(), &f.window);
@@ -460,8 +540,8 @@ void TestMenuCommands::helpIsLookedForInTheFolderChosenBySave() {
 
     f.window.Help2->trigger();
 
-    QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(chosenFolder + "/VODIDI_ravu.chm")});
-    QCOMPARE(viewer_.opened.constFirst().toLocalFile(), chosenFolder + "/VODIDI_ravu.chm");
+    QTRY_COMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(chosenFolder + "/VODIDI_ravu.chm")});
+    QCOMPARE(opener_.Opened().constFirst().toLocalFile(), chosenFolder + "/VODIDI_ravu.chm");
 }
 
 // Started from its own folder, where the help file lies: a Save into another folder moves the
@@ -477,9 +557,9 @@ void TestMenuCommands::helpBesideTheProgramAfterASaveIntoAnotherFolder() {
 
     f.window.Help2->trigger();
 
-    QCOMPARE(viewer_.opened, QList<QUrl>{QUrl::fromLocalFile(programFolder + "/VODIDI_ravu.chm")});
-    QCOMPARE(viewer_.opened.constFirst().toLocalFile(), programFolder + "/VODIDI_ravu.chm");
-    qInfo() << "Help > Help opened" << viewer_.opened.constFirst().toString();
+    QTRY_COMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(programFolder + "/VODIDI_ravu.chm")});
+    QCOMPARE(opener_.Opened().constFirst().toLocalFile(), programFolder + "/VODIDI_ravu.chm");
+    qInfo() << "Help > Help opened" << opener_.Opened().constFirst().toString();
 }
 
 // A desktop without a launcher for documents (no xdg-open on the path): one box says where the
@@ -491,19 +571,50 @@ void TestMenuCommands::helpWithoutALauncherSaysWhereTheManualIs() {
     MakeEntries(f.dir.path(), {"cwd/", "usr/bin/", "empty path/", installed});
     QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
     SetProgramFolder(f.PathOf(QStringLiteral("usr/bin")));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(f.PathOf(QStringLiteral("empty path"))));
 
     f.window.Help2->trigger();
 
     qputenv("PATH", path);
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &viewer_, "Open");
-    QCOMPARE(f.boxes.Texts(),
-             QStringList{QStringLiteral("The desktop has no program to open the help with. It is here:\n") +
-                         f.PathOf(installed)});
+    QTRY_COMPARE(f.boxes.Texts(),
+                 QStringList{QStringLiteral("The desktop has no program to open the help with. It is here:\n") +
+                             f.PathOf(installed)});
     QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
     QVERIFY(f.window.isVisible());
+}
+
+// An opener that is there but fails: xdg-open without a browser ends with status 3 and says why
+// on stderr alone. The box comes once the opener has ended, while the window goes on.
+void TestMenuCommands::helpWhenTheOpenerFailsSaysWhereTheManualIs_data() {
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("says");
+    const QString couldNot = QStringLiteral("The desktop could not open the help.");
+    QTest::newRow("no_viewer_for_the_kind_of_file")
+        << QStringLiteral("echo 'xdg-open: no method available for opening' >&2; exit 3") << couldNot;
+    QTest::newRow("file_not_found_status_2") << QStringLiteral("exit 2") << couldNot;
+    QTest::newRow("opener_killed_by_a_signal") << QStringLiteral("kill -KILL $$") << couldNot;
+}
+
+void TestMenuCommands::helpWhenTheOpenerFailsSaysWhereTheManualIs() {
+    QFETCH(QString, behaviour);
+    QFETCH(QString, says);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    const QString installed = QStringLiteral("usr/share/doc/quilem/manual.html");
+    MakeEntries(f.dir.path(), {"cwd/", "usr/bin/", installed});
+    QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
+    SetProgramFolder(f.PathOf(QStringLiteral("usr/bin")));
+    opener_.Behave(behaviour);
+
+    f.window.Help2->trigger();
+
+    // Help > Help has handed back before the opener has ended.
+    QVERIFY(f.boxes.Shown.empty());
+    QTRY_COMPARE(f.boxes.Texts(), QStringList{says + QStringLiteral(" It is here:\n") + f.PathOf(installed)});
+    QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
+    QCOMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(installed))});
+    QTRY_VERIFY(OpenerEnded(f));
 }
 
 QTEST_MAIN(TestMenuCommands)

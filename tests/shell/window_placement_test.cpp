@@ -3,10 +3,16 @@
 
 #include "shell/window_placement.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 
+#include "shell/edit_box.h"
 #include "window_fixture.h"
 
 namespace {
@@ -23,6 +29,7 @@ private slots:
     void fitIntoArea();
     void mainWindowOpensInsideTheAvailableArea();
     void mainWindowKeepsItsDesignWhereItFits();
+    void everyControlIsInSightWithoutScrolling();
 };
 
 void TestWindowPlacement::fitIntoArea_data() {
@@ -74,6 +81,28 @@ void TestWindowPlacement::mainWindowKeepsItsDesignWhereItFits() {
         QSKIP("the designed place does not fit this screen");
     QCOMPARE(f.window.pos(), kDesignedPosition);
     QCOMPARE(f.window.size(), f.window.DesignedSize());
+}
+
+// However large the scale, the window fits and shows Start and every field without scroll bars,
+// and no control covers another.
+void TestWindowPlacement::everyControlIsInSightWithoutScrolling() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QVERIFY(f.window.screen()->availableGeometry().contains(f.window.frameGeometry()));
+    QVERIFY(!f.window.ScrollArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(!f.window.ScrollArea()->verticalScrollBar()->isVisible());
+    const QRect inSight = f.window.ScrollArea()->viewport()->rect();
+    const QList<QWidget*> controls = {f.window.Button1, f.window.Edit1,  f.window.Edit2,  f.window.Edit_a,
+                                      f.window.Edit_c,  f.window.Edit_g, f.window.Edit_t, f.window.rna,
+                                      f.window.Label1,  f.window.Label2, f.window.Label6, f.window.Label7,
+                                      f.window.Label10, f.window.Image2};
+    for (QWidget* control : controls) {
+        const QRect shown(control->mapTo(f.window.ScrollArea()->viewport(), QPoint(0, 0)), control->size());
+        QVERIFY2(inSight.contains(shown), qPrintable(control->objectName()));
+        for (QWidget* other : controls)
+            QVERIFY2(other == control || !control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + " covers " + other->objectName()));
+    }
 }
 
 QTEST_MAIN(TestWindowPlacement)

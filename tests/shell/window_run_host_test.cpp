@@ -7,10 +7,13 @@
 #include <sys/resource.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "box_driver.h"
 #include "engine/draw/sequence_generator.h"
@@ -68,7 +71,7 @@ private slots:
     void backspaceInAPercentFieldDuringARunDoesNotStopIt();
     void progressShowsTheRecordsDone();
     void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
-    void saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile();
+    void saveInsideARecordChoosesTheFileOfTheNextRun();
     void serviceEventsIsThrottled();
 };
 
@@ -321,8 +324,29 @@ void TestWindowRunHost::stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun() {
     const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
     QCOMPARE(file.size(), qsizetype(3 * (4 + 20000 + 4)));
 
-    // As the manual tells: the seed and the values in the fields, on the command line.
-    const QString seed = f.window.SeedLabel()->text().section(u' ', 1);
+    // As the manual tells: a right click on the seed, Copy seed, and the seed with the values in
+    // the fields on the command line.
+    QStringList menuItems;
+    QTimer menuWatch;
+    menuWatch.setInterval(10);
+    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        menuWatch.stop();
+        for (QAction* item : menu->actions())
+            menuItems << item->text();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().constFirst()).center());
+    });
+    menuWatch.start();
+    QGuiApplication::clipboard()->clear();
+    // Through the window, as the desktop hands a click over, so that the press opens the menu.
+    QLabel* seedLabel = f.window.SeedLabel();
+    QTest::mouseClick(f.window.windowHandle(), Qt::RightButton, {},
+                      seedLabel->mapTo(&f.window, seedLabel->rect().center()));
+    QTRY_COMPARE(menuItems, QStringList{"Copy seed"});
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), QString::number(seedAtStart));
+    const QString seed = QGuiApplication::clipboard()->text();
     QProcess cli;
     cli.start(QStringLiteral(QUILEM_CLI_PATH), {"-q", "-o", f.PathOf(QStringLiteral("cli.txt")), "-s", seed, "-a", "40",
                                                 "-c", "10", "-g", "10", "-t", "40", "-l", "20000", "-n", "3", "--rna"});
@@ -414,9 +438,9 @@ void TestWindowRunHost::fieldsEditedDuringARunTakeEffectFromTheNextRecord() {
     QCOMPARE(lines[4], QByteArray(2000, 't') + "\r"); // the second, read after the edit
 }
 
-// File > Save at the 1000th letter of record 2: the old file keeps record 1 alone, whole, and
-// the run ends at its next write with the file taken away.
-void TestWindowRunHost::saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile() {
+// File > Save at the 1000th letter of record 2: the run goes on writing the old file, byte for
+// byte as it would have, and the new name waits for the next run.
+void TestWindowRunHost::saveInsideARecordChoosesTheFileOfTheNextRun() {
     TWindowFixture f;
     QVERIFY(f.ShowActive());
     f.ChooseOutputFile(f.PathOf(QStringLiteral("old.txt")));
@@ -425,7 +449,7 @@ void TestWindowRunHost::saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile() {
     TRandomSource expected;
     expected.Seed(5);
     const TPool pool = BuildPool({25, 25, 25, 25}, false, expected);
-    const QByteArray record1 = Record(1, QByteArray::fromStdString(BuildSequence(pool, 2000, expected, [] {})));
+    BuildSequence(pool, 2000, expected, [] {});
     for (int draw = 0; draw < 100 + 1000; ++draw)
         expected.Draw(1);
     f.source.Seed(5);
@@ -438,10 +462,11 @@ void TestWindowRunHost::saveInsideARecordLeavesOnlyWholeRecordsInTheOldFile() {
     });
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
     QVERIFY(saved);
-    QCOMPARE(f.boxes.Texts(), QStringList({"I/O error 103."}));
+    QCOMPARE(f.boxes.Texts(), QStringList({"End."}));
     QCOMPARE(f.window.StatusText(), QStringLiteral("Ready"));
-    QCOMPARE(f.FileBytes(QStringLiteral("old.txt")), record1);
+    QCOMPARE(f.FileBytes(QStringLiteral("old.txt")), RunOfTheEngine(5, 2000, 3));
     QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("new.txt"))));
+    QCOMPARE(f.output.Name(), f.PathOf(QStringLiteral("new.txt")).toStdString());
 }
 
 void TestWindowRunHost::serviceEventsIsThrottled() {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The workflow on 2 cores: 8 slices of a 200,000 x 150 run, joined, must be the single run; the
-# same folder with another seed, length and options must make the slices and the join again; and
-# 4 compressed slices joined are one BGZF file of the same run, once decompressed.
+# same folder with another seed, length and options must make the slices and the join again;
+# length 0 joins to the empty file of the single run; and 4 compressed slices joined are one BGZF
+# file of the same run, once decompressed, and for length 0 the single run's file.
 # slices_test.sh QUILEM_CLI WORKFLOW_FOLDER
 set -eu
 cli=$1
@@ -26,6 +27,8 @@ first=$(sha256sum < "$folder/joined.fa")
 workflow 43 150 200000 --fasta
 [ "$(sha256sum < "$folder/joined.fa")" != "$first" ]
 workflow 43 100 200000 "--fasta --rna"
+workflow 42 0 200000 --fasta
+[ ! -s "$folder/joined.fa" ]
 
 # Compressed slices joined: one BGZF file of the same run.
 cd "$folder"
@@ -34,3 +37,7 @@ snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --qu
 "$cli" -q -s 42 -l 150 -n 200000 --fasta -o single.fa
 bgzip -t joined.fa.gz
 [ "$(zcat joined.fa.gz | sha256sum)" = "$(sha256sum < single.fa)" ]
+snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --quiet \
+    --config cli="$cli" output=empty.fa.gz seed=42 length=0 count=1000 slices=4 options=--fasta
+"$cli" -q -s 42 -l 0 -n 1000 --fasta -o single.fa.gz
+cmp empty.fa.gz single.fa.gz
