@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
+#include <vector>
 
 #include "engine/run/batch_run.h"
 
@@ -31,4 +33,41 @@ std::optional<TRecordRepeat> FirstRepeatedRecord(std::uint32_t length, std::uint
     if (first > last || record > last)
         return std::nullopt;
     return TRecordRepeat{static_cast<std::uint32_t>(record), static_cast<std::uint32_t>(record - period)};
+}
+
+std::optional<std::uint32_t> FirstRecordReusingDraws(const TRecordShape& shape, std::uint32_t first,
+                                                     std::uint32_t last) {
+    if (const auto length = shape.UniformLength())
+        return FirstRecordReusingDraws(*length, first, last);
+    const auto reusing = shape.FirstReusingDraws();
+    if (first > last || !reusing || *reusing > last)
+        return std::nullopt;
+    return std::max(first, *reusing);
+}
+
+std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std::uint32_t first, std::uint32_t last) {
+    if (const auto length = shape.UniformLength())
+        return FirstRepeatedRecord(*length, first, last);
+    // A record that repeats an earlier one reuses draws, so most shapes stop here.
+    if (!FirstRecordReusingDraws(shape, first, last))
+        return std::nullopt;
+    // Every record up to the last, keyed by its length and its start state (the draws before it
+    // modulo 2^32): equal keys are equal records, and sorted by key and then by number, each
+    // record follows the nearest earlier one that it equals.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
+    keys.reserve(last);
+    for (std::uint32_t number = 1;; ++number) {
+        const std::uint64_t state = shape.DrawsBefore(number) % kPeriod;
+        keys.emplace_back(std::uint64_t{shape.Length(number)} << 32 | state, number);
+        if (number == last)
+            break;
+    }
+    std::sort(keys.begin(), keys.end());
+    std::optional<TRecordRepeat> repeat;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const auto [key, number] = keys[i];
+        if (key == keys[i - 1].first && number >= first && (!repeat || number < repeat->Record))
+            repeat = TRecordRepeat{number, keys[i - 1].second};
+    }
+    return repeat;
 }

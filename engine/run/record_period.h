@@ -10,9 +10,16 @@
 //   that divides the draws, each record repeats the one 2^(32 - v) before it, and none repeats an
 //   earlier one that is nearer. With an odd number of draws that is 2^32 records: no record number
 //   of 32 bits gets that far.
+// With records of different lengths (a shape, record_shape.h) the same holds record by record:
+// record k starts DrawsBefore(k) draws after the seed, and records j < k are equal exactly when
+// they have the same length and DrawsBefore(k) - DrawsBefore(j) is a multiple of 2^32. That
+// difference is at least 2^32, so a record that equals an earlier one also reuses draws: no
+// record before FirstReusingDraws can repeat one.
 
 #include <cstdint>
 #include <optional>
+
+#include "engine/run/record_shape.h"
 
 // The first of records first..last (of `length` letters) that takes a draw past the 2^32-th;
 // nothing when none does.
@@ -29,3 +36,12 @@ struct TRecordRepeat {
 // The first of records first..last that equals an earlier record of the run; nothing when none
 // does.
 std::optional<TRecordRepeat> FirstRepeatedRecord(std::uint32_t length, std::uint32_t first, std::uint32_t last);
+
+// The same for the records first..last (1..shape.Count()) of a shape, which agree with the ones
+// above on a Uniform shape. For a named shape the first is read from the shape; the repeat is
+// found by sorting the records up to `last` by length and start state, O(N log N) in time and
+// 16 bytes a record for the while, and only when some record of the slice reuses draws. The
+// earlier record named is the nearest one that it equals.
+std::optional<std::uint32_t> FirstRecordReusingDraws(const TRecordShape& shape, std::uint32_t first,
+                                                     std::uint32_t last);
+std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std::uint32_t first, std::uint32_t last);

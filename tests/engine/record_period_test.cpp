@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,5 +72,117 @@ TEST(RecordPeriod, IsTheFactorOfTwoMissingFromTheDraws) {
     // 2^32 draws a record: every record starts where the one before it started.
     EXPECT_EQ(RecordPeriod(4294967196u), 1u);
 }
+
+// A named shape of `count` records of one length.
+TRecordShape SameLengths(std::uint32_t length, std::uint32_t count) {
+    TRecordShape shape;
+    for (std::uint32_t number = 1; number <= count; ++number)
+        shape.Add(std::to_string(number), length);
+    return shape;
+}
+
+struct TUniformCase {
+    const char* Name;
+    std::uint32_t Length;
+    std::uint32_t First;
+    std::uint32_t Count;
+};
+
+class RecordPeriodOfUniformShapes : public testing::TestWithParam<TUniformCase> {};
+
+// The rules for a shape, on a Uniform shape and on a named one of equal lengths, say what the
+// rules for one length say.
+TEST_P(RecordPeriodOfUniformShapes, AgreeWithTheRulesForOneLength) {
+    const TUniformCase& c = GetParam();
+    const std::uint32_t last = c.First + c.Count - 1;
+    const auto reusing = FirstRecordReusingDraws(c.Length, c.First, last);
+    const auto repeat = FirstRepeatedRecord(c.Length, c.First, last);
+    for (const TRecordShape& shape : {TRecordShape::Uniform(c.Length, last), SameLengths(c.Length, last)}) {
+        EXPECT_EQ(FirstRecordReusingDraws(shape, c.First, last), reusing) << shape.Named();
+        const auto general = FirstRepeatedRecord(shape, c.First, last);
+        ASSERT_EQ(general.has_value(), repeat.has_value()) << shape.Named();
+        if (repeat) {
+            EXPECT_EQ(general->Record, repeat->Record) << shape.Named();
+            EXPECT_EQ(general->Repeats, repeat->Repeats) << shape.Named();
+        }
+    }
+}
+
+// Lengths whose draws hold high powers of two, so that records repeat within a few hundred.
+const TUniformCase kUniformCases[] = {
+    {"l67108764_n64", 67108764, 1, 64},
+    {"l67108764_n65", 67108764, 1, 65},
+    {"l67108764_slice_across", 67108764, 64, 2},
+    {"l67108764_slice_past", 67108764, 130, 1},
+    {"l16777116_slice_across_repeat", 16777116, 250, 50},
+    {"l2147483548_every_other", 2147483548u, 1, 6},
+    {"l2147483548_slice_past", 2147483548u, 5, 2},
+    {"l4294967196_each_the_last", 4294967196u, 1, 3},
+    {"l4294967295_reuses_at_once", 4294967295u, 1, 3},
+    {"l1000001_odd_draws", 1000001, 4290, 10},
+    {"l1000001_before_reuse", 1000001, 1, 4294},
+    {"l0_short", 0, 1, 1000},
+    {"l100663196_three_parts_of_two", 100663196, 1, 200},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfUniformShapes, testing::ValuesIn(kUniformCases),
+                         [](const testing::TestParamInfo<TUniformCase>& info) { return std::string(info.param.Name); });
+
+// Draws of A and B together are 2^32: 4293918720 and 1048576.
+constexpr std::uint32_t kA = 4293918620u;
+constexpr std::uint32_t kB = 1048476u;
+// 2^31 draws, and 2^31 draws in two records of 7 and kHalf - 107 letters.
+constexpr std::uint32_t kHalf = 2147483548u;
+
+struct TShapeCase {
+    const char* Name;
+    std::vector<std::uint32_t> Lengths;
+    std::uint32_t First;
+    std::uint32_t Last;
+    std::optional<std::uint32_t> Reusing;
+    std::optional<std::uint32_t> Repeated;
+    std::uint32_t Repeats = 0;
+};
+
+class RecordPeriodOfShapes : public testing::TestWithParam<TShapeCase> {};
+
+TEST_P(RecordPeriodOfShapes, ReusedDrawsAndRepeatedRecords) {
+    const TShapeCase& c = GetParam();
+    TRecordShape shape;
+    for (const std::uint32_t length : c.Lengths)
+        shape.Add(std::to_string(shape.Count() + 1), length);
+    EXPECT_EQ(FirstRecordReusingDraws(shape, c.First, c.Last), c.Reusing);
+    const auto repeat = FirstRepeatedRecord(shape, c.First, c.Last);
+    ASSERT_EQ(repeat.has_value(), c.Repeated.has_value());
+    if (repeat) {
+        EXPECT_EQ(repeat->Record, *c.Repeated);
+        EXPECT_EQ(repeat->Repeats, c.Repeats);
+    }
+}
+
+// clang-format off
+const TShapeCase kShapeCases[] = {
+    {"short_records_stay_within", {150, 3000, 1, 0}, 1, 4, std::nullopt, std::nullopt},
+    {"longest_record_reuses_at_once", {4294967295u, 5}, 1, 2, 1, std::nullopt},
+    // Record 3 starts at draw 2^32, where record 1 started, with record 1's length; record 4
+    // where record 2 did.
+    {"same_length_and_state_repeats", {kA, kB, kA, kB}, 1, 4, 3, 3, 1},
+    {"repeat_of_a_record_before_the_slice", {kA, kB, kA, kB}, 4, 4, 4, 4, 2},
+    {"slice_before_the_reuse", {kA, kB, kA, kB}, 1, 2, std::nullopt, std::nullopt},
+    // Record 3 starts where record 1 did, but is shorter.
+    {"same_state_other_length_is_no_repeat", {kA, kB, kB}, 1, 3, 3, std::nullopt},
+    {"same_length_other_state_is_no_repeat", {kA, kA, kA}, 1, 3, 2, std::nullopt},
+    // Records 1, 3 and 5 start from one state with one length: record 5 is named with 3, the
+    // nearest.
+    {"nearest_equal_record_is_named", {kA, kB, kA, kB, kA}, 5, 5, 5, 5, 3},
+    {"first_repeat_of_the_slice_wins", {kA, kB, kA, kB}, 3, 4, 3, 3, 1},
+    // Record 3 ends where the period does; record 4 starts where record 1 did, as long.
+    {"halves_and_a_split_half", {kHalf, 7, kHalf - 107, kHalf, kHalf}, 1, 5, 4, 4, 1},
+    {"slice_past_the_last_repeat", {kA, kB, kA, 1}, 4, 4, 4, std::nullopt},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfShapes, testing::ValuesIn(kShapeCases),
+                         [](const testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
