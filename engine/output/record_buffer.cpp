@@ -108,8 +108,11 @@ bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std:
     out = std::to_chars(out + headerStart_.size(), out + headerStart_.size() + kMostDigits, number).ptr;
     std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
     out += lineEndSize;
-    if (length != 0)
-        Draw(letters, source, out, length);
+    if (length != 0) {
+        if (!recordLetters_ || recordLetters_->Length() != length)
+            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
+        recordLetters_->Draw(letters, source, out);
+    }
     out += length;
     std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
     used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);

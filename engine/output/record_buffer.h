@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/draw/draw_path.h"
+#include "engine/draw/letter_draw.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
@@ -76,4 +77,6 @@ private:
     std::string headerStart_;   // ">" and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
+    // The letters of the records on one line, for the length of the last one.
+    std::optional<TRecordLetters> recordLetters_;
 };
