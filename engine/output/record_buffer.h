@@ -61,6 +61,8 @@ private:
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
     void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
+    // Writes the digits of `number` at `out`, and ten bytes in all; returns the end of the digits.
+    char* PutNumber(char* out, std::uint32_t number);
 
     TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
                   std::optional<TDrawPath> path);
@@ -79,4 +81,8 @@ private:
     char shortEndBytes_[4] = {};
     // The letters of the records on one line, for the length of the last one.
     std::optional<TRecordLetters> recordLetters_;
+    // The digits of the last number that PutNumber wrote.
+    char digits_[10] = {};
+    std::size_t digitCount_ = 0;
+    std::uint32_t lastNumber_ = 0;
 };
