@@ -2,12 +2,13 @@
 // (the desktop program's interactive run, then the command line's batch run with its layouts
 // and slices, a header longer than a thread's work on 1 and 64 threads, and its four workloads
 // on one thread and on two threads that draw and write in turn), and last the compressed
-// workloads (BGZF) against libdeflate alone and against quilem-cli piped into bgzip and pigz:
-// generation_bench [FOLDER [REPETITIONS [compressed]]], where "compressed" runs the compressed
-// workloads alone. The output files go to FOLDER (default: the current folder) and are removed
-// at the end. Times are the medians of the repetitions (default 5);
-// writes are those of one run; peak memory is the process's so far (ru_maxrss), so the first
-// workload's is its own. Each workload runs on every draw path that the processor can run.
+// workloads (BGZF) against libdeflate alone and against quilem-cli piped into bgzip and pigz,
+// and whole processes of quilem-cli against dd writing the same bytes:
+// generation_bench [FOLDER [REPETITIONS [compressed|processes]]], where "compressed" runs the
+// compressed workloads alone and "processes" the whole processes alone. The output files go to FOLDER (default: the
+// current folder) and are removed at the end. Times are the medians of the repetitions (default 5); writes are those of
+// one run; peak memory is the process's so far (ru_maxrss), so the first workload's is its own. Each workload runs on
+// every draw path that the processor can run.
 
 #include <algorithm>
 #include <array>
@@ -19,9 +20,11 @@
 #include <fstream>
 #include <iterator>
 #include <libdeflate.h>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -354,9 +357,73 @@ void RunCompressed(const std::string& folder, int repetitions) {
     }
 }
 
-void RunAll(const std::string& folder, int repetitions, bool compressedOnly) {
-    if (compressedOnly) {
+// A program's wall time from its start to its end, with no shell between.
+double ProcessSeconds(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const TClock::time_point start = TClock::now();
+    pid_t child = 0;
+    int status = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0 ||
+        ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "generation_bench: failed: %s\n", args[0].c_str());
+    return Seconds(start);
+}
+
+// Whole processes of quilem-cli with plain output, with its default threads and with one,
+// against dd copying the same bytes in 64 KiB writes into the same folder: runs of the three in
+// turn, so that a change in the machine's load touches all of them alike. The ratio is the
+// median of the ratios of each turn. 1 x 1 is the start of a process and little else.
+void RunProcesses(const std::string& folder, int repetitions) {
+    const std::string reference = folder + "/generation_bench_reference.txt";
+    const std::string out = folder + "/generation_bench_process.txt";
+    const std::string copy = folder + "/generation_bench_copy.txt";
+    std::printf("\nwhole processes, path %s: quilem-cli -s 7 -o FILE against dd bs=64k of the same bytes; medians of "
+                "%d turns\n",
+                std::string(DrawPathName(ActiveDrawPath())).c_str(), repetitions);
+    std::printf("%-16s %9s %9s %9s %8s %8s\n", "letters", "cli s", "cli j1 s", "dd s", "x dd", "j1 x dd");
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> workloads{{{65000, 100}, {1, 1}}};
+    for (const auto& [count, length] : workloads) {
+        const std::vector<std::string> cli{QUILEM_CLI_PATH,      "-q", "-s", "7", "-l", std::to_string(length), "-n",
+                                           std::to_string(count)};
+        std::vector<std::string> made = cli;
+        made.insert(made.end(), {"-o", reference});
+        ProcessSeconds(made);
+        std::vector<std::string> run = cli;
+        run.insert(run.end(), {"-o", out});
+        std::vector<std::string> single = run;
+        single.insert(single.end(), {"-j", "1"});
+        const std::vector<std::string> dd{"dd", "if=" + reference, "of=" + copy, "bs=64k", "status=none"};
+        std::vector<double> runs, singles, dds, ratios, singleRatios;
+        for (int i = 0; i < repetitions + 1; ++i) {
+            const double r = ProcessSeconds(run);
+            const double s = ProcessSeconds(single);
+            const double d = ProcessSeconds(dd);
+            if (i == 0)
+                continue; // the first turn warms the caches
+            runs.push_back(r);
+            singles.push_back(s);
+            dds.push_back(d);
+            ratios.push_back(r / d);
+            singleRatios.push_back(s / d);
+        }
+        const std::string letters = std::to_string(count) + " x " + std::to_string(length);
+        std::printf("%-16s %9.4f %9.4f %9.4f %8.2f %8.2f\n", letters.c_str(), Median(runs), Median(singles),
+                    Median(dds), Median(ratios), Median(singleRatios));
+        for (const std::string& name : {reference, out, copy})
+            ::unlink(name.c_str());
+    }
+}
+
+void RunAll(const std::string& folder, int repetitions, const std::string& only) {
+    if (only == "compressed") {
         RunCompressed(folder, repetitions);
+        return;
+    }
+    if (only == "processes") {
+        RunProcesses(folder, repetitions);
         return;
     }
     const std::string runName = folder + "/generation_bench_run.txt";
@@ -382,6 +449,7 @@ void RunAll(const std::string& folder, int repetitions, bool compressedOnly) {
                     medians[9] / medians[8], medians[11] / medians[10]);
     }
     UseDrawPath(FastestDrawPath());
+    RunProcesses(folder, repetitions);
     RunCompressed(folder, repetitions);
 }
 
@@ -389,7 +457,7 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     try {
-        RunAll(folder, repetitions, argc > 3 && std::string(argv[3]) == "compressed");
+        RunAll(folder, repetitions, argc > 3 ? argv[3] : "");
     } catch (const EError& error) {
         std::fprintf(stderr, "generation_bench: %s\n", error.what());
         return 1;

@@ -4,23 +4,24 @@
 #include <cstring>
 #include <fstream>
 #include <new>
-#include <openssl/evp.h>
 #include <optional>
 #include <vector>
 
+#include "cli/crypto_calls.h"
 #include "fields/errors.h"
 
 struct THashingFileSystem::TDigest {
-    TDigest() : Context(EVP_MD_CTX_new()) {
-        if (Context == nullptr || EVP_DigestInit_ex(Context, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(Context);
+    TDigest() : Calls(CryptoCalls()), Context(Calls.ContextNew()) {
+        if (Context == nullptr || Calls.DigestInit(Context, Calls.Sha256(), nullptr) != 1) {
+            Calls.ContextFree(Context);
             throw std::bad_alloc();
         }
     }
-    ~TDigest() { EVP_MD_CTX_free(Context); }
+    ~TDigest() { Calls.ContextFree(Context); }
     TDigest(const TDigest&) = delete;
     TDigest& operator=(const TDigest&) = delete;
 
+    const TCryptoCalls& Calls;
     EVP_MD_CTX* Context;
 };
 
@@ -49,7 +50,7 @@ int THashingFileSystem::Write(int handle, std::span<const std::string_view> piec
         if (left == 0)
             break;
         const std::size_t size = std::min(left, piece.size());
-        EVP_DigestUpdate(digest_->Context, piece.data(), size);
+        digest_->Calls.DigestUpdate(digest_->Context, piece.data(), size);
         if (cut_ && kept_)
             kept_(piece.substr(0, size));
         left -= size;
@@ -75,7 +76,7 @@ int THashingFileSystem::Truncate(int handle, std::uint64_t size) {
             bytes_ = size;
             break;
         }
-        EVP_DigestUpdate(digest_->Context, buffer.data(), read);
+        digest_->Calls.DigestUpdate(digest_->Context, buffer.data(), read);
         if (kept_)
             kept_(std::string_view(buffer.data(), read));
         bytes_ += read;
@@ -118,18 +119,19 @@ std::string Sha256OfFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     if (!in)
         throw EError("read " + name + ": " + std::strerror(errno));
-    EVP_MD_CTX* const context = EVP_MD_CTX_new();
-    if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(context);
+    const TCryptoCalls& calls = CryptoCalls();
+    EVP_MD_CTX* const context = calls.ContextNew();
+    if (context == nullptr || calls.DigestInit(context, calls.Sha256(), nullptr) != 1) {
+        calls.ContextFree(context);
         throw std::bad_alloc();
     }
     std::vector<char> buffer(std::size_t{1} << 20);
     while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
+        calls.DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    const bool done = !in.bad() && EVP_DigestFinal_ex(context, hash, &size) == 1;
-    EVP_MD_CTX_free(context);
+    const bool done = !in.bad() && calls.DigestFinal(context, hash, &size) == 1;
+    calls.ContextFree(context);
     if (!done)
         throw EError("read " + name + ": " + std::strerror(errno));
     return HexOf(hash, size);
@@ -144,14 +146,14 @@ std::string THashingFileSystem::HexDigest() const {
         nothing.emplace();
     const TDigest& digest = digest_ != nullptr ? *digest_ : *nothing;
     // A copy, so that more bytes can follow.
-    EVP_MD_CTX* const copy = EVP_MD_CTX_new();
+    const TCryptoCalls& calls = digest.Calls;
+    EVP_MD_CTX* const copy = calls.ContextNew();
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (copy == nullptr || EVP_MD_CTX_copy_ex(copy, digest.Context) != 1 ||
-        EVP_DigestFinal_ex(copy, hash, &size) != 1) {
-        EVP_MD_CTX_free(copy);
+    if (copy == nullptr || calls.ContextCopy(copy, digest.Context) != 1 || calls.DigestFinal(copy, hash, &size) != 1) {
+        calls.ContextFree(copy);
         throw std::bad_alloc();
     }
-    EVP_MD_CTX_free(copy);
+    calls.ContextFree(copy);
     return HexOf(hash, size);
 }

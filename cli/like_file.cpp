@@ -2,17 +2,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <htslib/bgzf.h>
-#include <htslib/hts_log.h>
 #include <htslib/kseq.h>
 #include <memory>
 #include <sys/types.h>
+
+#include "cli/htslib_calls.h"
 
 namespace {
 
 // The reader under kseq. kseq takes a read that fails for the end of the file at best and
 // reads on past it at worst, so a failure is kept here and the reader says "end".
 struct TLikeInput {
+    const THtslibCalls* Calls = nullptr;
     BGZF* File = nullptr;
     bool Failed = false;
     int Error = 0; // errno of a failed system call, 0 for a fault in the compressed data
@@ -20,7 +21,7 @@ struct TLikeInput {
 
 int ReadLikeInput(TLikeInput* input, void* buffer, int size) {
     errno = 0;
-    const ssize_t read = bgzf_read(input->File, buffer, static_cast<std::size_t>(size));
+    const ssize_t read = input->Calls->Read(input->File, buffer, static_cast<std::size_t>(size));
     if (read < 0) {
         input->Failed = true;
         input->Error = (input->File->errcode & BGZF_ERR_IO) != 0 ? errno : 0;
@@ -38,7 +39,8 @@ KSEQ_INIT(TLikeInput*, ReadLikeInput)
 #pragma GCC diagnostic pop
 
 struct TCloseFile {
-    void operator()(BGZF* file) const { bgzf_close(file); }
+    const THtslibCalls* Calls;
+    void operator()(BGZF* file) const { Calls->Close(file); }
 };
 struct TDestroySequence {
     void operator()(kseq_t* sequence) const { kseq_destroy(sequence); }
@@ -59,13 +61,16 @@ constexpr std::array<std::uint8_t, 256> kNucleotideIndex = NucleotideIndex();
 } // namespace
 
 std::array<std::uint64_t, 4> CountNucleotides(const std::string& path) {
+    const THtslibCalls* const calls = HtslibCalls();
+    if (calls == nullptr)
+        throw EUnreadableFile(path + ": reading FASTA or FASTQ takes htslib, and this system has no " + HtslibName());
     // htslib writes its own complaints to stderr; the failures are told here, once.
-    hts_set_log_level(HTS_LOG_OFF);
+    calls->SetLogLevel(HTS_LOG_OFF);
     errno = 0;
-    const std::unique_ptr<BGZF, TCloseFile> file(bgzf_open(path.c_str(), "r"));
+    const std::unique_ptr<BGZF, TCloseFile> file(calls->Open(path.c_str(), "r"), TCloseFile{calls});
     if (!file)
         throw EUnreadableFile(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
-    TLikeInput input{file.get()};
+    TLikeInput input{calls, file.get()};
     const std::unique_ptr<kseq_t, TDestroySequence> sequence(kseq_init(&input));
 
     std::array<std::uint64_t, 5> counts{};

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "cli/htslib_calls.h"
+
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} << 10;
@@ -24,17 +26,21 @@ constexpr std::size_t kLongestFaiLine = kLongestRecordName + 6 * 21;
 constexpr std::uint64_t kLongestRecord = 4294967295u;
 
 struct TCloseFile {
-    void operator()(BGZF* file) const { bgzf_close(file); }
+    const THtslibCalls* Calls;
+    void operator()(BGZF* file) const { Calls->Close(file); }
 };
 
 // The file's bytes a chunk at a time.
 class TShapeInput {
 public:
-    explicit TShapeInput(const std::string& path) : path_(path), buffer_(kChunk) {
+    explicit TShapeInput(const std::string& path)
+        : path_(path), calls_(HtslibCalls()), file_(nullptr, TCloseFile{calls_}), buffer_(kChunk) {
+        if (calls_ == nullptr)
+            throw EUnreadableShape(path + ": reading it takes htslib, and this system has no " + HtslibName());
         // htslib writes its own complaints to stderr; the failures are told here, once.
-        hts_set_log_level(HTS_LOG_OFF);
+        calls_->SetLogLevel(HTS_LOG_OFF);
         errno = 0;
-        file_.reset(bgzf_open(path.c_str(), "r"));
+        file_.reset(calls_->Open(path.c_str(), "r"));
         if (!file_)
             throw EUnreadableShape(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
     }
@@ -42,7 +48,7 @@ public:
     // The next bytes; empty at the end of the file.
     std::string_view Next() {
         errno = 0;
-        const ssize_t read = bgzf_read(file_.get(), buffer_.data(), buffer_.size());
+        const ssize_t read = calls_->Read(file_.get(), buffer_.data(), buffer_.size());
         if (read < 0) {
             const int error = (file_->errcode & BGZF_ERR_IO) != 0 ? errno : 0;
             throw EUnreadableShape(path_ + ": " +
@@ -53,6 +59,7 @@ public:
 
 private:
     const std::string path_;
+    const THtslibCalls* const calls_;
     std::unique_ptr<BGZF, TCloseFile> file_;
     std::vector<char> buffer_;
 };

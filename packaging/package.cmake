@@ -54,6 +54,13 @@ if(QUILEM_BUILD_SHELL)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
+# quilem-cli loads libcrypto and htslib at run time, where the package's scan of the programs'
+# libraries cannot see them.
+get_property(loadedPackages GLOBAL PROPERTY QUILEM_LOADED_PACKAGES)
+if(loadedPackages)
+    list(PREPEND loadedPackages ${CPACK_DEBIAN_PACKAGE_DEPENDS})
+    list(JOIN loadedPackages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quilem.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

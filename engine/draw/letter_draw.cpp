@@ -28,6 +28,9 @@ TKernel KernelOf(TDrawPath path) {
 
 } // namespace
 
+TRecordLetters::TRecordLetters(TDrawPath path, std::uint32_t length)
+    : kernel_(KernelOf(path)), length_(length), jump_(RandomJump(length)) {}
+
 void DrawLettersWith(TDrawPath path, const TPool& pool, TRandomSource& source, char* out, std::size_t count) {
     const std::uint32_t state = source.State();
     KernelOf(path)(pool.data(), state, out, count);

@@ -45,6 +45,10 @@ constexpr TLaneJumps kStart = [] {
 }();
 
 constexpr TRandomJump kStep = RandomJump(kLanes);
+constexpr TRandomJump kOneDraw = RandomJump(1);
+static_assert(LetterOf(0, 0) == 0, "the first lane draws the first letter of a step");
+// Fewer letters than this at the end are drawn one at a time.
+constexpr std::size_t kScalarTail = 8;
 
 // vpshufb looks up 16 bytes. Table k holds pool[16k..16k+15] xor pool[16k-16..16k-1]: looking
 // up position - 16j in every table j, where a negative byte gives 0, leaves the xor of the
@@ -117,6 +121,14 @@ QUILEM_AVX2 void DrawLettersAvx2(const char* pool, std::uint32_t state, char* ou
 #pragma GCC unroll 8
         for (__m256i& lane : lanes)
             lane = _mm256_add_epi64(_mm256_mul_epu32(lane, stepMultiplier), stepIncrement);
+    }
+    if (count > 0 && count < kScalarTail) {
+        // A few letters one at a time from the first lane, whose state is the next letter's
+        // draw, cost less than a whole step of the lanes.
+        std::uint32_t next = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(lanes[0]));
+        for (std::size_t i = 0; i < count; ++i, next = kOneDraw.Apply(next))
+            out[i] = pool[(std::uint64_t{next} * kPoolSize) >> 32];
+        return;
     }
     if (count > 0) {
         alignas(32) char last[kLanes];

@@ -29,19 +29,40 @@ TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, 
     return pool;
 }
 
-void BuildPoolPairWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, std::uint32_t first,
-                                  std::uint32_t second, TPool& firstPool, TPool& secondPool) {
+// The rows' loops write the pools as one block of letters.
+static_assert(sizeof(TPool) == kPoolSize);
+
+std::size_t PoolRowSize(TDrawPath path) {
 #if QUILEM_X86_DRAWS
+    switch (path) {
+    case dpAvx2:
+        return kPoolRowAvx2;
+    case dpAvx512:
+        return kPoolRowAvx512;
+    case dpPortable:
+        break;
+    }
+#else
+    static_cast<void>(path); // the portable path is the only one
+#endif
+    return 1;
+}
+
+void BuildPoolRowWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, const std::uint32_t* states,
+                                 TPool* pools) {
+#if QUILEM_X86_DRAWS
+    if (path == dpAvx2) {
+        BuildPoolRowWithinLimitAvx2(composition, rna, states, reinterpret_cast<char*>(pools));
+        return;
+    }
     if (path == dpAvx512) {
-        BuildPoolPairWithinLimitAvx512(composition, rna, first, second, firstPool.data(), secondPool.data());
+        BuildPoolRowWithinLimitAvx512(composition, rna, states, reinterpret_cast<char*>(pools));
         return;
     }
 #endif
     TRandomSource source;
-    source.Seed(first);
-    firstPool = BuildPoolWithinLimitWith(path, composition, rna, source);
-    source.Seed(second);
-    secondPool = BuildPoolWithinLimitWith(path, composition, rna, source);
+    source.Seed(states[0]);
+    pools[0] = BuildPoolWithinLimitWith(path, composition, rna, source);
 }
 
 void BuildPoolWithinLimitPlain(const TComposition& composition, bool rna, std::uint32_t state, char* pool) {

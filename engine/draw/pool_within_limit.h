@@ -5,6 +5,9 @@
 // draws do not wait on the letters and the letters are chosen without branches. Every path
 // gives the pool and leaves the state of BuildPool's one draw at a time.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/draw/draw_path.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_source.h"
@@ -14,8 +17,15 @@ bool IsWithinLimit(const TComposition& composition);
 // `composition` must be within the limit, and `path` one of the available ones.
 TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source);
 
-// The pools whose draws follow the states `first` and `second`, each the pool that
-// BuildPoolWithinLimitWith gives; the AVX-512 path builds the two side by side, at about the
-// cost of one. The caller moves its source on.
-void BuildPoolPairWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, std::uint32_t first,
-                                  std::uint32_t second, TPool& firstPool, TPool& secondPool);
+// The most pools that BuildPoolRowWithinLimitWith builds at once, on any path.
+constexpr std::size_t kMostPoolsInRow = 16;
+
+// How many pools BuildPoolRowWithinLimitWith builds at once on `path`: 1 where it builds them
+// one at a time.
+std::size_t PoolRowSize(TDrawPath path);
+
+// The pools whose draws follow states[0..PoolRowSize(path)-1], each the pool that
+// BuildPoolWithinLimitWith gives from its state. The vector paths build a row side by side, at
+// about the cost of one or two pools. The caller moves its source on.
+void BuildPoolRowWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, const std::uint32_t* states,
+                                 TPool* pools);

@@ -1,6 +1,5 @@
 #include "engine/draw/record_pools.h"
 
-#include "engine/draw/pool_within_limit.h"
 #include "engine/vocabulary.h"
 
 namespace {
@@ -12,23 +11,24 @@ constexpr TRandomJump kPoolDraws = RandomJump(kPoolSize);
 TRecordPools::TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna,
                            std::uint32_t length)
     : path_(path.value_or(ActiveDrawPath())), composition_(composition), rna_(rna),
-      withinLimit_(IsWithinLimit(composition)), paired_(withinLimit_ && path_ == dpAvx512),
+      withinLimit_(IsWithinLimit(composition)), rowSize_(withinLimit_ ? PoolRowSize(path_) : 1),
       recordJump_(RandomJump(DrawsPerRecord(length))) {}
 
 const TPool& TRecordPools::Next(TRandomSource& source) {
     const std::uint32_t state = source.State();
-    if (!paired_) {
+    if (rowSize_ == 1) {
         pools_[0] = withinLimit_ ? BuildPoolWithinLimitWith(path_, composition_, rna_, source)
                                  : BuildPoolWith(path_, composition_, rna_, source);
         return pools_[0];
     }
     source.Seed(kPoolDraws.Apply(state));
-    if (ready_ && state == readyState_) {
-        ready_ = false;
-        return pools_[1];
-    }
-    readyState_ = recordJump_.Apply(state);
-    BuildPoolPairWithinLimitWith(path_, composition_, rna_, state, readyState_, pools_[0], pools_[1]);
-    ready_ = true;
+    if (next_ < built_ && state == states_[next_])
+        return pools_[next_++];
+    states_[0] = state;
+    for (std::size_t i = 1; i < rowSize_; ++i)
+        states_[i] = recordJump_.Apply(states_[i - 1]);
+    BuildPoolRowWithinLimitWith(path_, composition_, rna_, states_.data(), pools_.data());
+    built_ = rowSize_;
+    next_ = 1;
     return pools_[0];
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 // The pools of the records of one run, in order. A record's pool depends only on the state at
-// its start, and records lie 100 + length draws apart; so with the pool of one record the pool
-// of the next can be built too, which the AVX-512 path does side by side at about the cost of
-// one. A record that does not follow the last one gets its own pool.
+// its start, and records lie 100 + length draws apart; so with the pool of one record the pools
+// of the next ones can be built too, which the vector paths do a row at a time, side by side,
+// at about the cost of one or two. A record that does not follow the last one gets a row of
+// its own.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "engine/draw/draw_path.h"
+#include "engine/draw/pool_within_limit.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_jump.h"
 #include "engine/random/random_source.h"
@@ -27,10 +31,12 @@ private:
     const TComposition composition_;
     const bool rna_;
     const bool withinLimit_;
-    const bool paired_; // two pools at a time
+    const std::size_t rowSize_; // pools built at a time
     const TRandomJump recordJump_;
-    TPool pools_[2];
-    // The second pool belongs to the record that starts at readyState_.
-    bool ready_ = false;
-    std::uint32_t readyState_ = 0;
+    // The pools of the records that start at states_[0..built_-1]; next_ is the one that the
+    // next record in order takes.
+    std::array<TPool, kMostPoolsInRow> pools_;
+    std::array<std::uint32_t, kMostPoolsInRow> states_{};
+    std::size_t built_ = 0;
+    std::size_t next_ = 0;
 };

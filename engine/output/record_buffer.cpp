@@ -50,6 +50,8 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                            const std::function<void()>& notify) {
+    if (!layout_.Upper && length < kNotifyEvery && layout_.Width == 0 && AppendShort(number, pool, length, source))
+        return;
     AppendPiece(number, pool, length, 0, length, source, notify);
 }
 
@@ -105,15 +107,40 @@ bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std:
         *out = '>';
     else
         std::memcpy(out, headerStart_.data(), headerStart_.size());
-    out = std::to_chars(out + headerStart_.size(), out + headerStart_.size() + kMostDigits, number).ptr;
+    out = PutNumber(out + headerStart_.size(), number);
     std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
     out += lineEndSize;
-    if (length != 0)
-        Draw(letters, source, out, length);
+    if (length != 0) {
+        if (!recordLetters_ || recordLetters_->Length() != length)
+            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
+        recordLetters_->Draw(letters, source, out);
+    }
     out += length;
     std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
     used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
     return true;
+}
+
+// Records come in order, so the next number is mostly the last one's digits with the last
+// digit one higher: counting on in the digits saves converting every number anew.
+char* TRecordBuffer::PutNumber(char* out, std::uint32_t number) {
+    if (digitCount_ != 0 && number == std::uint64_t{lastNumber_} + 1) {
+        std::size_t at = digitCount_;
+        while (at > 0 && digits_[at - 1] == '9')
+            digits_[--at] = '0';
+        if (at == 0) {
+            std::memmove(digits_ + 1, digits_, digitCount_++);
+            digits_[0] = '1';
+        } else {
+            ++digits_[at - 1];
+        }
+    } else {
+        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
+    }
+    lastNumber_ = number;
+    // All ten places in one fixed-size copy; the ones past the number are overwritten next.
+    std::memcpy(out, digits_, sizeof digits_);
+    return out + digitCount_;
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/draw/draw_path.h"
+#include "engine/draw/letter_draw.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
@@ -60,6 +61,8 @@ private:
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
     void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
+    // Writes the digits of `number` at `out`, and ten bytes in all; returns the end of the digits.
+    char* PutNumber(char* out, std::uint32_t number);
 
     TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
                   std::optional<TDrawPath> path);
@@ -76,4 +79,10 @@ private:
     std::string headerStart_;   // ">" and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
+    // The letters of the records on one line, for the length of the last one.
+    std::optional<TRecordLetters> recordLetters_;
+    // The digits of the last number that PutNumber wrote.
+    char digits_[10] = {};
+    std::size_t digitCount_ = 0;
+    std::uint32_t lastNumber_ = 0;
 };

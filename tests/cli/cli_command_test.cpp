@@ -459,7 +459,7 @@ TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
     const std::string expected = ExpectedRecords(1, kEven, false, 150, 20000);
     bool completed = false;
     bool failed = false;
-    for (const char* limit : {"200000", "14000", "12000", "10000", "8000"}) {
+    for (const char* limit : {"200000", "14000", "12000", "10000", "8000", "6000", "5000", "4000"}) {
         SCOPED_TRACE(std::string("ulimit -v ") + limit);
         TTempFolder folder;
         const TChildResult result = RunChild(

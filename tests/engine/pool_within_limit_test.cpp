@@ -121,24 +121,51 @@ TEST_P(BuildPoolWithinLimitRandomTest, RandomCompositionsGiveThePoolOfOneDrawAtA
         });
 }
 
-// Two pools at once: the pool asked for stands first or second, beside the pool of another
-// state, and is the pool of one draw at a time either way.
-TEST_P(BuildPoolWithinLimitRandomTest, PairsGiveThePoolsOfOneDrawAtATime) {
+// A row of pools at once: the pool asked for stands at any place in the row, beside the pools
+// of other states, and is the pool of one draw at a time wherever it stands.
+TEST_P(BuildPoolWithinLimitRandomTest, RowsGiveThePoolsOfOneDrawAtATime) {
     const TDrawPath path = GetParam();
     if (!Available(path))
         GTEST_SKIP() << "this processor has no " << PathName(path);
     ExpectRandomCompositionsGiveThePoolOfOneDrawAtATime(
         [path](const TComposition& composition, bool rna, TRandomSource& source) {
             const std::uint32_t state = source.State();
-            const std::uint32_t other = ~state * 2654435761u;
-            const bool first = state % 2 == 1;
-            std::array<TPool, 2> pools{};
-            BuildPoolPairWithinLimitWith(path, composition, rna, first ? state : other, first ? other : state, pools[0],
-                                         pools[1]);
+            const std::size_t place = state % PoolRowSize(path);
+            std::array<std::uint32_t, kMostPoolsInRow> states{};
+            for (std::size_t i = 0; i < states.size(); ++i)
+                states[i] = i == place ? state : (~state + static_cast<std::uint32_t>(i)) * 2654435761u;
+            std::array<TPool, kMostPoolsInRow> pools{};
+            BuildPoolRowWithinLimitWith(path, composition, rna, states.data(), pools.data());
             source.Seed(StateAfter(state, kPoolSize));
-            return pools[first ? 0 : 1];
+            return pools[place];
         });
 }
+
+#if QUILEM_X86_DRAWS
+// The AVX-512 row needs AVX-512F and AVX-512BW alone, which some processors have without the
+// rest of the AVX-512 path; every pool of its rows is the pool of one draw at a time.
+TEST(BuildPoolRowWithinLimitAvx512Test, EveryPoolOfTheRowIsThePoolOfOneDrawAtATime) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+        GTEST_SKIP() << "this processor has no AVX-512F and AVX-512BW";
+    std::mt19937 generator(11);
+    for (const TPoolCase& row : kPoolCases) {
+        std::array<std::uint32_t, kPoolRowAvx512> states{};
+        for (std::uint32_t& state : states)
+            state = static_cast<std::uint32_t>(generator());
+        states[0] = 0;
+        states[kPoolRowAvx512 - 1] = 0xFFFFFFFFu;
+        std::array<TPool, kPoolRowAvx512> pools{};
+        BuildPoolRowWithinLimitAvx512(row.Composition, row.Rna, states.data(), reinterpret_cast<char*>(pools.data()));
+        for (std::size_t i = 0; i < kPoolRowAvx512; ++i) {
+            TRandomSource source;
+            source.Seed(states[i]);
+            const std::string expected = PlainPool(row.Composition, row.Rna, source);
+            EXPECT_EQ(std::string(pools[i].begin(), pools[i].end()), expected) << row.Name << ", pool " << i;
+        }
+    }
+}
+#endif
 
 // The plain C++ loop is the portable path only where the x86-64 loops are not built; it is
 // proven on every machine all the same.

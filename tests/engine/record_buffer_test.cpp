@@ -1,6 +1,8 @@
 #include "engine/output/record_buffer.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,50 @@ const TBufferCase kBufferCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),
                          [](const testing::TestParamInfo<TBufferCase>& info) { return std::string(info.param.Name); });
+
+// The numbers of the records in a row, counted on from the last one's digits where they follow
+// it and written anew where they do not.
+struct TNumbersCase {
+    const char* Name;
+    std::vector<std::uint32_t> Numbers;
+};
+
+void PrintTo(const TNumbersCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class RecordBufferNumbers : public testing::TestWithParam<TNumbersCase> {};
+
+TEST_P(RecordBufferNumbers, EveryHeaderHasItsNumber) {
+    const TPool pool = SomePool();
+    TRandomSource reference;
+    reference.Seed(3);
+    std::string expected;
+    for (const std::uint32_t number : GetParam().Numbers)
+        expected += LaidOut(TRecordLayout{}, number, BuildSequence(pool, 5, reference, [] {}));
+    TRandomSource source;
+    source.Seed(3);
+    std::string bytes;
+    TRecordBuffer buffer(TRecordLayout{}, [&](std::string_view piece) { bytes += piece; });
+    for (const std::uint32_t number : GetParam().Numbers)
+        buffer.Append(number, pool, 5, source, [] {});
+    buffer.Flush();
+    EXPECT_EQ(bytes, expected);
+}
+
+const TNumbersCase kNumbersCases[] = {
+    {"one_to_twelve", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    {"into_three_digits", {98, 99, 100, 101}},
+    {"into_ten_digits", {999999998, 999999999, 1000000000, 1000000001}},
+    {"last_numbers", {4294967293, 4294967294, 4294967295}},
+    {"backwards", {11, 10, 9, 8}},
+    {"gaps", {7, 9, 19, 20, 199, 200}},
+    {"same_number_twice", {39, 39, 40}},
+    {"after_the_last_number", {4294967295, 1, 2}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordBufferNumbers, testing::ValuesIn(kNumbersCases),
+                         [](const testing::TestParamInfo<TNumbersCase>& info) { return std::string(info.param.Name); });
 
 TEST(RecordBufferFlush, HandsOverOnlyWhatIsThere) {
     std::vector<std::size_t> pieces;
