@@ -333,6 +333,41 @@ TEST(CliCommandRun, QuietPrintsNoSeed) {
     EXPECT_EQ(result.Err, "");
 }
 
+// A name of the file that the standard output already is writes to the standard output as it
+// is: what `>>` appends to keeps what it held.
+struct TStandardOutputName {
+    const char* Name;
+    const char* Output;
+};
+
+class CliStandardOutputName : public testing::TestWithParam<TStandardOutputName> {};
+
+TEST_P(CliStandardOutputName, AppendsAndEmptiesNothing) {
+    TTempFolder folder;
+    WriteFile(folder.Path() / "acc.fa", "kept\n");
+    const std::string output = GetParam().Output;
+    const TChildResult run = RunChild(
+        "/bin/sh",
+        {"-c", "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa",
+         CliPath()},
+        folder.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadFile(folder.Path() / "acc.fa"), "kept\n" + kKnownRecords + kKnownRecords);
+}
+
+const TStandardOutputName kStandardOutputNames[] = {
+    {"minus", "-"},
+    {"dev_stdout", "/dev/stdout"},
+    {"proc_self_fd_1", "/proc/self/fd/1"},
+    {"the_appended_file_itself", "acc.fa"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames),
+                         [](const testing::TestParamInfo<TStandardOutputName>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
     TTempFolder folder;
     WriteFile(folder.Path() / "x.txt", std::string(5000, 'z'));
