@@ -492,7 +492,13 @@ TEST(CliCommandRun, ClosedStandardOutputIsNamed) {
     EXPECT_EQ(result.Err, "quilem-cli: standard output: Bad file descriptor (I/O error 1009)\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC says so in its own macros, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUILEM_TEST_UNDER_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(QUILEM_TEST_UNDER_SANITIZER)
 constexpr bool kUnderSanitizer = true; // reserves terabytes of address space at start
 #else
 constexpr bool kUnderSanitizer = false;
