@@ -80,7 +80,7 @@ private:
 int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
             TFileSystem& system, TRunFacts* facts) {
     // Records on the terminal that shows the progress would be torn apart by it.
-    const bool toStandardOutput = options.Output == TCliFileSystem::kStandardOutputName;
+    const bool toStandardOutput = TCliFileSystem(system).NamesStandardOutput(options.Output);
     std::optional<TProgressDisplay> progress;
     if (!options.Quiet && environment.ErrIsTerminal && !(toStandardOutput && environment.OutIsTerminal))
         progress.emplace(environment.Err, environment.TerminalWidth);
