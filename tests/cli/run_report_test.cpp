@@ -122,7 +122,7 @@ struct TCheckCase {
     const char* Name;
     std::function<void(nlohmann::ordered_json&)> Edit; // of the report, or none
     std::string Shell;                                 // run in the run's folder after the edit
-    std::string From;                                  // the folder checked from: "", "sub" or "/"
+    std::string From;                                  // the folder checked from: "", "sub", or "/" for one elsewhere
     int Exit;
     std::string ErrHas;
 };
@@ -189,7 +189,9 @@ TEST_P(RunCheck, Verdict) {
     }
     if (!c.Shell.empty())
         Shell(folder, c.Shell);
-    const std::filesystem::path from = c.From == "/" ? std::filesystem::path("/") : folder.Path() / c.From;
+    // Another folder is another temporary one: the captured streams go beside the folder run in.
+    TTempFolder elsewhere;
+    const std::filesystem::path from = c.From == "/" ? elsewhere.Path() : folder.Path() / c.From;
     const std::string report = c.From == "/" ? folder / "sub/r.json" : c.From == "sub" ? "r.json" : "sub/r.json";
     const TChildResult check = RunChild(CliPath(), {"--check", report}, from);
     EXPECT_EQ(check.ExitStatus, c.Exit) << check.Err;
