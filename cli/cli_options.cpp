@@ -96,9 +96,9 @@ constexpr std::string_view kFooter =
     "LENGTH is odd no record repeats. A warning tells both.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
-    "stopped reading), 1 when the run failed (with --check: when the bytes differ), 2 for a usage error, 128 + the "
-    "signal's number when "
-    "SIGINT, SIGTERM or SIGHUP stopped the run (the unfinished file is removed).\n"
+    "stopped reading), 1 when the run failed (with --check: when a value or the bytes differ), 2 for a usage error, "
+    "3 when --check finds no output file to compare, 128 + the signal's number when SIGINT, SIGTERM or SIGHUP "
+    "stopped the run (the unfinished file is removed).\n"
     "\n"
     "Examples:\n"
     "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
@@ -218,7 +218,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     app.add_option(
            Names(ValueOption('o')), options.Output,
            OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                      "exists (default: -, the standard output); a name ending in .gz or .bgz is written as BGZF"))
+                      "exists (default: -, the standard output, as is a name of the file the standard output "
+                      "already is, such as /dev/stdout, which is never emptied); a name ending in .gz or .bgz is "
+                      "written as BGZF"))
         ->type_name("FILE");
     TCompositionTexts composition;
     const auto percent = [&](char name, TParamField field, const std::string& text) {
@@ -234,7 +236,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         ->type_name("PCT");
     app.add_option(Names(LongValueOption("like")), composition.Like,
                    OptionHelp("The composition of the sequences in a FASTA or FASTQ file, plain or gzip-compressed "
-                              "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents"))
+                              "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents; "
+                              "a file that is no FASTA or FASTQ is refused"))
         ->type_name("FILE");
     app.add_option(Names(ValueOption('l')), options.Fields[pfLength],
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
@@ -301,9 +304,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     std::string checkText;
     CLI::Option* check =
         app.add_option("--check", checkText,
-                       OptionHelp("Make the run that the report REPORT describes again, and compare its bytes with the "
-                                  "SHA-256 there and with its output file, when that exists; exit 0 when equal, 1 "
-                                  "when not. Takes no other option"))
+                       OptionHelp("Make the run that the report REPORT describes again from the values it records, "
+                                  "hold every value there to it, and compare its bytes with the output file, found "
+                                  "under the name recorded or beside the report; exit 0 when all agree, 1 when not, "
+                                  "3 when no output file is found. Takes no other option"))
             ->type_name("REPORT");
 
     // Arguments that name no option are collected, so that they can be told first and as what they are.

@@ -17,6 +17,33 @@ std::int64_t PercentOf(const std::string& text) {
 
 } // namespace
 
+std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed) {
+    std::vector<std::string> arguments;
+    const char* const percents[4] = {"-a", "-c", "-g", "-t"};
+    for (std::size_t i = 0; i < 4; ++i)
+        arguments.insert(arguments.end(), {percents[i], std::to_string(PercentOf(options.Fields[i]))});
+    arguments.insert(arguments.end(), {"-l", std::to_string(IntegerTextOrDefault(options.Fields[pfLength], 0)), "-n",
+                                       std::to_string(options.Count), "-s", std::to_string(seed), "--first-record",
+                                       std::to_string(options.FirstRecord)});
+    if (options.Rna)
+        arguments.push_back("--rna");
+    const TRecordLayout& layout = options.Layout;
+    // --fasta is the one way to LF line ends without empty lines; the width follows it.
+    if (layout.LfLineEnds)
+        arguments.push_back("--fasta");
+    arguments.insert(arguments.end(), {"-w", std::to_string(layout.Width)});
+    if (layout.Upper)
+        arguments.push_back("--upper");
+    if (!layout.Prefix.empty())
+        arguments.push_back("--prefix=" + layout.Prefix);
+    if (options.Extras.Bgzf) {
+        arguments.insert(arguments.end(), {"--compress", "--level", std::to_string(options.Extras.Level)});
+        if (!options.Extras.EndOfFileBlock)
+            arguments.push_back("--no-eof-block");
+    }
+    return arguments;
+}
+
 nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     using json = nlohmann::ordered_json;
     const TCliOptions& options = facts.Options;
@@ -42,6 +69,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"program", "quilem-cli"},
         {"version", QUILEM_VERSION},
         {"arguments", facts.Arguments},
+        {"canonical_arguments", CanonicalArguments(options, facts.Seed)},
         {"draw_path", facts.DrawPath},
         {"seed", facts.Seed},
         {"composition", composition},

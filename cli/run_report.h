@@ -34,6 +34,11 @@ struct TRunFacts {
     std::string Error; // the failure's message, empty for none
 };
 
+// The arguments that make the run of `options` with `seed` again from the values used alone:
+// -a -c -g -t -l -n -s, --first-record, --rna and the layout and compression options, never a
+// file to read (--like) nor a share to work out (--gc), so that they mean the same anywhere.
+std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed);
+
 nlohmann::ordered_json ReportJson(const TRunFacts& facts);
 
 class TSideFile;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The file system of quilem-cli: the machine's own, except that the name "-" stands for the
-// standard output. Opening "-" hands back a duplicate of the standard output's descriptor and
+// The file system of quilem-cli: the machine's own, except that the name "-", and any name of
+// the file that the standard output already is (/dev/stdout, /proc/self/fd/1, the file of a
+// `>>`), stand for the standard output. Opening it hands back a duplicate of the standard output's descriptor and
 // neither empties nor locks it, so the records reach a pipe, a terminal or whatever the shell
 // redirected the standard output to, byte for byte as they would reach a file.
 //
@@ -43,6 +44,8 @@ public:
     }
     int RemoveOpen(int handle, const std::string& name) override;
 
+    // Whether `name` is "-" or names the file that the standard output is.
+    bool NamesStandardOutput(const std::string& name) const;
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }
     // The error number of the last call that failed, 0 before any; for saying why in words.
@@ -58,6 +61,8 @@ private:
 
     TFileSystem& system_;
     int standardOutput_;
+    int standardOutputHandle_ = -1;         // the duplicate handed out
+    std::uint64_t standardOutputStart_ = 0; // where the run's bytes start in it, when it is a file
     bool readerGone_ = false;
     std::vector<std::string> removeWhenOpened_;
     // Writes come from the threads in turn.

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "cli/interrupt_cleanup.h"
@@ -9,8 +10,19 @@
 TCliFileSystem::TCliFileSystem(TFileSystem& system, int standardOutput)
     : system_(system), standardOutput_(standardOutput) {}
 
+// A name such as /dev/stdout or /proc/self/fd/1, or that of the file the shell redirected the
+// standard output to: opening it anew would empty what `>>` appends to.
+bool TCliFileSystem::NamesStandardOutput(const std::string& name) const {
+    if (name == kStandardOutputName)
+        return true;
+    struct stat named {};
+    struct stat out {};
+    return ::stat(name.c_str(), &named) == 0 && ::fstat(standardOutput_, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+}
+
 int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
-    if (name != kStandardOutputName) {
+    if (!NamesStandardOutput(name)) {
         // An interrupt while the open waits (a FIFO without a reader) ends the program there;
         // one between creating the file and watching it removes the new file.
         WatchOpening(name);
@@ -28,6 +40,15 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (fd < 0)
         return Noted(errno);
     handle = fd;
+    standardOutputHandle_ = fd;
+    // A file keeps what it held before the run: the run's bytes start where it ended (`>>`) or
+    // where the shell left its offset.
+    standardOutputStart_ = 0;
+    struct stat out {};
+    if (::fstat(fd, &out) == 0 && S_ISREG(out.st_mode)) {
+        const off_t offset = (::fcntl(fd, F_GETFL) & O_APPEND) != 0 ? out.st_size : ::lseek(fd, 0, SEEK_CUR);
+        standardOutputStart_ = offset > 0 ? static_cast<std::uint64_t>(offset) : 0;
+    }
     RemoveStale();
     return 0;
 }
@@ -66,11 +87,17 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
     }
 }
 
+// The standard output is cut back only to the run's own bytes: what it held before the run is
+// not the run's to remove.
 int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
+    if (handle == standardOutputHandle_)
+        size += standardOutputStart_;
     return Noted(system_.Truncate(handle, size));
 }
 
 int TCliFileSystem::Close(int handle) {
+    if (handle == standardOutputHandle_)
+        standardOutputHandle_ = -1;
     ForgetOutputFile();
     return Noted(system_.Close(handle));
 }

@@ -138,6 +138,18 @@ std::vector<TCase> Cases() {
          "seq 100000 | sed 's/^/>r\\n/' | gzip | head -c 20000 > cut.gz"},
         {"like_with_letters", {"--like", "s.fa", "-c", "30", "--gc", "40", "-o", "x.txt"}, 2,
          "quilem-cli: --like sets the whole composition; -c and --gc cannot go with it\n", flAbsent},
+        // What is no FASTA or FASTQ is refused in one line with its reason, never measured.
+        {"like_program_file", {"--like", "prog", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: prog: not FASTA or FASTQ: binary data (byte 0x7f at offset 0)\n", flAbsent, "", "",
+         "cp /bin/true prog"},
+        {"like_text_file", {"--like", "notes.txt", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: notes.txt: not FASTA or FASTQ: it begins with 'A', not with '>' or '@'\n", flAbsent, "",
+         "", "printf 'ACGT is what we sequenced\\n>r\\nACGT\\n' > notes.txt"},
+        {"like_empty_file", {"--like", "e.fa", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: e.fa: empty: no FASTA or FASTQ record\n", flAbsent, "", "", ": > e.fa"},
+        {"like_gzip_of_binary", {"--like", "z.gz", "-o", "x.txt"}, 2,
+         "quilem-cli: --like: z.gz: not FASTA or FASTQ: binary data (byte 0x00 at offset 3)\n", flAbsent, "", "",
+         "printf '>r\\n\\000\\000' | gzip > z.gz"},
 
         // Each value's refusal: nothing written, exit 2, the option as written, the value and its range.
         {"percent_101", {"-o", "x.txt", "-a", "101"}, 2, "quilem-cli: -a: '101' is not a percent 0..100\n", flAbsent},
@@ -321,6 +333,41 @@ TEST(CliCommandRun, QuietPrintsNoSeed) {
     EXPECT_EQ(result.Err, "");
 }
 
+// A name of the file that the standard output already is writes to the standard output as it
+// is: what `>>` appends to keeps what it held.
+struct TStandardOutputName {
+    const char* Name;
+    const char* Output;
+};
+
+class CliStandardOutputName : public testing::TestWithParam<TStandardOutputName> {};
+
+TEST_P(CliStandardOutputName, AppendsAndEmptiesNothing) {
+    TTempFolder folder;
+    WriteFile(folder.Path() / "acc.fa", "kept\n");
+    const std::string output = GetParam().Output;
+    const TChildResult run = RunChild(
+        "/bin/sh",
+        {"-c", "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa",
+         CliPath()},
+        folder.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ReadFile(folder.Path() / "acc.fa"), "kept\n" + kKnownRecords + kKnownRecords);
+}
+
+const TStandardOutputName kStandardOutputNames[] = {
+    {"minus", "-"},
+    {"dev_stdout", "/dev/stdout"},
+    {"proc_self_fd_1", "/proc/self/fd/1"},
+    {"the_appended_file_itself", "acc.fa"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames),
+                         [](const testing::TestParamInfo<TStandardOutputName>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
     TTempFolder folder;
     WriteFile(folder.Path() / "x.txt", std::string(5000, 'z'));
@@ -444,7 +491,13 @@ TEST(CliCommandRun, ClosedStandardOutputIsNamed) {
     EXPECT_EQ(result.Err, "quilem-cli: standard output: Bad file descriptor (I/O error 1009)\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// GCC says so in its own macros, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUILEM_TEST_UNDER_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(QUILEM_TEST_UNDER_SANITIZER)
 constexpr bool kUnderSanitizer = true; // reserves terabytes of address space at start
 #else
 constexpr bool kUnderSanitizer = false;
@@ -487,6 +540,55 @@ TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
 }
 
 namespace {
+
+// --like reads what it measures as it streams: a line longer than the memory the process may
+// have, or a small gzip file that inflates to a large one, takes the memory of a short record.
+struct TLikeMemoryCase {
+    const char* Name;
+    std::string Setup; // a shell command laying out the input in the case's folder
+    std::string Input; // a shell command whose output goes to --like -, or empty for none
+    std::string Like;  // the name that --like is given
+    std::string Err;
+};
+
+void PrintTo(const TLikeMemoryCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TLikeMemoryCase kLikeMemoryCases[] = {
+    {"line_of_200_mb_on_the_standard_input", "", "{ printf '>r\\n'; head -c 200000000 /dev/zero | tr '\\0' A; }", "-",
+     "quilem-cli: composition a=100 c=0 g=0 t=0 (from 200000000 letters of the standard input)\n"},
+    {"gzip_of_50_mb_in_one_line", "{ printf '>r\\n'; head -c 50000000 /dev/zero | tr '\\0' C; } | gzip -1 > bomb.gz",
+     "", "bomb.gz", "quilem-cli: composition a=0 c=100 g=0 t=0 (from 50000000 letters of bomb.gz)\n"},
+};
+
+class CliLikeMemory : public testing::TestWithParam<TLikeMemoryCase> {};
+
+// Under a limit of 100 MB, and with a peak at most 20 MB above that of a run that measures a
+// short file.
+TEST_P(CliLikeMemory, StaysBounded) {
+    const TLikeMemoryCase& c = GetParam();
+    TTempFolder folder;
+    ASSERT_EQ(RunChild("/bin/sh", {"-c", "printf '>r\\nACGT\\n' > small.fa; " + c.Setup}, folder.Path()).ExitStatus, 0);
+    const std::vector<std::string> run{"-q", "-s", "1", "-l", "5", "-o", "x.txt", "--like"};
+    std::vector<std::string> small = run;
+    small.push_back("small.fa");
+    const TChildResult baseline = RunChild(CliPath(), small, folder.Path());
+    ASSERT_EQ(baseline.ExitStatus, 0) << baseline.Err;
+    const std::string limit = kUnderSanitizer ? "" : "ulimit -v 100000; ";
+    const std::string command =
+        limit + (c.Input.empty() ? "" : c.Input + " | ") + "\"$0\" -s 1 -l 5 -o x.txt --like " + c.Like;
+    const TChildResult result = RunChild("/bin/bash", {"-c", command, CliPath()}, folder.Path());
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_LT(result.MaxResidentKb, baseline.MaxResidentKb + 20000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliLikeMemory, testing::ValuesIn(kLikeMemoryCases),
+                         [](const testing::TestParamInfo<TLikeMemoryCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 struct TInterruptCase {
     const char* Name;

@@ -1,8 +1,10 @@
 // The report of quilem-cli (--report) against the file it describes, read by sha256sum and
-// counted here, and --check against a fresh report and a file with one byte changed.
+// counted here, and --check against a fresh report, a file with one byte changed, and reports
+// and files edited, moved or lost.
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -131,6 +133,121 @@ TEST(RunReport, FolderThatCannotTakeItStopsTheRunAtOnce) {
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Err, "quilem-cli: write missing/r.json: No such file or directory.\n");
     EXPECT_EQ(ReadFile(folder / "x.fa"), "earlier");
+}
+
+// --check's verdicts on a report and its output, as a reader may have edited, moved or kept
+// them: the report's values are held to the run made again, and the file is looked for under
+// its recorded name and under its base name beside the report.
+struct TCheckCase {
+    const char* Name;
+    std::function<void(nlohmann::ordered_json&)> Edit; // of the report, or none
+    std::string Shell;                                 // run in the run's folder after the edit
+    std::string From;                                  // the folder checked from: "", "sub", or "/" for one elsewhere
+    int Exit;
+    std::string ErrHas;
+};
+
+void PrintTo(const TCheckCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TCheckCase kCheckCases[] = {
+    {"found_under_the_recorded_name", {}, "", "", 0, "sub/o.fa.gz holds its bytes"},
+    {"found_beside_the_report_under_its_base_name", {}, "", "sub", 0, "and o.fa.gz holds its bytes"},
+    {"checked_from_another_folder", {}, "", "/", 0, "/sub/o.fa.gz holds its bytes"},
+    {"report_of_a_run_that_read_a_file", {}, "", "/", 0, "holds its bytes"},
+    {"changed_file_beside_the_report", {}, "printf x >> sub/o.fa.gz", "sub", 1, "o.fa.gz has SHA-256 "},
+    {"output_not_found",
+     {},
+     "rm sub/o.fa.gz",
+     "sub",
+     3,
+     "there is no output file to compare: neither \"sub/o.fa.gz\" nor \"o.fa.gz\" is a file"},
+    {"output_to_the_standard_output", [](auto& r) { r["output"] = "-"; }, "", "", 3, "no file to compare"},
+    {"edited_seed", [](auto& r) { r["seed"] = r["seed"].template get<int>() + 1; }, "", "", 1,
+     "\"seed\" is 6 in the report, 5 in the run made again"},
+    {"edited_composition", [](auto& r) { r["composition"]["a"] = 31; }, "", "", 1,
+     "\"composition\" is {\"a\":31,\"c\":40,\"g\":10,\"t\":20} in the report, {\"a\":30"},
+    {"edited_length", [](auto& r) { r["length"] = 51; }, "", "", 1, "\"length\" is 51 in the report, 50"},
+    {"edited_last_record", [](auto& r) { r["records"]["last"] = 4; }, "", "", 1, "\"records\" is"},
+    {"edited_sha256", [](auto& r) { r["sha256"] = std::string(64, '0'); }, "", "", 1, "\"sha256\" is \"0000"},
+    {"length_as_text", [](auto& r) { r["length"] = "50"; }, "", "", 1, "its \"length\" is not a number: \"50\""},
+    {"huge_sha256", [](auto& r) { r["sha256"] = std::string(1000000, 'f'); }, "", "", 1,
+     "its \"sha256\" is not 64 hexadecimal digits: \"ffff"},
+    {"old_report_without_canonical_arguments", [](auto& r) { r.erase("canonical_arguments"); }, "", "", 0,
+     "holds its bytes"},
+    {"newer_report_without_canonical_arguments",
+     [](auto& r) {
+         r.erase("canonical_arguments");
+         r["version"] = "1.2.0";
+     },
+     "", "", 1, "sub/r.json: it has no \"canonical_arguments\"\n"},
+    {"no_json", {}, "echo hello > sub/r.json", "", 1, "sub/r.json: it is no report of quilem-cli: not a JSON object."},
+};
+
+class RunCheck : public testing::TestWithParam<TCheckCase> {};
+
+TEST_P(RunCheck, Verdict) {
+    const TCheckCase& c = GetParam();
+    TTempFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    std::vector<std::string> run{"-q", "-s", "5",  "-l", "50", "-n", "3",           "--fasta",  "-c",
+                                 "40", "-g", "10", "-t", "20", "-o", "sub/o.fa.gz", "--report", "sub/r.json"};
+    // The composition measured from a file that the check never reads.
+    if (std::string(c.Name) == "report_of_a_run_that_read_a_file") {
+        WriteFile(folder / "like.fa", ">r\nAAACCCCGTT\n");
+        run = {"-q",      "-s",     "5",       "-l", "50",          "-n",       "3",
+               "--fasta", "--like", "like.fa", "-o", "sub/o.fa.gz", "--report", "sub/r.json"};
+    }
+    const TChildResult made = RunChild(CliPath(), run, folder.Path());
+    ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+    std::filesystem::remove(folder / "like.fa");
+    if (c.Edit) {
+        nlohmann::ordered_json report = nlohmann::ordered_json::parse(ReadFile(folder / "sub/r.json"));
+        c.Edit(report);
+        WriteFile(folder / "sub/r.json", report.dump(2));
+    }
+    if (!c.Shell.empty())
+        Shell(folder, c.Shell);
+    // Another folder is another temporary one: the captured streams go beside the folder run in.
+    TTempFolder elsewhere;
+    const std::filesystem::path from = c.From == "/" ? elsewhere.Path() : folder.Path() / c.From;
+    const std::string report = c.From == "/" ? folder / "sub/r.json" : c.From == "sub" ? "r.json" : "sub/r.json";
+    const TChildResult check = RunChild(CliPath(), {"--check", report}, from);
+    EXPECT_EQ(check.ExitStatus, c.Exit) << check.Err;
+    EXPECT_NE(check.Err.find(c.ErrHas), std::string::npos) << check.Err;
+    // One line, however large the field it tells of.
+    EXPECT_EQ(std::count(check.Err.begin(), check.Err.end(), '\n'), 1) << check.Err;
+    EXPECT_LT(check.Err.size(), 400u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunCheck, testing::ValuesIn(kCheckCases),
+                         [](const testing::TestParamInfo<TCheckCase>& info) { return std::string(info.param.Name); });
+
+// The values used, whatever words led to them: --gc worked out, the layout and the compression
+// spelled out.
+TEST(RunReport, CanonicalArgumentsHoldTheValuesUsed) {
+    TTempFolder folder;
+    const TChildResult run = RunChild(CliPath(), {"-q",      "-s",          "9",
+                                                  "--gc",    "61",          "-l",
+                                                  "0x7",     "-n",          "2",
+                                                  "--fasta", "-w",          "3",
+                                                  "--upper", "--prefix=-x", "--first-record",
+                                                  "4",       "-o",          "x.fa.gz",
+                                                  "--level", "3",           "--no-eof-block",
+                                                  "-j",      "2",           "--report",
+                                                  "run.json"},
+                                      folder.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(folder / "run.json"));
+    EXPECT_EQ(report["canonical_arguments"],
+              nlohmann::json({"-a",          "20",         "-c",      "31", "-g",
+                              "30",          "-t",         "19",      "-l", "7",
+                              "-n",          "2",          "-s",      "9",  "--first-record",
+                              "4",           "--fasta",    "-w",      "3",  "--upper",
+                              "--prefix=-x", "--compress", "--level", "3",  "--no-eof-block"}));
+    const TChildResult check = RunChild(CliPath(), {"--check", "run.json"}, folder.Path());
+    EXPECT_EQ(check.ExitStatus, 0) << check.Err;
 }
 
 TEST(RunReport, CheckTakesNoOtherOption) {

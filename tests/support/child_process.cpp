@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,9 +75,11 @@ struct TCapture {
 
 void Wait(pid_t pid, TChildResult& result) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0)
         if (errno != EINTR)
-            Fail("waitpid");
+            Fail("wait4");
+    result.MaxResidentKb = static_cast<long>(usage.ru_maxrss);
     result.Exited = WIFEXITED(status);
     if (result.Exited)
         result.ExitStatus = WEXITSTATUS(status);

@@ -41,6 +41,7 @@ struct TChildResult {
     int Signal = 0;      // when not Exited
     std::string Out;     // with both streams on one terminal: everything, in Err
     std::string Err;
+    long MaxResidentKb = 0; // the child's peak resident memory (getrusage's ru_maxrss)
 };
 
 std::string ReadFile(const std::filesystem::path& path);

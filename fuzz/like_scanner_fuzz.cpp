@@ -1,0 +1,94 @@
+// --like's scanner on any bytes in any chunks: it never fails on its own, and on every input
+// that begins with a header and holds only text it counts what htslib's kseq counts, and
+// refuses a FASTQ record exactly where kseq does.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <htslib/kseq.h>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/like_file_scanner.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+struct TStringInput {
+    std::string_view Rest;
+};
+
+int ReadString(TStringInput* input, void* buffer, int size) {
+    const std::size_t n = std::min(input->Rest.size(), static_cast<std::size_t>(size));
+    std::copy_n(input->Rest.data(), n, static_cast<char*>(buffer));
+    input->Rest.remove_prefix(n);
+    return static_cast<int>(n);
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wunused-function"
+KSEQ_INIT(TStringInput*, ReadString)
+#pragma GCC diagnostic pop
+
+std::optional<std::array<std::uint64_t, 4>> KseqCounts(std::string_view text) {
+    TStringInput input{text};
+    kseq_t* sequence = kseq_init(&input);
+    std::array<std::uint64_t, 4> counts{};
+    int status = 0;
+    while ((status = kseq_read(sequence)) >= 0)
+        for (std::size_t i = 0; i < sequence->seq.l; ++i) {
+            const char c = static_cast<char>(sequence->seq.s[i] | 0x20);
+            if (c == 'a')
+                ++counts[0];
+            else if (c == 'c')
+                ++counts[1];
+            else if (c == 'g')
+                ++counts[2];
+            else if (c == 't' || c == 'u')
+                ++counts[3];
+        }
+    kseq_destroy(sequence);
+    if (status == -2)
+        return std::nullopt;
+    return counts;
+}
+
+bool IsText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 ? byte != 0x7f
+                            : (byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r');
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    // The first byte sets the chunks' size, the rest is the input.
+    const std::size_t chunk = std::size_t{data[0]} + 1;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    TLikeScanner scanner;
+    bool taken = true;
+    for (std::size_t at = 0; at < text.size() && taken; at += chunk)
+        taken = scanner.Take(text.substr(at, chunk));
+    const bool finished = scanner.Finish();
+    Require(finished == scanner.Fault().empty());
+    if (!text.empty() && (text[0] == '>' || text[0] == '@') && IsText(text)) {
+        const auto expected = KseqCounts(text);
+        Require(finished == expected.has_value());
+        if (finished)
+            Require(scanner.Counts() == *expected);
+    }
+    return 0;
+}
