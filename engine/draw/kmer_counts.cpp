@@ -1,7 +1,7 @@
 #include "engine/draw/kmer_counts.h"
 
 #include <array>
-#include <cassert>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -66,7 +66,8 @@ void TKmerCounts::EndRecord() {
 }
 
 std::vector<std::uint64_t> TKmerCounts::Words(std::uint32_t length) const {
-    assert(length >= 1 && length <= order_ + 1);
+    if (length < 1 || length > order_ + 1)
+        throw std::logic_error("words longer than the counts keep");
     std::vector<std::uint64_t> words = longest_;
     // A word of one letter fewer ends each longer word, or else opened a run.
     for (std::uint32_t shorter = order_; shorter >= length && shorter != 0; --shorter) {
@@ -79,7 +80,8 @@ std::vector<std::uint64_t> TKmerCounts::Words(std::uint32_t length) const {
 }
 
 std::vector<std::uint64_t> TKmerCounts::RunStarts(std::uint32_t length) const {
-    assert(length >= 1 && length <= order_);
+    if (length < 1 || length > order_)
+        throw std::logic_error("run starts longer than the counts keep");
     const auto first = starts_.begin() + WordsShorterThan(length) - 1;
     return std::vector<std::uint64_t>(first, first + (std::size_t{1} << (2 * length)));
 }

@@ -1,6 +1,6 @@
 #include "engine/draw/markov_chain.h"
 
-#include <cassert>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -58,11 +58,13 @@ TMarkovChain TMarkovChain::FromCounts(const TKmerCounts& counts) {
 }
 
 TMarkovChain TMarkovChain::FromRows(std::uint32_t order, const std::vector<TChainRow>& rows) {
-    assert(order <= kMaxMarkovOrder && rows.size() == ChainRows(order));
+    if (order > kMaxMarkovOrder || rows.size() != ChainRows(order))
+        throw std::logic_error("a chain's rows do not fit its order");
     std::vector<std::array<std::uint64_t, 3>> bounds;
     bounds.reserve(rows.size());
     for (const TChainRow& row : rows) {
-        assert(row[0] + row[1] + row[2] + row[3] == kChainSteps);
+        if (row[0] + row[1] + row[2] + row[3] != kChainSteps)
+            throw std::logic_error("a chain's row does not add up to its steps");
         bounds.push_back(BoundsOf(row));
     }
     return TMarkovChain(order, std::move(bounds));

@@ -1,9 +1,9 @@
 #include "engine/output/record_buffer.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "engine/draw/letter_draw.h"
@@ -18,6 +18,14 @@ constexpr std::size_t kLineBlock = 64;
 // The buffer and the scratch area have this much room beyond their end for the last block's
 // excess, which later bytes overwrite.
 constexpr std::size_t kExcess = kLineBlock;
+
+// The bytes the buffer may fill in `storage`, which must hold the excess beyond them: a smaller
+// one would have the buffer write past its end, so it is refused in every build.
+std::size_t CapacityOf(std::span<char> storage) {
+    if (storage.size() <= kExcess)
+        throw std::logic_error("a record buffer was given less room than its excess");
+    return storage.size() - kExcess;
+}
 
 } // namespace
 
@@ -36,9 +44,8 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
                              std::span<char> storage, std::optional<TDrawPath> path)
     : layout_(std::move(layout)), sink_(std::move(sink)), ownStorage_(std::move(ownStorage)),
       buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
-      capacity_((ownStorage_ ? ownStorage_->Bytes() : storage).size() - kExcess), path_(path),
+      capacity_(CapacityOf(ownStorage_ ? ownStorage_->Bytes() : storage)), path_(path),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
-    assert((ownStorage_ ? ownStorage_->Bytes() : storage).size() > kExcess);
     headerStart_ = ">" + layout_.Prefix;
     // A record on one line always ends its line, then has the blank line if any.
     shortEnd_ = layout_.RecordEnd(1);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -98,3 +99,11 @@ TEST(MarkovChainTest, RowsMakeTheSameChain) {
 }
 
 } // namespace
+
+// Rows that do not make a chain are refused in every build.
+TEST(MarkovChainTest, RowsThatMakeNoChainAreRefused) {
+    const TChainRow even{kChainSteps / 4, kChainSteps / 4, kChainSteps / 4, kChainSteps / 4};
+    EXPECT_THROW(TMarkovChain::FromRows(1, {even}), std::logic_error);
+    EXPECT_THROW(TMarkovChain::FromRows(0, {TChainRow{1, 2, 3, 4}}), std::logic_error);
+    EXPECT_NO_THROW(TMarkovChain::FromRows(0, {even}));
+}

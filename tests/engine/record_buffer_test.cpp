@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -170,3 +172,15 @@ TEST(RecordBufferFlush, HandsOverOnlyWhatIsThere) {
 }
 
 } // namespace
+
+// Storage without room for the excess past its end would be written beyond it: refused in every
+// build, not only where asserts are compiled in.
+TEST(RecordBufferStorage, TooSmallForItsExcessIsRefused) {
+    std::vector<char> storage(TRecordBuffer::StorageFor(1) - 1);
+    EXPECT_THROW(TRecordBuffer(
+                     TRecordLayout{}, [](std::string_view) {}, std::span<char>(storage)),
+                 std::logic_error);
+    storage.resize(TRecordBuffer::StorageFor(1));
+    EXPECT_NO_THROW(TRecordBuffer(
+        TRecordLayout{}, [](std::string_view) {}, std::span<char>(storage)));
+}
