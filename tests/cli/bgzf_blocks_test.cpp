@@ -113,9 +113,11 @@ constexpr std::size_t kFromEnd = 1000000;
 
 const TSpoiledCase kSpoiledCases[] = {
     {"gzip_magic", 0, 1},
+    {"not_deflate", 2, 1},
     {"no_extra_field_flag", 3, -4},
     {"extra_length", 10, 1},
     {"subfield_not_bc", 12, 1},
+    {"subfield_length", 14, 1},
     {"block_size_one_more", 16, 1},
     {"block_size_one_less", 16, -1},
     {"deflated_data", 20, 0x55},
@@ -216,6 +218,7 @@ void PrintTo(const TBadHeaderCase& c, std::ostream* out) {
 // returns, however many bytes follow.
 const TBadHeaderCase kBadHeaderCases[] = {
     {"size_1", 1},
+    {"size_of_the_header_alone", 18},
     {"size_short_of_a_trailer", 25},
 };
 
