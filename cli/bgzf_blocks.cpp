@@ -16,12 +16,16 @@ std::uint32_t LittleEndian(std::string_view bytes, std::size_t at, std::size_t s
     return value;
 }
 
-// The size of the block that starts `bytes`, from its BC field; 0 when it is no BGZF header.
+// The size of the block that starts `bytes`, from its BC field; 0 when it is no BGZF header
+// (deflated, with the one extra subfield BC of two bytes, as htslib reads it) or announces a
+// block too short to hold a header and a trailer, which the reader could never get past.
 std::size_t BlockSize(std::string_view bytes) {
-    if (static_cast<unsigned char>(bytes[0]) != 0x1f || static_cast<unsigned char>(bytes[1]) != 0x8b || bytes[3] != 4 ||
-        bytes[12] != 'B' || bytes[13] != 'C' || LittleEndian(bytes, 10, 2) != 6)
+    if (static_cast<unsigned char>(bytes[0]) != 0x1f || static_cast<unsigned char>(bytes[1]) != 0x8b || bytes[2] != 8 ||
+        bytes[3] != 4 || LittleEndian(bytes, 10, 2) != 6 || bytes[12] != 'B' || bytes[13] != 'C' ||
+        LittleEndian(bytes, 14, 2) != 2)
         return 0;
-    return LittleEndian(bytes, 16, 2) + std::size_t{1};
+    const std::size_t size = LittleEndian(bytes, 16, 2) + std::size_t{1};
+    return size < kHeaderSize + kTrailerSize ? 0 : size;
 }
 
 } // namespace
