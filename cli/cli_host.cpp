@@ -31,25 +31,31 @@ std::string TCliHost::OutputFileName() {
 
 void TCliHost::PlainMessage(const std::string& text) {
     ReportComposition();
-    if (text == kEndMessage)
+    if (completed_)
         return;
     messages_.Note(text);
 }
 
 void TCliHost::InformationBox(const std::string& text) {
     ReportComposition();
-    refused_ = true;
     messages_.Error(text);
 }
 
-void TCliHost::SetStatus(const std::string& text) {
+// The status texts are the window's; the command line shows its progress line instead.
+void TCliHost::SetStatus(const std::string& /*text*/) {
     ReportComposition();
-    if (progress_ == nullptr)
-        return;
-    if (text == kReadyStatus)
-        progress_->Finish();
-    else
+}
+
+void TCliHost::RunStarted() {
+    if (progress_ != nullptr)
         progress_->Start();
+}
+
+void TCliHost::RunEnded(TRunEnd end) {
+    if (progress_ != nullptr)
+        progress_->Finish();
+    refused_ = end == reRefused;
+    completed_ = end == reCompleted;
 }
 
 void TCliHost::ReportComposition() {

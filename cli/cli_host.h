@@ -2,8 +2,9 @@
 
 // The run host of quilem-cli: six field texts, the RNA flag and the output name, the same
 // state the desktop window holds, so both write the same bytes. The run's messages become
-// stderr lines ("End." is left out), the adjusted composition is printed after a correction,
-// and the run's status and progress reports drive the progress display.
+// stderr lines, but for its closing message once it has completed ("End.", which the exit
+// status says already); the adjusted composition is printed after a correction; the progress
+// display lives from the run's start to its end and shows its progress reports.
 
 #include <array>
 #include <exception>
@@ -44,11 +45,13 @@ public:
         if (progress_ != nullptr)
             progress_->Progress(progress);
     }
+    void RunStarted() override;
+    void RunEnded(TRunEnd end) override;
 
     // Prints "composition a=.. c=.. g=.. t=.." when the run has changed a percent field and the
     // line is not out yet.
     void ReportComposition();
-    // Whether the run refused to start ("Writing file not selected!").
+    // Whether the run refused to start, no file being chosen.
     bool Refused() const { return refused_; }
 
 private:
@@ -60,4 +63,6 @@ private:
     const TCliFileSystem& fileSystem_;
     bool compositionChanged_ = false;
     bool refused_ = false;
+    // The run has completed: what it says now is its closing.
+    bool completed_ = false;
 };

@@ -3,7 +3,7 @@
 // The one-line progress display of quilem-cli on a terminal: records done of the total, the
 // percentage of letters made, letters per second and the time left. It shows what the run
 // reports of its progress (TRunProgress), nothing inferred: the host starts it when the run
-// sets its status "Computing... Please wait", hands it every report, and finishes it at "Ready".
+// tells that it started, hands it every report, and finishes it when the run tells its end.
 //
 // The line is drawn at the first report after the start, then redrawn at most ten times a
 // second, and erased at the end or before any other line is written.
@@ -30,7 +30,7 @@ public:
     // width - 1 so that it never wraps.
     explicit TProgressDisplay(std::ostream& out, std::size_t width = 0, TNow now = &TClock::now);
 
-    // The run has set its status "Computing... Please wait"; the rate counts from here.
+    // The run has started; the rate counts from here.
     void Start();
     // What the run has made so far, as it reported it.
     void Progress(const TRunProgress& progress) {
@@ -45,7 +45,7 @@ public:
                 Draw(now);
         }
     }
-    // The run has set its status "Ready": the line is erased and stays so.
+    // The run has ended: the line is erased and stays so.
     void Finish();
     // Erases the line when it is on screen; the next redraw brings it back.
     void Clear();

@@ -316,6 +316,38 @@ QString TForm1::OutputFileName() const {
     return ApriFileScrittura->FileName();
 }
 
+std::string TForm1::FieldText(TParamField field) const {
+    return FieldEdit(field)->text().toStdString();
+}
+
+void TForm1::SetFieldText(TParamField field, const std::string& text) {
+    FieldEdit(field)->setText(QString::fromStdString(text));
+}
+
+bool TForm1::RnaChecked() const {
+    return rna->isChecked();
+}
+
+std::string TForm1::ChosenFileName() const {
+    return OutputFileName().toStdString();
+}
+
+void TForm1::ShowPlainMessage(const std::string& text) {
+    shell_.PlainMessage(QString::fromStdString(text));
+}
+
+void TForm1::ShowInformationBox(const std::string& text) {
+    shell_.InformationBox(QString::fromStdString(text));
+}
+
+void TForm1::ShowStatus(const std::string& text) {
+    SetStatus(QString::fromStdString(text));
+}
+
+void TForm1::ServiceWindowEvents() {
+    shell_.ServiceEvents();
+}
+
 void TForm1::SetAboutBox(TAboutBox& box) {
     aboutBox_ = &box;
 }

@@ -2,7 +2,7 @@
 
 // The program's one working window: six parameter fields, the RNA switch, Start, the status
 // bar, the menu bar, the heading, the logo and the maker's address. It is the front end of a
-// generation run (through TWindowRunHost), applies the field rules when the user leaves a field
+// generation run (through TWindowRunHost, as its run view), applies the field rules when the user leaves a field
 // for another control, and closing it only asks the shell to end the program.
 //
 // One run at a time: while a run writes, Start reads Stop, and pressing it, closing the window
@@ -29,6 +29,7 @@
 #include "engine/random/random_source.h"
 #include "engine/run/param_field.h"
 #include "fields/field_rules.h"
+#include "shell/run_view.h"
 #include "shell/window_run_host.h"
 
 class QAction;
@@ -47,7 +48,7 @@ class TEditBox;
 class TRunProgressPanel;
 class TSaveDialog;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public TRunView {
     Q_OBJECT
 
 public:
@@ -104,13 +105,23 @@ public:
     // The program's About box, which Help > Info shows; it is made after the window.
     void SetAboutBox(TAboutBox& box);
 
-    // Whether Start has begun a run that has not returned yet.
-    bool RunGoingOn() const { return runGoingOn_; }
-    // The run has set its status to say that it computes: Start becomes Stop.
-    void RunWriting();
+    // The run's view, for its host.
+    std::string FieldText(TParamField field) const override;
+    void SetFieldText(TParamField field, const std::string& text) override;
+    bool RnaChecked() const override;
+    std::string ChosenFileName() const override;
+    void ShowPlainMessage(const std::string& text) override;
+    void ShowInformationBox(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+    void ServiceWindowEvents() override;
+    // The run has begun to compute: Start becomes Stop; nothing outside a run from Start.
+    void RunWriting() override;
     // The run has ended, or is about to show its closing box: Start again, no progress, and
     // the seed of the run that wrote the file.
-    void RunAtRest();
+    void RunAtRest() override;
+
+    // Whether Start has begun a run that has not returned yet.
+    bool RunGoingOn() const { return runGoingOn_; }
     // How often the progress of a run is shown: a few times a second is as much as anyone reads.
     static constexpr std::chrono::milliseconds kProgressInterval{250};
     // 0 shows it at every chance the run gives: tests that look at each step.

@@ -1,9 +1,11 @@
 #pragma once
 
-// The main window as a generation run's host: the six edit boxes, the RNA switch, the chosen
-// file name, the shell's message boxes, the status bar, and event servicing that hands over to
-// the toolkit only every few milliseconds (service_throttle.h). It keeps what the run reports
-// of its progress for the window to show, and the user's wish to stop it.
+// The main window as a generation run's host, through the window's run view (run_view.h): the
+// six edit boxes, the RNA switch, the chosen file name, the message boxes, the status bar, and
+// event servicing that hands over to the toolkit only every few milliseconds
+// (service_throttle.h). The run's start and end turn the view's Start into Stop and back. It
+// keeps what the run reports of its progress for the window to show, and the user's wish to
+// stop it.
 
 #include <chrono>
 #include <exception>
@@ -11,9 +13,8 @@
 #include <string>
 
 #include "engine/run/run_host.h"
+#include "shell/run_view.h"
 #include "shell/service_throttle.h"
-
-class TForm1;
 
 // Leaves a run from inside a record when the program is ending and the record takes too long;
 // the window catches it, and the file keeps its whole records.
@@ -28,7 +29,7 @@ public:
     // How long a run may go on writing its record once the program is ending.
     static constexpr std::chrono::milliseconds kAbandonAfter{500};
 
-    explicit TWindowRunHost(TForm1& window) : window_(window), throttle_(kServiceInterval) {}
+    explicit TWindowRunHost(TRunView& view) : view_(view), throttle_(kServiceInterval) {}
 
     std::string FieldText(TParamField field) override;
     void SetFieldText(TParamField field, const std::string& text) override;
@@ -41,6 +42,9 @@ public:
     // Only kept: the window shows it a few times a second, not at every record.
     void Progress(const TRunProgress& progress) override { progress_ = progress; }
     bool StopRequested() override { return stopRequested_; }
+    void RunStarted() override { view_.RunWriting(); }
+    // Before the run's closing box, so that the box shows over a window at rest.
+    void RunEnded(TRunEnd /*end*/) override { view_.RunAtRest(); }
 
     // A new run: no progress yet and no stop asked for.
     void BeginRun() {
@@ -67,7 +71,7 @@ public:
     void SetAbandonAfter(std::chrono::milliseconds after) { abandonAfter_ = after; }
 
 private:
-    TForm1& window_;
+    TRunView& view_;
     TServiceThrottle throttle_;
     std::optional<TRunProgress> progress_;
     bool stopRequested_ = false;

@@ -16,9 +16,9 @@ constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
 
 } // namespace
 
-void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
+static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
     if (!BeginRun(host))
-        return;
+        return {reRefused};
 
     if (values.Length != 0) {
         const TComposition composition = ReadRecordComposition(host);
@@ -80,5 +80,9 @@ void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, T
             values.Stage->Finish(output);
         output.Close();
     }
-    EndRun(host);
+    return {reCompleted};
+}
+
+void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
+    RunAndClose(host, [&] { return WriteBatch(host, values, output, source); });
 }

@@ -65,32 +65,43 @@ void CorrectComposition(TRunHost& host) {
 
 std::optional<TComposition> BeginRun(TRunHost& host) {
     CorrectComposition(host);
-    if (host.OutputFileName().empty()) {
-        host.InformationBox("Writing file not selected!");
+    if (host.OutputFileName().empty())
         return std::nullopt;
-    }
     // Read before anything is serviced: the correction has just left a number in every field.
     const TComposition corrected = ReadRecordComposition(host);
     host.SetStatus(kComputingStatus);
+    host.RunStarted();
     host.ServiceEvents();
     return corrected;
 }
 
-void EndRun(TRunHost& host) {
-    host.SetStatus(kReadyStatus);
-    host.PlainMessage(kEndMessage);
-    host.ServiceEvents();
+namespace {
+
+// What a run says once it has told its end.
+void CloseRun(TRunHost& host, const TRunOutcome& outcome) {
+    switch (outcome.End) {
+    case reCompleted:
+        host.SetStatus(kReadyStatus);
+        host.PlainMessage(kEndMessage);
+        host.ServiceEvents();
+        return;
+    case reStopped:
+        host.SetStatus(kReadyStatus);
+        host.InformationBox(StoppedMessage(outcome.Written, outcome.Asked));
+        host.ServiceEvents();
+        return;
+    case reRefused:
+        host.InformationBox("Writing file not selected!");
+        return;
+    case reFailed:
+        return;
+    }
 }
 
-std::string StoppedMessage(std::uint32_t written, std::uint32_t asked) {
-    return "Stopped: " + std::to_string(written) + " of " + std::to_string(asked) +
-           (asked == 1 ? " sequence written." : " sequences written.");
-}
-
-void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
+TRunOutcome WriteGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
     const std::optional<TComposition> corrected = BeginRun(host);
     if (!corrected)
-        return;
+        return {reRefused};
 
     const auto length = static_cast<std::uint32_t>(IntegerTextOrDefault(host.FieldText(pfLength), 0));
     std::uint32_t count = 0;
@@ -114,11 +125,28 @@ void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
         }
         output.Close();
     }
-    if (written == count) {
-        EndRun(host);
-        return;
+    return {written == count ? reCompleted : reStopped, written, count};
+}
+
+} // namespace
+
+void RunAndClose(TRunHost& host, const std::function<TRunOutcome()>& work) {
+    TRunOutcome outcome;
+    try {
+        outcome = work();
+    } catch (...) {
+        host.RunEnded(reFailed);
+        throw;
     }
-    host.SetStatus(kReadyStatus);
-    host.InformationBox(StoppedMessage(written, count));
-    host.ServiceEvents();
+    host.RunEnded(outcome.End);
+    CloseRun(host, outcome);
+}
+
+std::string StoppedMessage(std::uint32_t written, std::uint32_t asked) {
+    return "Stopped: " + std::to_string(written) + " of " + std::to_string(asked) +
+           (asked == 1 ? " sequence written." : " sequences written.");
+}
+
+void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source) {
+    RunAndClose(host, [&] { return WriteGeneration(host, output, source); });
 }

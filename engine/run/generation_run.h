@@ -7,6 +7,7 @@
 // calls and never reseeds the source.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,12 +18,23 @@
 
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source);
 
-// What every run does first: corrects the composition, refuses without an output file
-// (nothing), and says that it is computing. Gives the composition that the corrected fields
-// hold. Shared with the batch run, so both speak alike.
+// What every run does first: corrects the composition and, with an output file chosen, says
+// that it is computing and tells the host that it has started. Gives the composition that the
+// corrected fields hold; nothing when the run is refused. Shared with the batch run, so both
+// speak alike.
 std::optional<TComposition> BeginRun(TRunHost& host);
-// What every run does last: "Ready" and "End.".
-void EndRun(TRunHost& host);
+
+// How a run's work ended; the records written of those asked for, which a stopped run tells.
+struct TRunOutcome {
+    TRunEnd End = reCompleted;
+    std::uint32_t Written = 0;
+    std::uint32_t Asked = 0;
+};
+
+// Does a run's work (`work`, from BeginRun to its last record), tells the host how it ended, a
+// failure included, and then says the closing words of that end (run_host.h). Every run ends
+// through here, so that each tells its end at this one place.
+void RunAndClose(TRunHost& host, const std::function<TRunOutcome()>& work);
 // The information box of a run that the host stopped: how many of the records asked for it
 // wrote.
 std::string StoppedMessage(std::uint32_t written, std::uint32_t asked);

@@ -9,8 +9,8 @@
 #include "engine/run/param_field.h"
 
 // The status a run sets when it begins to work, the one it leaves when it has ended, and its last
-// message. Front ends that act on the run's beginning or end (the command line, the window and
-// its bench) recognise them by these names.
+// message: texts for the user to see. A front end learns that a run began or ended from
+// RunStarted and RunEnded, never from these.
 inline constexpr char kComputingStatus[] = "Computing... Please wait";
 inline constexpr char kReadyStatus[] = "Ready";
 inline constexpr char kEndMessage[] = "End.";
@@ -24,6 +24,14 @@ struct TRunProgress {
     std::uint64_t Letters = 0;
 
     bool operator==(const TRunProgress&) const = default;
+};
+
+// How a run ended.
+enum TRunEnd {
+    reCompleted, // every record asked for is written (none with length 0)
+    reStopped,   // the host asked it to stop; the records written so far are whole
+    reFailed,    // it leaves as its error object
+    reRefused,   // no output file was chosen: nothing was written or opened
 };
 
 class TRunHost {
@@ -55,4 +63,17 @@ public:
     virtual void Progress(const TRunProgress& /*progress*/) {}
     // Asked before every record: true ends the run with the records written so far, whole.
     virtual bool StopRequested() { return false; }
+
+    // Told when the run begins to work: right after it sets its status kComputingStatus and
+    // before it services the events that follow, so before it opens its file and before any
+    // Progress; a run that is refused never tells it. The totals come with the first Progress.
+    virtual void RunStarted() {}
+    // Told once by every run, started or not, as the last thing it tells of its work and before
+    // its closing words: completed, then the status kReadyStatus and the message kEndMessage;
+    // stopped, then kReadyStatus and an information box of the records written; refused, then
+    // the information box "Writing file not selected!"; failed, with nothing after it, just
+    // before the error leaves the run (a failure inside the closing words leaves with no second
+    // RunEnded). So a host knows that what comes after it is the run's closing, without reading
+    // a text. Runs on several threads tell both from the calling thread.
+    virtual void RunEnded(TRunEnd /*end*/) {}
 };

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -314,7 +315,9 @@ TEST(CliHost, HoldsTheTextsAndReportsTheComposition) {
     EXPECT_EQ(host.FieldText(pfPercentA), "30");
     EXPECT_EQ(host.OutputFileName(), "x.txt");
     host.SetStatus("Computing... Please wait");
+    host.RunStarted();
     host.ServiceEvents();
+    host.RunEnded(reCompleted);
     host.SetStatus("Ready");
     host.PlainMessage("End.");
     host.ServiceEvents();
@@ -323,6 +326,50 @@ TEST(CliHost, HoldsTheTextsAndReportsTheComposition) {
     EXPECT_FALSE(host.Refused());
 }
 
+// The host knows the closing message by the run's end, not by its text: a message before the
+// end is the user's to read, whatever it says; after a refusal or a stop the box is an error.
+struct TClosingCase {
+    const char* Name;
+    std::optional<TRunEnd> EndBefore;
+    const char* Plain;
+    const char* Box;
+    const char* Err;
+    bool Refused;
+};
+
+class CliHostClosing : public testing::TestWithParam<TClosingCase> {};
+
+TEST_P(CliHostClosing, FollowsTheRunsEnd) {
+    const TClosingCase& c = GetParam();
+    std::ostringstream err;
+    TCliMessages messages(err, false);
+    TCliOptions options;
+    TCliFileSystem fileSystem;
+    TCliHost host(options, messages, nullptr, fileSystem);
+    if (c.EndBefore)
+        host.RunEnded(*c.EndBefore);
+    if (c.Plain != nullptr)
+        host.PlainMessage(c.Plain);
+    if (c.Box != nullptr)
+        host.InformationBox(c.Box);
+    EXPECT_EQ(err.str(), c.Err);
+    EXPECT_EQ(host.Refused(), c.Refused);
+}
+
+const TClosingCase kClosingCases[] = {
+    {"end_message_after_completion_is_left_out", reCompleted, "End.", nullptr, "", false},
+    {"end_text_before_the_end_is_shown", std::nullopt, "End.", nullptr, "quilem-cli: End.\n", false},
+    {"refusal_box_is_an_error", reRefused, nullptr, "Writing file not selected!",
+     "quilem-cli: Writing file not selected!\n", true},
+    {"stop_box_is_an_error", reStopped, nullptr, "Stopped: 2 of 3 sequences written.",
+     "quilem-cli: Stopped: 2 of 3 sequences written.\n", false},
+    {"box_before_the_end_refuses_nothing", std::nullopt, nullptr, "Writing file not selected!",
+     "quilem-cli: Writing file not selected!\n", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliHostClosing, testing::ValuesIn(kClosingCases),
+                         [](const testing::TestParamInfo<TClosingCase>& info) { return std::string(info.param.Name); });
+
 TEST(CliHost, InformationBoxIsAnErrorEvenWhenQuiet) {
     std::ostringstream err;
     TCliMessages messages(err, true);
@@ -330,6 +377,7 @@ TEST(CliHost, InformationBoxIsAnErrorEvenWhenQuiet) {
     TCliFileSystem fileSystem;
     TCliHost host(options, messages, nullptr, fileSystem);
     host.PlainMessage("Sum of percent values is lower than 100%");
+    host.RunEnded(reRefused);
     host.InformationBox("Writing file not selected!");
     EXPECT_TRUE(host.Refused());
     EXPECT_EQ(err.str(), "quilem-cli: Writing file not selected!\n");

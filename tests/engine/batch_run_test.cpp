@@ -43,6 +43,7 @@ template <typename TRun> TOutcome RunWith(const TRunCase& c, TRun run) {
     host.Fields[pfCount] = std::to_string(c.Count);
     host.Rna = c.Rna;
     host.OnServiceEvents = [&host] { host.Log.push_back("service"); };
+    host.LogEvents = true;
     TOutputFile output;
     if (c.FileChosen) {
         host.FileName = folder / "out.txt";
@@ -63,7 +64,7 @@ template <typename TRun> TOutcome RunWith(const TRunCase& c, TRun run) {
 class BatchRun : public testing::TestWithParam<TRunCase> {};
 
 // For the same values the batch run is the interactive run: the same bytes, the same messages,
-// field changes and service calls in the same order, the same state left behind.
+// field changes, service calls and run events in the same order, the same state left behind.
 TEST_P(BatchRun, IsTheInteractiveRun) {
     const TRunCase& c = GetParam();
     const TOutcome interactive = RunWith(
@@ -271,16 +272,24 @@ INSTANTIATE_TEST_SUITE_P(Table, BatchProgress, testing::ValuesIn(kProgressCases)
                          });
 
 TEST(BatchRunFailure, WriteFailureEndsTheRunWithItsError) {
-    TRecordingHost host;
-    host.FileName = "/dev/full";
-    TOutputFile output;
-    output.Bind(host.FileName);
-    TRandomSource source;
-    TBatchValues values;
-    values.Length = 100000;
-    values.Count = 10;
-    EXPECT_THROW(RunBatch(host, values, output, source), EInOutError);
-    EXPECT_TRUE(output.IsOpen());
+    for (const std::uint32_t threads : {1u, 3u}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        TRecordingHost host;
+        host.LogEvents = true;
+        host.FileName = "/dev/full";
+        TOutputFile output;
+        output.Bind(host.FileName);
+        TRandomSource source;
+        TBatchValues values;
+        values.Length = 100000;
+        values.Count = 10;
+        values.Threads = threads;
+        EXPECT_THROW(RunBatch(host, values, output, source), EInOutError);
+        EXPECT_TRUE(output.IsOpen());
+        // The run told its end as its error left it, and said nothing after it.
+        EXPECT_EQ(host.Log,
+                  (std::vector<std::string>{"status: Computing... Please wait", "run started", "run ended: failed"}));
+    }
 }
 
 } // namespace

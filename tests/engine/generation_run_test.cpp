@@ -1,6 +1,7 @@
 #include "engine/run/generation_run.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
@@ -499,3 +500,80 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveDuringTheRun,
                          testing::Values(TSaveCase{"record_cut_in_the_buffer", "2000", 5},
                                          TSaveCase{"record_cut_after_a_hand_over", "100000", 142}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// Each row prepares a host for one way a run ends; the log holds where the run told its start
+// and end among its statuses and messages.
+struct TEventCase {
+    const char* Name;
+    std::function<void(TRecordingHost&)> prepare;
+    TLog log;
+};
+
+class RunEvents : public testing::TestWithParam<TEventCase> {};
+
+const char* const kComputing = "status: Computing... Please wait";
+
+} // namespace
+
+TEST_P(RunEvents, StartAndEndAreToldInTheirPlace) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.LogEvents = true;
+    host.FileName = folder / "out.txt";
+    host.Fields[pfLength] = "1500";
+    host.Fields[pfCount] = "3";
+    GetParam().prepare(host);
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    try {
+        RunGeneration(host, output, source);
+    } catch (const EError&) {
+    }
+    EXPECT_EQ(host.Log, GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, RunEvents,
+    testing::Values(TEventCase{"completed",
+                               [](TRecordingHost&) {},
+                               {kComputing, "run started", "run ended: completed", "status: Ready", "message: End."}},
+                    TEventCase{"length_zero_completes",
+                               [](TRecordingHost& host) { host.Fields[pfLength] = "0"; },
+                               {kComputing, "run started", "run ended: completed", "status: Ready", "message: End."}},
+                    TEventCase{"stopped",
+                               [](TRecordingHost& host) {
+                                   host.OnServiceEvents = [&host] {
+                                       if (host.ServiceCalls == 4)
+                                           host.Stop = true;
+                                   };
+                               },
+                               {kComputing, "run started", "run ended: stopped", "status: Ready",
+                                "information: Stopped: 2 of 3 sequences written."}},
+                    TEventCase{"refused_without_a_file",
+                               [](TRecordingHost& host) { host.FileName.clear(); },
+                               {"run ended: refused", "information: Writing file not selected!"}},
+                    TEventCase{"corrected_then_refused",
+                               [](TRecordingHost& host) {
+                                   host.FileName.clear();
+                                   host.SetPercents("25", "25", "25", "20");
+                               },
+                               {"message: Sum of percent values is lower than 100%", "field t: 25",
+                                "run ended: refused", "information: Writing file not selected!"}},
+                    TEventCase{"failed_before_the_start",
+                               [](TRecordingHost& host) { host.SetPercents("x", "25", "25", "25"); },
+                               {"run ended: failed"}},
+                    TEventCase{"failed_after_the_start",
+                               [](TRecordingHost& host) { host.Fields[pfCount] = "many"; },
+                               {kComputing, "run started", "run ended: failed"}},
+                    TEventCase{"failed_inside_a_record",
+                               [](TRecordingHost& host) {
+                                   host.OnServiceEvents = [&host] {
+                                       if (host.ServiceCalls == 3)
+                                           throw EInOutError(101);
+                                   };
+                               },
+                               {kComputing, "run started", "run ended: failed"}}),
+    [](const auto& info) { return std::string(info.param.Name); });

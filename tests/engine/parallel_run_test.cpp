@@ -60,7 +60,7 @@ TRecordLayout LongPrefix() {
     return layout;
 }
 
-// What a run left: the file, the host's messages, statuses and field changes, the last
+// What a run left: the file, the host's messages, statuses, field changes and run events, the last
 // progress it reported and the state.
 struct TOutcome {
     std::string Bytes;
@@ -75,6 +75,7 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     TRecordingHost host;
     host.SetPercents(c.Percent[0], c.Percent[1], c.Percent[2], c.Percent[3]);
     host.Rna = c.Rna;
+    host.LogEvents = true;
     host.FileName = "out.txt";
     TOutputFile output(fileSystem);
     output.Bind(host.FileName);

@@ -15,6 +15,17 @@ void TRecordingHost::ServiceEvents() {
         OnServiceEvents();
 }
 
+void TRecordingHost::RunStarted() {
+    if (LogEvents)
+        Log.push_back("run started");
+}
+
+void TRecordingHost::RunEnded(TRunEnd end) {
+    static const char* const kEndNames[] = {"completed", "stopped", "failed", "refused"};
+    if (LogEvents)
+        Log.push_back(std::string("run ended: ") + kEndNames[end]);
+}
+
 void TRecordingHost::SetPercents(const std::string& a, const std::string& c, const std::string& g,
                                  const std::string& t) {
     Fields[pfPercentA] = a;

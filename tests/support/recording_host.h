@@ -2,7 +2,8 @@
 
 // A run host for tests: six field texts, the RNA flag and a file name, with a log of every
 // message, status and field change in the order the run asked for them, and of the progress
-// that the run reported. A test stops the run by setting Stop.
+// that the run reported. A test stops the run by setting Stop, and sees where the run told its
+// start and end among the rest by setting LogEvents.
 
 #include <array>
 #include <functional>
@@ -22,6 +23,8 @@ public:
     int ServiceCalls = 0;
     std::vector<TRunProgress> Progresses;
     bool Stop = false;
+    // RunStarted and RunEnded go into the log too ("run started", "run ended: completed").
+    bool LogEvents = false;
 
     std::string FieldText(TParamField field) override { return Fields[field]; }
     void SetFieldText(TParamField field, const std::string& text) override;
@@ -33,6 +36,8 @@ public:
     void ServiceEvents() override;
     void Progress(const TRunProgress& progress) override { Progresses.push_back(progress); }
     bool StopRequested() override { return Stop; }
+    void RunStarted() override;
+    void RunEnded(TRunEnd end) override;
 
     void SetPercents(const std::string& a, const std::string& c, const std::string& g, const std::string& t);
 };
