@@ -7,59 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <htslib/kseq.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/like_file_scanner.h"
+#include "tests/support/kseq_counts.h"
 
 namespace {
 
 void Require(bool condition) {
     if (!condition)
         std::abort();
-}
-
-struct TStringInput {
-    std::string_view Rest;
-};
-
-int ReadString(TStringInput* input, void* buffer, int size) {
-    const std::size_t n = std::min(input->Rest.size(), static_cast<std::size_t>(size));
-    std::copy_n(input->Rest.data(), n, static_cast<char*>(buffer));
-    input->Rest.remove_prefix(n);
-    return static_cast<int>(n);
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wunused-function"
-KSEQ_INIT(TStringInput*, ReadString)
-#pragma GCC diagnostic pop
-
-std::optional<std::array<std::uint64_t, 4>> KseqCounts(std::string_view text) {
-    TStringInput input{text};
-    kseq_t* sequence = kseq_init(&input);
-    std::array<std::uint64_t, 4> counts{};
-    int status = 0;
-    while ((status = kseq_read(sequence)) >= 0)
-        for (std::size_t i = 0; i < sequence->seq.l; ++i) {
-            const char c = static_cast<char>(sequence->seq.s[i] | 0x20);
-            if (c == 'a')
-                ++counts[0];
-            else if (c == 'c')
-                ++counts[1];
-            else if (c == 'g')
-                ++counts[2];
-            else if (c == 't' || c == 'u')
-                ++counts[3];
-        }
-    kseq_destroy(sequence);
-    if (status == -2)
-        return std::nullopt;
-    return counts;
 }
 
 bool IsText(std::string_view text) {

@@ -4,68 +4,13 @@
 #include "cli/like_file_scanner.h"
 
 #include <gtest/gtest.h>
-#include <htslib/kseq.h>
 #include <optional>
 #include <random>
 #include <string>
 
+#include "tests/support/kseq_counts.h"
+
 namespace {
-
-// kseq over a string, the reader that --like used to read with: the reference for every input
-// that is FASTA or FASTQ.
-struct TStringInput {
-    std::string_view Rest;
-};
-
-int ReadString(TStringInput* input, void* buffer, int size) {
-    const std::size_t n = std::min(input->Rest.size(), static_cast<std::size_t>(size));
-    std::copy_n(input->Rest.data(), n, static_cast<char*>(buffer));
-    input->Rest.remove_prefix(n);
-    return static_cast<int>(n);
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wunused-function"
-KSEQ_INIT(TStringInput*, ReadString)
-#pragma GCC diagnostic pop
-
-// The counts kseq gives, or none when it finds a FASTQ record's quality wrong.
-std::optional<std::array<std::uint64_t, 4>> KseqCounts(const std::string& text) {
-    TStringInput input{text};
-    kseq_t* sequence = kseq_init(&input);
-    std::array<std::uint64_t, 4> counts{};
-    int status = 0;
-    while ((status = kseq_read(sequence)) >= 0)
-        for (std::size_t i = 0; i < sequence->seq.l; ++i)
-            switch (sequence->seq.s[i]) {
-            case 'a':
-            case 'A':
-                ++counts[0];
-                break;
-            case 'c':
-            case 'C':
-                ++counts[1];
-                break;
-            case 'g':
-            case 'G':
-                ++counts[2];
-                break;
-            case 't':
-            case 'T':
-            case 'u':
-            case 'U':
-                ++counts[3];
-                break;
-            default:
-                break;
-            }
-    kseq_destroy(sequence);
-    if (status == -2)
-        return std::nullopt;
-    return counts;
-}
 
 // The scanner's counts with the text cut into chunks of `chunk` bytes, or none when refused.
 std::optional<std::array<std::uint64_t, 4>> ScannerCounts(const std::string& text, std::size_t chunk,
