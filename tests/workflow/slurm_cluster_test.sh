@@ -30,7 +30,7 @@ export USER
 
 # Everything but the cleanup ends within this many seconds, well before CTest's timeout, so that
 # the cleanup always has its turn.
-deadline=$((SECONDS + 200))
+deadline=$((SECONDS + 180))
 
 folder=$(mktemp -d "${TMPDIR:-/tmp}/quilem-slurm.XXXXXX")
 # munged wants every folder above its socket searchable by all; the key and the data stay in
@@ -41,6 +41,7 @@ mkdir -m 700 "$folder/key" "$folder/db" "$folder/state" "$folder/spool" "$folder
 conf=$folder/etc/slurm.conf
 pids=()
 names=()
+run=
 
 # start NAME COMMAND...: the daemon in the foreground, as a child of this script, so that its
 # process id is known without a pid file and it cannot be left behind as a stray.
@@ -84,41 +85,44 @@ show_logs() {
     done
 }
 
-# The jobs first, while the controller still runs; then the daemons, the last started first,
-# each with SIGTERM and after 15 s SIGKILL; then any process still carrying this cluster's
-# configuration in its environment (a job's step daemon that lost its slurmd); then the folder.
+# stop PID NAME: SIGTERM, and SIGKILL if PID still runs 15 s later.
+stop() {
+    local i
+    kill -TERM "$1" 2>/dev/null || return 0
+    for ((i = 0; i < 150; i++)); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$1" 2>/dev/null; then
+        echo "$2 did not stop on SIGTERM within 15 s; killing it"
+        kill -KILL "$1" 2>/dev/null
+    fi
+    wait "$1" 2>/dev/null
+}
+
+# A workflow still running and its jobs first, while the controller still runs; then the
+# daemons, the last started first; then any process still carrying this cluster's configuration
+# in its environment (a job's step daemon that lost its slurmd); then the folder.
 cleanup() {
-    local status=$?
+    local status=$? i k pid environ
     trap - EXIT INT TERM
     set +e
     if [ "$status" -ne 0 ]; then
         echo "failed with status $status; the daemons' and the jobs' logs:"
         show_logs
     fi
+    [ -z "$run" ] || stop "$run" snakemake
     if [ -f "$conf" ] && scontrol ping >/dev/null 2>&1; then
         scancel --quiet --user="$USER" 2>/dev/null
-        local i
         for ((i = 0; i < 20; i++)); do
             [ -z "$(squeue --noheader --user="$USER" 2>/dev/null)" ] && break
             sleep 1
         done
     fi
-    local k pid
     for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
-        pid=${pids[k]}
-        kill -TERM "$pid" 2>/dev/null || continue
-        for ((i = 0; i < 150; i++)); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        if kill -0 "$pid" 2>/dev/null; then
-            echo "${names[k]} did not stop on SIGTERM within 15 s; killing it"
-            kill -KILL "$pid" 2>/dev/null
-        fi
-        wait "$pid" 2>/dev/null
+        stop "${pids[k]}" "${names[k]}"
     done
     unset SLURM_CONF
-    local environ
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
@@ -258,8 +262,13 @@ workflow() {
         echo "no time left for the workflow"
         return 1
     fi
-    timeout "$left" snakemake --snakefile "$workflow/Snakefile" --directory "$folder/work" --profile "$folder/etc/profile" \
-        --quiet --config cli="$cli" output="$1" seed=42 length=150 count=2000 slices=4 options=--fasta
+    # In the background, so that a signal to this script is handled at once, not after the run.
+    timeout "$left" snakemake --snakefile "$workflow/Snakefile" --directory "$folder/work" \
+        --profile "$folder/etc/profile" --quiet \
+        --config cli="$cli" output="$1" seed=42 length=150 count=2000 slices=4 options=--fasta &
+    run=$!
+    wait "$run"
+    run=
     echo "$1: $((SECONDS - started)) s through SLURM"
 }
 "$cli" -q -s 42 -l 150 -n 2000 --fasta -o single.fa
