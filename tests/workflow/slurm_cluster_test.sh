@@ -2,9 +2,10 @@
 # The workflow on a real SLURM cluster of one node: munge, MariaDB, slurmdbd, slurmctld and
 # slurmd, started here as plain processes with all their state in one temporary folder, run the
 # slices as SLURM jobs through the profile in workflow/profiles/slurm (Snakemake's --slurm
-# executor, which checks the account with sacctmgr and follows the jobs with sacct). A plain and
-# a compressed output, each of 4 slices joined, must be byte for byte the single run. Every
-# daemon is stopped and the folder removed on the way out, also when a step fails.
+# executor, which checks the account with sacctmgr and follows the jobs with sacct). A plain
+# output of 4 slices joined must be byte for byte the single run, and a compressed one must be
+# one BGZF file of it. Every daemon is stopped and the folder removed on the way out, also when
+# a step fails.
 # slurm_cluster_test.sh QUILEM_CLI WORKFLOW_FOLDER
 #
 # Exits 77 (skipped) where the packages are missing or the user is not root: slurmd starts each
@@ -38,6 +39,8 @@ folder=$(mktemp -d "${TMPDIR:-/tmp}/quilem-slurm.XXXXXX")
 chmod 711 "$folder"
 mkdir -m 755 "$folder/etc" "$folder/munge"
 mkdir -m 700 "$folder/key" "$folder/db" "$folder/state" "$folder/spool" "$folder/log" "$folder/work"
+# Snakemake's source cache would otherwise go to the user's home.
+export XDG_CACHE_HOME=$folder/cache
 conf=$folder/etc/slurm.conf
 pids=()
 names=()
@@ -227,6 +230,9 @@ SlurmdParameters=config_overrides
 NodeName=quilem NodeHostname=$node NodeAddr=127.0.0.1 CPUs=2 RealMemory=1000 State=UNKNOWN
 PartitionName=quilem Nodes=quilem Default=YES MaxTime=INFINITE State=UP
 EOF
+# slurmctld and slurmd read cgroup.conf beside slurm.conf. The jobs are followed without cgroups
+# (proctrack/linuxproc, task/none), which a container may not grant, so it only says to leave
+# systemd out.
 cat >"$folder/etc/cgroup.conf" <<EOF
 CgroupPlugin=autodetect
 IgnoreSystemd=yes
@@ -283,7 +289,7 @@ workflow joined.fa.gz
 bgzip -t joined.fa.gz
 cmp <(bgzip -dc joined.fa.gz) single.fa
 # Every slice and each join ran as a job of its own, recorded by the accounting daemon.
-jobs=$(sacct --noheader --allocations --parsable2 --format=JobName,State)
+jobs=$(sacct --noheader --allocations --parsable2 --format=JobName,State --starttime=now-1hours)
 echo "$jobs"
 [ "$(grep -c '^snakejob_slice_.*|COMPLETED$' <<<"$jobs")" -eq 8 ]
 [ "$(grep -c '^snakejob_join_.*|COMPLETED$' <<<"$jobs")" -eq 2 ]
