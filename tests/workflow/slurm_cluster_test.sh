@@ -226,8 +226,9 @@ SchedulerType=sched/backfill
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core
 ReturnToService=2
+# 4 CPUs whatever the machine has, so that the 4 slices run side by side on a small CI machine too.
 SlurmdParameters=config_overrides
-NodeName=quilem NodeHostname=$node NodeAddr=127.0.0.1 CPUs=2 RealMemory=1000 State=UNKNOWN
+NodeName=quilem NodeHostname=$node NodeAddr=127.0.0.1 CPUs=4 RealMemory=1000 State=UNKNOWN
 PartitionName=quilem Nodes=quilem Default=YES MaxTime=INFINITE State=UP
 EOF
 # slurmctld and slurmd read cgroup.conf beside slurm.conf. The jobs are followed without cgroups
