@@ -165,9 +165,11 @@ echo "== MariaDB"
 timeout 60 mariadb-install-db --no-defaults --user=root --datadir="$folder/db" --skip-test-db \
     --auth-root-authentication-method=socket >"$folder/log/mariadb-install-db.out" 2>&1
 db_socket=$folder/db/mysqld.sock
+# No native asynchronous I/O: a container's seccomp filter may refuse io_uring, and the accounting
+# of a few jobs does not need it.
 start mariadbd mariadbd --no-defaults --user=root --datadir="$folder/db" --socket="$db_socket" \
     --bind-address=127.0.0.1 --port="$db_port" --skip-name-resolve --pid-file="$folder/db/mariadbd.pid" \
-    --log-error="$folder/log/mariadbd.log" --innodb-buffer-pool-size=32M
+    --log-error="$folder/log/mariadbd.log" --innodb-buffer-pool-size=32M --innodb-use-native-aio=0
 await mariadbd 60 mariadb --no-defaults --socket="$db_socket" --user=root -e 'SELECT 1'
 password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
 mariadb --no-defaults --socket="$db_socket" --user=root -e "
