@@ -103,8 +103,8 @@ stop() {
     wait "$1" 2>/dev/null
 }
 
-# A workflow still running and its jobs first, while the controller still runs; then the
-# daemons, the last started first; then any process still carrying this cluster's configuration
+# The jobs first, while the controller still runs, so that a workflow still running sees them
+# end and stops; then the workflow, then the daemons, the last started first; then any process still carrying this cluster's configuration
 # in its environment (a job's step daemon that lost its slurmd); then the folder.
 cleanup() {
     local status=$? i k pid environ
@@ -114,7 +114,6 @@ cleanup() {
         echo "failed with status $status; the daemons' and the jobs' logs:"
         show_logs
     fi
-    [ -z "$run" ] || stop "$run" snakemake
     if [ -f "$conf" ] && scontrol ping >/dev/null 2>&1; then
         scancel --quiet --user="$USER" 2>/dev/null
         for ((i = 0; i < 20; i++)); do
@@ -122,6 +121,7 @@ cleanup() {
             sleep 1
         done
     fi
+    [ -z "$run" ] || stop "$run" snakemake
     for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
         stop "${pids[k]}" "${names[k]}"
     done
@@ -272,7 +272,10 @@ workflow() {
         return 1
     fi
     # In the background, so that a signal to this script is handled at once, not after the run.
-    timeout "$left" snakemake --snakefile "$workflow/Snakefile" --directory "$folder/work" \
+    # timeout leads a process group of its own (snakemake and its sacct calls) and passes a
+    # signal on to all of it, and kills it all 10 s later: Snakemake 7 on SIGTERM waits for its
+    # jobs, and takes a job that scancel ended ("CANCELLED by 0") for one still running.
+    timeout --kill-after=10 "$left" snakemake --snakefile "$workflow/Snakefile" --directory "$folder/work" \
         --profile "$folder/etc/profile" --quiet \
         --config cli="$cli" output="$1" seed=42 length=150 count=2000 slices=4 options=--fasta &
     run=$!
