@@ -14,7 +14,8 @@
 
 struct TOutputChoices {
     bool Bgzf = false;
-    int Level = 1;
+    // One of libdeflate's levels (--level), or TBgzfWriter::kLiteralCoder without it.
+    int Level = -1;
     bool EndOfFileBlock = true;
     bool Index = false;
     std::optional<std::string> Report; // a file name, or "-" for stderr

@@ -11,6 +11,7 @@
 
 #include "cli/hashing_file_system.h"
 #include "cli/messages.h"
+#include "cli/recorded_coder.h"
 #include "fields/errors.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct TRecordedRun {
     std::string Sha256;
     std::string Output;
     bool Completed = false;
+    std::string Version;
 };
 
 TRecordedRun ReadReport(const std::string& name) {
@@ -33,6 +35,7 @@ TRecordedRun ReadReport(const std::string& name) {
         run.Sha256 = report.at("sha256").get<std::string>();
         run.Output = report.at("output").get<std::string>();
         run.Completed = report.at("completed").get<bool>();
+        run.Version = report.value("version", "");
         return run;
     } catch (const nlohmann::json::exception& error) {
         throw EError(name + " is no report of quilem-cli: " + error.what());
@@ -66,6 +69,7 @@ int CheckReport(const std::string& reportName, const TCliEnvironment& environmen
         options.Quiet = true;
         options.Extras.Report.reset();
         options.Extras.Index = false;
+        options.Extras.Level = RecordedCoder(recorded.Version, options.Extras.Level);
         // Written nowhere: a name that no cleanup would ever remove.
         options.Output = "/dev/null";
         TDiscardingFileSystem nowhere;

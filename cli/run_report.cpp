@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/bgzf_writer.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -15,6 +16,15 @@ namespace {
 std::int64_t PercentOf(const std::string& text) {
     const auto value = ParseIntegerText(text);
     return value ? *value : 0;
+}
+
+// The coder that made the blocks: "literal" (no level) or "libdeflate" at its level.
+nlohmann::ordered_json CompressionJson(const TOutputChoices& choices) {
+    const bool literal = choices.Level == TBgzfWriter::kLiteralCoder;
+    return {{"format", "BGZF"},
+            {"level", literal ? nlohmann::ordered_json() : nlohmann::ordered_json(choices.Level)},
+            {"end_of_file_block", choices.EndOfFileBlock},
+            {"coder", literal ? "literal" : "libdeflate"}};
 }
 
 } // namespace
@@ -60,10 +70,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
              {"prefix", layout.Prefix},
          }},
         {"output", options.Output},
-        {"compression", options.Extras.Bgzf ? json{{"format", "BGZF"},
-                                                   {"level", options.Extras.Level},
-                                                   {"end_of_file_block", options.Extras.EndOfFileBlock}}
-                                            : json{{"format", "none"}}},
+        {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
         {"index", options.Extras.Index},
         {"records",
          {{"first", options.FirstRecord},

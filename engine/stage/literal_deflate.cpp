@@ -1,0 +1,306 @@
+#include "engine/stage/literal_deflate.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/stage/byte_counts.h"
+#include "engine/stage/huffman_lengths.h"
+
+namespace {
+
+constexpr std::size_t kLiterals = 257; // the 256 bytes and the end of the block
+constexpr std::size_t kEndOfBlock = 256;
+constexpr unsigned kMostLiteralBits = 15;
+constexpr std::size_t kCodeLengthSymbols = 19;
+constexpr unsigned kMostCodeLengthBits = 7;
+// The order in which the lengths of the code-length code are written.
+constexpr std::array<std::uint8_t, kCodeLengthSymbols> kCodeLengthOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
+// The lengths written: the 257 literal codes, then the two one-bit distance codes.
+constexpr std::size_t kWrittenLengths = kLiterals + 2;
+
+// The bits of a code in the order deflate writes them, the first bit lowest.
+std::uint32_t Reversed(std::uint32_t code, unsigned bits) {
+    std::uint32_t reversed = 0;
+    for (unsigned i = 0; i < bits; ++i)
+        reversed |= ((code >> i) & 1u) << (bits - 1 - i);
+    return reversed;
+}
+
+// The canonical codes of `lengths`, bit-reversed.
+template <std::size_t N> std::array<std::uint32_t, N> CanonicalCodes(const std::array<std::uint8_t, N>& lengths) {
+    std::array<std::uint32_t, 16> ofLength{};
+    for (const std::uint8_t length : lengths)
+        ++ofLength[length];
+    ofLength[0] = 0;
+    std::array<std::uint32_t, 16> next{};
+    std::uint32_t code = 0;
+    for (std::size_t bits = 1; bits < 16; ++bits) {
+        code = (code + ofLength[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::array<std::uint32_t, N> codes{};
+    for (std::size_t s = 0; s < N; ++s)
+        if (lengths[s] != 0)
+            codes[s] = Reversed(next[lengths[s]]++, lengths[s]);
+    return codes;
+}
+
+// One symbol of the code-length code and the value of its extra bits.
+struct TLengthOp {
+    std::uint8_t Symbol;
+    std::uint8_t Extra;
+};
+
+constexpr std::array<unsigned, kCodeLengthSymbols> kExtraBits{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// The lengths as the code-length code's symbols: runs of zeros as 17 and 18, runs of another
+// length as the length and then 16s.
+std::size_t LengthOps(const std::array<std::uint8_t, kWrittenLengths>& lengths,
+                      std::array<TLengthOp, kWrittenLengths>& ops) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kWrittenLengths;) {
+        const std::uint8_t value = lengths[i];
+        std::size_t run = 1;
+        while (i + run < kWrittenLengths && lengths[i + run] == value)
+            ++run;
+        i += run;
+        if (value == 0) {
+            while (run >= 11) {
+                const std::size_t take = run < 138 ? run : 138;
+                ops[count++] = {18, static_cast<std::uint8_t>(take - 11)};
+                run -= take;
+            }
+            if (run >= 3) {
+                ops[count++] = {17, static_cast<std::uint8_t>(run - 3)};
+                run = 0;
+            }
+        } else {
+            ops[count++] = {value, 0};
+            --run;
+            while (run >= 3) {
+                const std::size_t take = run < 6 ? run : 6;
+                ops[count++] = {16, static_cast<std::uint8_t>(take - 3)};
+                run -= take;
+            }
+        }
+        for (; run > 0; --run)
+            ops[count++] = {value, 0};
+    }
+    return count;
+}
+
+// Puts bits at `out`, the first lowest: 64 bits gathered, written 8 bytes at a time, of which
+// only the whole bytes gathered count.
+class TBitWriter {
+public:
+    explicit TBitWriter(char* out) : out_(out) {}
+
+    // Any number of bits up to 32, then written out.
+    void Put(std::uint32_t bits, unsigned count) {
+        Add(bits, count);
+        Flush();
+    }
+    // At most 64 - 7 bits between flushes.
+    void Add(std::uint64_t bits, unsigned count) {
+        bits_ |= bits << count_;
+        count_ += count;
+    }
+    void Flush() {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out_, &bits_, sizeof bits_);
+        } else {
+            for (std::size_t i = 0; i < 8; ++i)
+                out_[i] = static_cast<char>(bits_ >> (8 * i));
+        }
+        const unsigned bytes = count_ / 8;
+        out_ += bytes;
+        bits_ = bytes == 8 ? 0 : bits_ >> (8 * bytes);
+        count_ %= 8;
+    }
+    // The end: the last partial byte written; returns where the output ends.
+    char* End() {
+        Flush();
+        if (count_ != 0)
+            *out_++ = static_cast<char>(bits_);
+        return out_;
+    }
+
+private:
+    char* out_;
+    std::uint64_t bits_ = 0;
+    unsigned count_ = 0;
+};
+
+// A code and its length in one entry: the code's bits low, the length above bit 16.
+using TCodeTable = std::array<std::uint32_t, 256>;
+
+// The literals, PerFlush codes between flushes: as many as the longest code leaves room for.
+// The writer is taken and given back by value, so that its bits stay in registers: a store
+// through its output could otherwise alias them.
+template <unsigned PerFlush>
+TBitWriter PutLiterals(const unsigned char* data, std::size_t size, const TCodeTable& table, TBitWriter writer) {
+    std::size_t i = 0;
+    for (; i + PerFlush <= size; i += PerFlush) {
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < PerFlush; ++k) {
+            const std::uint32_t entry = table[data[i + k]];
+            writer.Add(entry & 0xffff, entry >> 16);
+        }
+        writer.Flush();
+    }
+    for (; i < size; ++i) {
+        const std::uint32_t entry = table[data[i]];
+        writer.Put(entry & 0xffff, entry >> 16);
+    }
+    return writer;
+}
+
+// A pair's entry: the two codes joined, the first lowest, in the low 26 bits, and their length
+// above; for codes of at most kMostPairBits.
+constexpr unsigned kMostPairBits = 13;
+constexpr unsigned kPairLengthShift = 26;
+constexpr std::uint32_t kPairCodeMask = (1u << kPairLengthShift) - 1;
+// Pairs are worth their table for blocks of up to this many distinct bytes.
+constexpr std::size_t kMostPairBytes = 64;
+
+// The pair that the bytes at `at` make, as the pair table is indexed: the first byte low.
+std::uint32_t PairAt(const unsigned char* at) {
+    return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8;
+}
+
+// The literals two at a time from the pair table, PerFlush pairs between flushes.
+template <unsigned PerFlush>
+TBitWriter PutPairs(const unsigned char* data, std::size_t size, const std::uint32_t* pairs, TBitWriter writer) {
+    std::size_t i = 0;
+    for (; i + 2 * PerFlush <= size; i += 2 * PerFlush) {
+#pragma GCC unroll 4
+        for (unsigned k = 0; k < PerFlush; k += 2) {
+            const std::uint32_t first = pairs[PairAt(data + i + 2 * k)];
+            const std::uint32_t second = pairs[PairAt(data + i + 2 * k + 2)];
+            const unsigned firstLength = first >> kPairLengthShift;
+            writer.Add(std::uint64_t{first & kPairCodeMask} | std::uint64_t{second & kPairCodeMask} << firstLength,
+                       firstLength + (second >> kPairLengthShift));
+        }
+        writer.Flush();
+    }
+    for (; i + 2 <= size; i += 2) {
+        const std::uint32_t entry = pairs[PairAt(data + i)];
+        writer.Put(entry & kPairCodeMask, entry >> kPairLengthShift);
+    }
+    return writer;
+}
+
+std::size_t StoredBlock(std::string_view data, char* out) {
+    const auto size = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t complement = ~size & 0xffff;
+    out[0] = 1; // the last block, stored
+    out[1] = static_cast<char>(size & 0xff);
+    out[2] = static_cast<char>(size >> 8);
+    out[3] = static_cast<char>(complement & 0xff);
+    out[4] = static_cast<char>(complement >> 8);
+    if (!data.empty())
+        std::memcpy(out + 5, data.data(), data.size());
+    return data.size() + 5;
+}
+
+} // namespace
+
+TLiteralDeflate::TLiteralDeflate() : pairs_(std::size_t{1} << 16) {}
+
+std::size_t TLiteralDeflate::Block(std::string_view data, char* out) {
+    if (data.empty()) {
+        // The last block, fixed codes, and its end of block: as zlib writes it.
+        out[0] = 3;
+        out[1] = 0;
+        return 2;
+    }
+    const TByteCounts byteCounts = CountBytes(data);
+    std::array<std::uint32_t, kLiterals> counts{};
+    std::copy(byteCounts.begin(), byteCounts.end(), counts.begin());
+    counts[kEndOfBlock] = 1;
+    std::array<std::uint8_t, kLiterals> literalLengths;
+    LimitedCodeLengths(counts.data(), kLiterals, kMostLiteralBits, literalLengths.data());
+
+    std::array<std::uint8_t, kWrittenLengths> written{};
+    std::copy(literalLengths.begin(), literalLengths.end(), written.begin());
+    written[kLiterals] = 1;
+    written[kLiterals + 1] = 1;
+    std::array<TLengthOp, kWrittenLengths> ops;
+    const std::size_t opCount = LengthOps(written, ops);
+    std::array<std::uint32_t, kCodeLengthSymbols> opCounts{};
+    for (std::size_t i = 0; i < opCount; ++i)
+        ++opCounts[ops[i].Symbol];
+    // The code-length code must be complete; the lengths always hold at least two symbols (the
+    // ones of the distance codes, and the zeros or the other lengths of the literals), but a
+    // second symbol costs nothing where they would not.
+    std::size_t usedOps = 0;
+    for (const std::uint32_t count : opCounts)
+        usedOps += count != 0 ? 1 : 0;
+    if (usedOps < 2)
+        ++opCounts[opCounts[0] == 0 ? 0 : 1];
+    std::array<std::uint8_t, kCodeLengthSymbols> opLengths;
+    LimitedCodeLengths(opCounts.data(), kCodeLengthSymbols, kMostCodeLengthBits, opLengths.data());
+    std::size_t codeLengthCodes = kCodeLengthSymbols;
+    while (codeLengthCodes > 4 && opLengths[kCodeLengthOrder[codeLengthCodes - 1]] == 0)
+        --codeLengthCodes;
+
+    // The size in bits, to choose between this block and a stored one.
+    std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * codeLengthCodes;
+    for (std::size_t i = 0; i < opCount; ++i)
+        bits += opLengths[ops[i].Symbol] + kExtraBits[ops[i].Symbol];
+    unsigned longest = 0;
+    for (std::size_t s = 0; s < kLiterals; ++s) {
+        bits += std::uint64_t{counts[s]} * literalLengths[s];
+        longest = literalLengths[s] > longest ? literalLengths[s] : longest;
+    }
+    if ((bits + 7) / 8 >= data.size() + 5)
+        return StoredBlock(data, out);
+
+    const auto literalCodes = CanonicalCodes(literalLengths);
+    const auto opCodes = CanonicalCodes(opLengths);
+    TBitWriter writer(out);
+    writer.Put(1 | 2 << 1, 3); // the last block, dynamic codes
+    writer.Put(static_cast<std::uint32_t>(kLiterals - 257), 5);
+    writer.Put(2 - 1, 5);
+    writer.Put(static_cast<std::uint32_t>(codeLengthCodes - 4), 4);
+    for (std::size_t i = 0; i < codeLengthCodes; ++i)
+        writer.Put(opLengths[kCodeLengthOrder[i]], 3);
+    for (std::size_t i = 0; i < opCount; ++i) {
+        const std::uint8_t symbol = ops[i].Symbol;
+        writer.Put(opCodes[symbol], opLengths[symbol]);
+        if (kExtraBits[symbol] != 0)
+            writer.Put(ops[i].Extra, kExtraBits[symbol]);
+    }
+    TCodeTable table;
+    std::array<unsigned char, 256> used;
+    std::size_t usedCount = 0;
+    for (std::size_t b = 0; b < 256; ++b) {
+        table[b] = literalCodes[b] | std::uint32_t{literalLengths[b]} << 16;
+        if (literalLengths[b] != 0)
+            used[usedCount++] = static_cast<unsigned char>(b);
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (longest <= kMostPairBits && usedCount <= kMostPairBytes) {
+        for (std::size_t f = 0; f < usedCount; ++f)
+            for (std::size_t s = 0; s < usedCount; ++s) {
+                const unsigned char first = used[f];
+                const unsigned char second = used[s];
+                pairs_[first | std::size_t{second} << 8] =
+                    (literalCodes[first] | literalCodes[second] << literalLengths[first]) |
+                    (std::uint32_t{literalLengths[first]} + literalLengths[second]) << kPairLengthShift;
+            }
+        // Up to 64 - 7 bits between flushes: four pairs of codes of at most 7 bits, two of 13.
+        writer = longest <= 7 ? PutPairs<4>(bytes, data.size(), pairs_.data(), writer)
+                              : PutPairs<2>(bytes, data.size(), pairs_.data(), writer);
+        if (data.size() % 2 != 0)
+            writer.Put(table[bytes[data.size() - 1]] & 0xffff, literalLengths[bytes[data.size() - 1]]);
+    } else {
+        writer = longest <= 14 ? PutLiterals<4>(bytes, data.size(), table, writer)
+                               : PutLiterals<3>(bytes, data.size(), table, writer);
+    }
+    writer.Put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
+    return static_cast<std::size_t>(writer.End() - out);
+}
