@@ -8,8 +8,6 @@
 #include "cli/bgzf_writer.h"
 #include "fields/integer_text.h"
 
-static_assert(TOutputChoices{}.Level == TBgzfWriter::kLiteralCoder);
-
 namespace {
 
 bool EndsWithNoCase(std::string_view name, std::string_view suffix) {

@@ -15,6 +15,7 @@
 #include <queue>
 
 #include "engine/draw/draw_path.h"
+#include "engine/stage/byte_count_kernels.h"
 #include "engine/stage/byte_counts.h"
 #include "engine/stage/huffman_lengths.h"
 
@@ -259,6 +260,15 @@ TEST(ByteCounts, EveryPathCountsWhatThePlainLoopCounts) {
         EXPECT_EQ(std::accumulate(plain.begin(), plain.end(), std::uint64_t{0}), text.size());
         for (const TDrawPath path : AvailableDrawPaths())
             EXPECT_TRUE(CountBytes(text, path) == plain) << DrawPathName(path) << ", " << text.size() << " bytes";
+#if QUILEM_X86_DRAWS
+        // The AVX-512 loop needs only AVX-512 BW, which processors without the AVX-512 draw
+        // path's VBMI may have: tested wherever it can run.
+        if (__builtin_cpu_supports("avx512bw")) {
+            TByteCounts counts{};
+            CountBytesAvx512(reinterpret_cast<const unsigned char*>(text.data()), text.size(), counts.data());
+            EXPECT_TRUE(counts == plain) << "AVX-512 BW, " << text.size() << " bytes";
+        }
+#endif
     }
 }
 
