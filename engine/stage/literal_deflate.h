@@ -1,13 +1,15 @@
 #pragma once
 
 // Deflate (RFC 1951) made for text of a few distinct bytes, such as nucleotide letters, line
-// ends and short headers. Matching repeats, as every general compressor does, finds short ones
-// in random letters that do not pay for themselves; a block of literals alone with a Huffman
-// code made for its own byte counts spends two to three bits on a letter, is smaller than
-// zlib's or libdeflate's fastest levels on such text, and costs two passes over the bytes: one
-// to count them, one to look up each code and put its bits. Every inflater reads the blocks
-// (zlib, libdeflate, Python's gzip, htslib): the literal code is complete whenever the data is
-// not empty, and the distance code is zlib's pair of one-bit codes for a block without any.
+// ends and short headers. Matching repeats everywhere, as every general compressor does, finds
+// short ones in random letters that do not pay for themselves; a block of literals with a
+// Huffman code made for its own byte counts spends two to three bits on a letter, and costs two
+// passes over the bytes: one to count them, one to look up each code and put its bits. The
+// only repeats sought are those around line ends, where a record's end and the next header
+// repeat the ones before them ("\r\n\r\n>1234" of the record before): looked up once a
+// line, they cost nothing on long lines and make headers nearly free. Every inflater reads the
+// blocks (zlib, libdeflate, Python's gzip, htslib): the codes are complete whenever the data is
+// not empty, and a block without repeats has zlib's pair of one-bit distance codes.
 //
 // The bytes written depend on the data alone: the same on every vector unit and processor.
 
@@ -37,7 +39,23 @@ public:
     std::size_t Block(std::string_view data, char* out);
 
 private:
+    // A repeat of the bytes `Distance` before it, at least 8 bytes long.
+    struct TRepeat {
+        std::uint32_t Start;
+        std::uint16_t Length;
+        std::uint16_t Distance;
+    };
+    static constexpr unsigned kLineStartBits = 12;
+    static constexpr std::size_t kLineStartSlots = std::size_t{1} << kLineStartBits;
+    static constexpr std::uint32_t kNoPosition = 0xffffffff;
+
+    // The repeats of the block, in order and apart: at each line end, the bytes around it
+    // against those around the last line end of this block that began with the same 4 bytes.
+    void FindRepeats(std::string_view data);
+
     // The codes of two bytes one after the other, by the 16 bits that the pair reads as: written
     // for the pairs of the bytes that the block holds, so that the rest is never read.
     std::vector<std::uint32_t> pairs_;
+    std::vector<std::uint32_t> lineStarts_; // by a hash of 4 bytes: where the last line end with them is
+    std::vector<TRepeat> repeats_;
 };

@@ -76,6 +76,37 @@ std::string FibonacciText() {
     return text.substr(0, kMostLiteralDeflateData);
 }
 
+std::string EveryByte(std::size_t size);
+
+// Records of the desktop program's layout: ">N", CR LF, the letters, CR LF and an empty line.
+std::string DesktopRecords(std::size_t size, std::uint32_t first) {
+    TNumbers numbers{first};
+    std::string text;
+    for (std::uint32_t record = first; text.size() < size; ++record) {
+        text.append(">").append(std::to_string(record)).append("\r\n");
+        for (int i = 0; i < 100; ++i)
+            text += "acgt"[numbers.Next() % 4];
+        text += "\r\n\r\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+// One line again and again: repeats of the longest length, each reaching into itself.
+std::string SameLine(std::size_t size) {
+    std::string text;
+    while (text.size() < size)
+        text += "acgtacgtac\n";
+    text.resize(size);
+    return text;
+}
+
+// A line that comes back `distance` bytes later: a repeat reaches 32,768 bytes back, no farther.
+std::string FarLine(std::size_t distance) {
+    const std::string line = "\n>far_line_of_text_0123456789\n";
+    return line + EveryByte(distance - line.size()) + line + "acgt";
+}
+
 std::string EveryByte(std::size_t size) {
     TNumbers numbers{7};
     std::string text(size, '\0');
@@ -105,6 +136,11 @@ const TBlockCase kBlockCases[] = {
     {"skewed_letters", [] { return NucleotideText(0xff00, 4, "aaaaaaaaaaaaaaaaacgt", 0xffff, "\n"); }},
     {"random_bytes_are_stored", [] { return EveryByte(0xff00); }},
     {"most_data_of_a_stored_block", [] { return EveryByte(kMostLiteralDeflateData); }},
+    {"desktop_records_repeat_their_ends", [] { return DesktopRecords(0xff00, 12000); }},
+    {"desktop_records_last_block", [] { return DesktopRecords(1234, 99); }},
+    {"same_line_repeats_reach_into_themselves", [] { return SameLine(0xff00); }},
+    {"repeat_at_the_farthest_distance", [] { return FarLine(32768); }},
+    {"line_a_byte_too_far_for_a_repeat", [] { return FarLine(32769); }},
     {"long_prefix_text",
      [] { return std::string(200, 'q') + EveryByte(300) + NucleotideText(5000, 5, "acgt", 70, "\n"); }},
 };
@@ -137,6 +173,15 @@ TEST(LiteralDeflate, NucleotideTextTakesUnderTwoAndAHalfBitsAByte) {
     std::string block(LiteralDeflateBound(data.size()), '\0');
     const std::size_t size = coder.Block(data, block.data());
     EXPECT_LT(size * 8, data.size() * 5 / 2);
+}
+
+// The end of a record and the next header repeat those before them, and are coded as repeats.
+TEST(LiteralDeflate, DesktopRecordsTakeLessThanLiteralsAlone) {
+    const std::string data = DesktopRecords(0xff00, 20000);
+    TLiteralDeflate coder;
+    std::string block(LiteralDeflateBound(data.size()), '\0');
+    const std::size_t size = coder.Block(data, block.data());
+    EXPECT_LT(size, data.size() * 29 / 100);
 }
 
 // A coder reused for another block whose bytes differ: its table of pairs holds the previous
