@@ -281,13 +281,6 @@ double CommandSeconds(const std::string& command) {
     return Seconds(start);
 }
 
-// The largest resident size of any child process so far.
-long ChildrenPeakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
-}
-
 void RunCompressed(const std::string& folder, int repetitions) {
     const std::string name = folder + "/generation_bench_run.fa.gz";
     const std::string plain = folder + "/generation_bench_plain.fa";
@@ -296,9 +289,10 @@ void RunCompressed(const std::string& folder, int repetitions) {
                 "the literal coder (default), libdeflate level 1 (--level 1), quilem-cli -o - piped into bgzip -@ 2 -l "
                 "1 and pigz -p 2 -1; then each coder alone in memory on 2 threads; sizes against the plain bytes\n",
                 std::string(DrawPathName(ActiveDrawPath())).c_str());
-    std::printf("%-16s %-6s %8s %8s %8s %8s %8s | %7s %7s %7s | %8s %8s | %6s %6s %6s | %7s\n", "letters", "layout",
+    // The ratios are the medians of the ratios within each repetition.
+    std::printf("%-16s %-6s %8s %8s %8s %8s %8s | %7s %7s %7s | %8s %8s | %6s %6s %6s\n", "letters", "layout",
                 "plain s", "lit s", "lvl1 s", "bgzip s", "pigz s", "lit/pl", "bgz/lit", "l1/lit", "lit 2t", "lvl1 2t",
-                "lit sz", "l1 sz", "bgz sz", "peak MB");
+                "lit sz", "l1 sz", "bgz sz");
     for (const TCompressedWorkload& work : kCompressedWorkloads) {
         const std::string args = std::string(QUILEM_CLI_PATH) + " -q -s 7 -l " + std::to_string(work.Length) + " -n " +
                                  std::to_string(work.Count) + (work.Fasta ? " --fasta" : "") + " -j 2";
@@ -315,7 +309,6 @@ void RunCompressed(const std::string& folder, int repetitions) {
             bgzipSize = FileSize(peer);
             pigzs.push_back(CommandSeconds(args + " -o - | pigz -p 2 -1 > " + peer));
         }
-        const long peak = ChildrenPeakMemoryKiB();
         const std::uint64_t plainSize = FileSize(plain);
         {
             std::ifstream in(plain, std::ios::binary);
@@ -328,17 +321,21 @@ void RunCompressed(const std::string& folder, int repetitions) {
         ::unlink(plain.c_str());
         ::unlink(name.c_str());
         ::unlink(peer.c_str());
-        const double lit = Median(literals);
+        const auto paired = [repetitions](const std::vector<double>& over, const std::vector<double>& under) {
+            std::vector<double> ratios;
+            for (int i = 0; i < repetitions; ++i)
+                ratios.push_back(over[static_cast<std::size_t>(i)] / under[static_cast<std::size_t>(i)]);
+            return Median(ratios);
+        };
         const auto share = [plainSize](std::uint64_t size) {
             return static_cast<double>(size) / static_cast<double>(plainSize);
         };
         const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
-        std::printf("%-16s %-6s %8.4f %8.4f %8.4f %8.4f %8.4f | %7.2f %7.2f %7.2f | %8.4f %8.4f | %6.4f %6.4f %6.4f | "
-                    "%7.1f\n",
-                    letters.c_str(), work.Fasta ? "fasta" : "plain", Median(plains), lit, Median(levels),
-                    Median(bgzips), Median(pigzs), lit / Median(plains), Median(bgzips) / lit, Median(levels) / lit,
-                    Median(literalAlone), Median(levelAlone), share(literalSize), share(levelSize), share(bgzipSize),
-                    static_cast<double>(peak) / 1024);
+        std::printf("%-16s %-6s %8.4f %8.4f %8.4f %8.4f %8.4f | %7.2f %7.2f %7.2f | %8.4f %8.4f | %6.4f %6.4f %6.4f\n",
+                    letters.c_str(), work.Fasta ? "fasta" : "plain", Median(plains), Median(literals), Median(levels),
+                    Median(bgzips), Median(pigzs), paired(literals, plains), paired(bgzips, literals),
+                    paired(levels, literals), Median(literalAlone), Median(levelAlone), share(literalSize),
+                    share(levelSize), share(bgzipSize));
     }
 }
 

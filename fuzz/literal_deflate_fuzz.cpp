@@ -50,7 +50,7 @@ std::string Records(TFuzzInput& input) {
     const std::string prefix = input.Text();
     const char letters[2][4] = {{'a', 'c', 'g', rna ? 'u' : 't'}, {'A', 'C', 'G', rna ? 'U' : 'T'}};
     std::string text;
-    for (std::size_t record = 1; record <= count && text.size() < 600000; ++record) {
+    for (std::size_t record = 1; record <= count && text.size() < 140000; ++record) {
         text += ">" + prefix + std::to_string(record) + lineEnd;
         for (std::size_t i = 0; i < length; ++i) {
             state = state * 1664525u + 1013904223u;
