@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -32,25 +33,28 @@ void LimitedCodeLengths(const std::uint32_t* counts, std::size_t symbols, unsign
 
     // Level 1 is the leaves alone; each level above merges the leaves with the packages (pairs)
     // of the level below. isPackage[level][i] says what item i of that level is.
-    std::array<std::array<bool, kMostItems>, kMostLimit> isPackage{};
-    std::array<std::uint64_t, kMostItems> below{};
-    std::array<std::uint64_t, kMostItems> merged{};
+    std::array<std::array<bool, kMostItems>, kMostLimit> isPackage;
+    std::array<std::uint64_t, kMostItems> lists[2];
+    std::array<std::uint64_t, kMostItems>* below = &lists[0];
+    std::array<std::uint64_t, kMostItems>* merged = &lists[1];
     std::size_t belowSize = std::min(n, chosen);
-    for (std::size_t i = 0; i < belowSize; ++i)
-        below[i] = leaves[i] >> 16;
+    for (std::size_t i = 0; i < belowSize; ++i) {
+        (*below)[i] = leaves[i] >> 16;
+        isPackage[0][i] = false;
+    }
     for (unsigned level = 1; level < limit; ++level) {
         const std::size_t packages = belowSize / 2;
         std::size_t leaf = 0;
         std::size_t package = 0;
         std::size_t size = 0;
         while (size < chosen && (leaf < n || package < packages)) {
-            const bool takePackage =
-                leaf == n || (package < packages && below[2 * package] + below[2 * package + 1] < leaves[leaf] >> 16);
+            const std::uint64_t pair = package < packages ? (*below)[2 * package] + (*below)[2 * package + 1] : 0;
+            const bool takePackage = leaf == n || (package < packages && pair < leaves[leaf] >> 16);
             isPackage[level][size] = takePackage;
-            merged[size++] = takePackage ? below[2 * package] + below[2 * package + 1] : leaves[leaf] >> 16;
+            (*merged)[size++] = takePackage ? pair : leaves[leaf] >> 16;
             ++(takePackage ? package : leaf);
         }
-        below = merged;
+        std::swap(below, merged);
         belowSize = size;
     }
 

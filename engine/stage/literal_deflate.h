@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/stage/byte_counts.h"
+
 // The most data that one call takes: what a stored block holds.
 inline constexpr std::size_t kMostLiteralDeflateData = 65535;
 
@@ -49,9 +51,10 @@ private:
     static constexpr std::size_t kLineStartSlots = std::size_t{1} << kLineStartBits;
     static constexpr std::uint32_t kNoPosition = 0xffffffff;
 
-    // The repeats of the block, in order and apart: at each line end, the bytes around it
-    // against those around the last line end of this block that began with the same 4 bytes.
-    void FindRepeats(std::string_view data);
+    // The repeats of the block, in order and apart: at each line end before a byte that is not
+    // common in the block (by its `counts`), the bytes around it against those around the last
+    // such line end of this block with the same 4 bytes.
+    void FindRepeats(std::string_view data, const TByteCounts& counts);
 
     // The codes of two bytes one after the other, by the 16 bits that the pair reads as: written
     // for the pairs of the bytes that the block holds, so that the rest is never read.
