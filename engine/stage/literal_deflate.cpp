@@ -70,7 +70,6 @@ std::uint32_t Reversed(std::uint32_t code, unsigned bits) {
 
 // The canonical codes of `lengths`, bit-reversed.
 template <std::size_t N> std::array<std::uint32_t, N> CanonicalCodes(const std::array<std::uint8_t, N>& lengths) {
-    // Lengths beyond those written are 0 and take no code.
     std::array<std::uint32_t, 16> ofLength{};
     for (const std::uint8_t length : lengths)
         ++ofLength[length];
@@ -316,8 +315,10 @@ void TLiteralDeflate::FindRepeats(std::string_view data, const TByteCounts& coun
         // repeats are chance ones that do not pay: only the others, headers and empty lines,
         // are looked up.
         if (at + 4 <= size && std::size_t{counts[bytes[at + 1]]} * kCommonShare < size) {
-            std::uint32_t key;
-            std::memcpy(&key, bytes + at, 4);
+            // Read in one byte order on every processor, so that the slots, and so the repeats
+            // found, are the same everywhere.
+            const std::uint32_t key = std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+                                      std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
             std::uint32_t& slot = lineStarts_[(key * 2654435761u) >> (32 - kLineStartBits)];
             const std::uint32_t before = slot;
             slot = static_cast<std::uint32_t>(at);

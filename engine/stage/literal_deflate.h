@@ -6,8 +6,9 @@
 // Huffman code made for its own byte counts spends two to three bits on a letter, and costs two
 // passes over the bytes: one to count them, one to look up each code and put its bits. The
 // only repeats sought are those around line ends, where a record's end and the next header
-// repeat the ones before them ("\r\n\r\n>1234" of the record before): looked up once a
-// line, they cost nothing on long lines and make headers nearly free. Every inflater reads the
+// repeat the ones before them ("\r\n\r\n>1234" of the record before): looked up only at a
+// line end before a rare byte (an empty line, a header), they cost nothing on lines of letters
+// and make headers nearly free. Every inflater reads the
 // blocks (zlib, libdeflate, Python's gzip, htslib): the codes are complete whenever the data is
 // not empty, and a block without repeats has zlib's pair of one-bit distance codes.
 //
@@ -23,8 +24,8 @@
 // The most data that one call takes: what a stored block holds.
 inline constexpr std::size_t kMostLiteralDeflateData = 65535;
 
-// The most bytes that LiteralDeflate writes for `size` bytes of data, with the few bytes after
-// them that it may touch on the way.
+// The most bytes that TLiteralDeflate::Block writes for `size` bytes of data, with the few
+// bytes after them that it may touch on the way.
 constexpr std::size_t LiteralDeflateBound(std::size_t size) {
     return size + 5 + 8;
 }
