@@ -29,7 +29,6 @@ public:
     // Not a level of libdeflate: each block one deflate block of literals with its own Huffman
     // code (LiteralDeflate), the coder of compressed output without --level.
     static constexpr int kLiteralCoder = -1;
-    static constexpr int kDefaultLevel = kLiteralCoder;
     // The 28 bytes of the empty block that ends a BGZF file.
     static const std::string_view kEndOfFileBlock;
 
