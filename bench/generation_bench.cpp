@@ -2,13 +2,15 @@
 // (the desktop program's interactive run, then the command line's batch run with its layouts
 // and slices, a header longer than a thread's work on 1 and 64 threads, and its four workloads
 // on one thread and on two threads that draw and write in turn), and last the compressed
-// workloads (BGZF) against libdeflate alone and against quilem-cli piped into bgzip and pigz,
-// and whole processes of quilem-cli against dd writing the same bytes:
+// workloads (BGZF): the literal coder and libdeflate's level 1 in whole processes, beside the
+// plain run and quilem-cli piped into bgzip and pigz, and each coder alone in memory, and whole
+// processes of quilem-cli against dd writing the same bytes:
 // generation_bench [FOLDER [REPETITIONS [compressed|processes]]], where "compressed" runs the
-// compressed workloads alone and "processes" the whole processes alone. The output files go to FOLDER (default: the
-// current folder) and are removed at the end. Times are the medians of the repetitions (default 5); writes are those of
-// one run; peak memory is the process's so far (ru_maxrss), so the first workload's is its own. Each workload runs on
-// every draw path that the processor can run.
+// compressed workloads alone and "processes" the whole processes alone. The output files go to
+// FOLDER (default: the current folder) and are removed at the end. Times are the medians of the
+// repetitions (default 5); writes are those of one run; peak memory is the process's so far
+// (ru_maxrss), so the first workload's is its own. Each workload runs on every draw path that
+// the processor can run.
 
 #include <algorithm>
 #include <array>
@@ -39,6 +41,7 @@
 #include "engine/run/batch_run.h"
 #include "engine/run/generation_run.h"
 #include "engine/run/run_host.h"
+#include "engine/stage/literal_deflate.h"
 #include "fields/errors.h"
 
 namespace {
@@ -241,24 +244,30 @@ struct TCompressedWorkload {
 };
 
 const std::array<TCompressedWorkload, 3> kCompressedWorkloads{{
-    {1, 100000000, true},
+    {2, 100000000, true},
     {1000, 100000, false},
     {65000, 100, false},
 }};
 
-// The same bytes compressed by libdeflate alone, in memory, in BGZF's blocks on `threads`
-// threads, each taking every threads-th block: the least that compression costs.
-double LibraryAlone(const std::string& bytes, int level, unsigned threads) {
+// The same bytes compressed in memory, in BGZF's blocks on `threads` threads, each taking every
+// threads-th block: by libdeflate at `level`, or by the literal coder for
+// TBgzfWriter::kLiteralCoder. The least that compression costs.
+double CoderAlone(const std::string& bytes, int level, unsigned threads) {
     const TClock::time_point start = TClock::now();
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&, t] {
-            libdeflate_compressor* const compressor = libdeflate_alloc_compressor(level);
+            libdeflate_compressor* const compressor =
+                level == TBgzfWriter::kLiteralCoder ? nullptr : libdeflate_alloc_compressor(level);
+            TLiteralDeflate literal;
             std::vector<char> out(65536);
             const std::size_t block = TBgzfWriter::kBlockData;
             for (std::size_t at = t * block; at < bytes.size(); at += threads * block) {
                 const std::size_t size = std::min(block, bytes.size() - at);
-                libdeflate_deflate_compress(compressor, bytes.data() + at, size, out.data(), out.size());
+                if (compressor != nullptr)
+                    libdeflate_deflate_compress(compressor, bytes.data() + at, size, out.data(), out.size());
+                else
+                    literal.Block(std::string_view(bytes).substr(at, size), out.data());
                 libdeflate_crc32(0, bytes.data() + at, size);
             }
             libdeflate_free_compressor(compressor);
@@ -280,80 +289,57 @@ void RunCompressed(const std::string& folder, int repetitions) {
     const std::string name = folder + "/generation_bench_run.fa.gz";
     const std::string plain = folder + "/generation_bench_plain.fa";
     const std::string peer = folder + "/generation_bench_peer.gz";
-    constexpr int kLevel = TBgzfWriter::kDefaultLevel;
-    std::printf("\ncompressed (BGZF, level %d), path %s: in-process run against libdeflate alone on 2 threads; "
-                "whole processes against quilem-cli -o - piped into bgzip -@ 2 and pigz -p 2\n",
-                kLevel, std::string(DrawPathName(ActiveDrawPath())).c_str());
-    std::printf("%-16s %-6s %3s %9s %9s %6s %9s | %9s %9s %9s %6s %6s\n", "letters", "layout", "j", "run s", "lib 2t s",
-                "ratio", "peak MB", "cli s", "bgzip s", "pigz s", "x bgz", "x pigz");
+    std::printf("\ncompressed (BGZF), path %s, whole processes at -j 2 and the peers on 2 threads: the plain run, "
+                "the literal coder (default), libdeflate level 1 (--level 1), quilem-cli -o - piped into bgzip -@ 2 -l "
+                "1 and pigz -p 2 -1; then each coder alone in memory on 2 threads; sizes against the plain bytes\n",
+                std::string(DrawPathName(ActiveDrawPath())).c_str());
+    // The ratios are the medians of the ratios within each repetition.
+    std::printf("%-16s %-6s %8s %8s %8s %8s %8s | %7s %7s %7s | %8s %8s | %6s %6s %6s\n", "letters", "layout",
+                "plain s", "lit s", "lvl1 s", "bgzip s", "pigz s", "lit/pl", "bgz/lit", "l1/lit", "lit 2t", "lvl1 2t",
+                "lit sz", "l1 sz", "bgz sz");
     for (const TCompressedWorkload& work : kCompressedWorkloads) {
-        TRecordLayout layout = work.Fasta ? FastaLayout() : TRecordLayout();
-        // The plain bytes, for the library alone.
-        std::string bytes;
-        {
-            TSilentHost host({"25", "25", "25", "25", std::to_string(work.Length), std::to_string(work.Count)}, plain);
-            TOutputFile output;
-            output.Bind(plain);
-            TBatchValues values;
-            values.Length = work.Length;
-            values.Count = work.Count;
-            values.Layout = layout;
-            TRandomSource source;
-            source.Seed(7);
-            RunBatch(host, values, output, source);
-            std::ifstream in(plain, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-            ::unlink(plain.c_str());
-        }
-        std::vector<double> library;
-        for (int i = 0; i < repetitions; ++i)
-            library.push_back(LibraryAlone(bytes, kLevel, 2));
-        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
         const std::string args = std::string(QUILEM_CLI_PATH) + " -q -s 7 -l " + std::to_string(work.Length) + " -n " +
-                                 std::to_string(work.Count) + (work.Fasta ? " --fasta" : "");
-        for (const std::uint32_t threads : {1u, 2u}) {
-            std::vector<double> runs, clis, bgzips, pigzs;
+                                 std::to_string(work.Count) + (work.Fasta ? " --fasta" : "") + " -j 2";
+        std::vector<double> plains, literals, levels, bgzips, pigzs, literalAlone, levelAlone;
+        std::uint64_t literalSize = 0, levelSize = 0, bgzipSize = 0;
+        // Interleaved, so that a drift of the machine's speed touches every column alike.
+        for (int i = 0; i < repetitions; ++i) {
+            plains.push_back(CommandSeconds(args + " -o " + plain));
+            literals.push_back(CommandSeconds(args + " -o " + name));
+            literalSize = FileSize(name);
+            levels.push_back(CommandSeconds(args + " --level 1 -o " + name));
+            levelSize = FileSize(name);
+            bgzips.push_back(CommandSeconds(args + " -o - | bgzip -@ 2 -l 1 > " + peer));
+            bgzipSize = FileSize(peer);
+            pigzs.push_back(CommandSeconds(args + " -o - | pigz -p 2 -1 > " + peer));
+        }
+        const std::uint64_t plainSize = FileSize(plain);
+        {
+            std::ifstream in(plain, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
             for (int i = 0; i < repetitions; ++i) {
-                TSilentHost host({"25", "25", "25", "25", std::to_string(work.Length), std::to_string(work.Count)},
-                                 name);
-                TOutputFile output;
-                output.Bind(name);
-                TBgzfWriter bgzf(kLevel, true);
-                TBatchValues values;
-                values.Length = work.Length;
-                values.Count = work.Count;
-                values.Layout = layout;
-                values.Threads = threads;
-                values.Stage = &bgzf;
-                TRandomSource source;
-                source.Seed(7);
-                const TClock::time_point start = TClock::now();
-                RunBatch(host, values, output, source);
-                runs.push_back(Seconds(start));
-                ::unlink(name.c_str());
-                if (threads == 2) {
-                    // The peers, interleaved with the command line itself.
-                    clis.push_back(CommandSeconds(args + " -j 2 -o " + name));
-                    bgzips.push_back(
-                        CommandSeconds(args + " -o - | bgzip -@ 2 -l " + std::to_string(kLevel) + " > " + peer));
-                    pigzs.push_back(
-                        CommandSeconds(args + " -o - | pigz -p 2 -" + std::to_string(kLevel) + " > " + peer));
-                    ::unlink(name.c_str());
-                    ::unlink(peer.c_str());
-                }
-            }
-            const double run = Median(runs);
-            const double lib = Median(library);
-            std::printf("%-16s %-6s %3u %9.4f %9.4f %6.2f %9.1f", letters.c_str(), work.Fasta ? "fasta" : "plain",
-                        threads, run, lib, run / lib, static_cast<double>(PeakMemoryKiB()) / 1024);
-            if (threads == 2) {
-                const double cli = Median(clis);
-                std::printf(" | %9.4f %9.4f %9.4f %6.2f %6.2f\n", cli, Median(bgzips), Median(pigzs),
-                            Median(bgzips) / cli, Median(pigzs) / cli);
-            } else {
-                std::printf(" |\n");
+                literalAlone.push_back(CoderAlone(bytes, TBgzfWriter::kLiteralCoder, 2));
+                levelAlone.push_back(CoderAlone(bytes, 1, 2));
             }
         }
+        ::unlink(plain.c_str());
+        ::unlink(name.c_str());
+        ::unlink(peer.c_str());
+        const auto paired = [repetitions](const std::vector<double>& over, const std::vector<double>& under) {
+            std::vector<double> ratios;
+            for (int i = 0; i < repetitions; ++i)
+                ratios.push_back(over[static_cast<std::size_t>(i)] / under[static_cast<std::size_t>(i)]);
+            return Median(ratios);
+        };
+        const auto share = [plainSize](std::uint64_t size) {
+            return static_cast<double>(size) / static_cast<double>(plainSize);
+        };
+        const std::string letters = std::to_string(work.Count) + " x " + std::to_string(work.Length);
+        std::printf("%-16s %-6s %8.4f %8.4f %8.4f %8.4f %8.4f | %7.2f %7.2f %7.2f | %8.4f %8.4f | %6.4f %6.4f %6.4f\n",
+                    letters.c_str(), work.Fasta ? "fasta" : "plain", Median(plains), Median(literals), Median(levels),
+                    Median(bgzips), Median(pigzs), paired(literals, plains), paired(bgzips, literals),
+                    paired(levels, literals), Median(literalAlone), Median(levelAlone), share(literalSize),
+                    share(levelSize), share(bgzipSize));
     }
 }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <libdeflate.h>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "cli/bgzf_blocks.h"
+#include "engine/stage/literal_deflate.h"
 #include "fields/errors.h"
 
 namespace {
@@ -31,13 +33,17 @@ constexpr char kEndBlock[] = "\x1f\x8b\x08\x04\x00\x00\x00\x00\x00\xff\x06\x00\x
 
 const std::string_view TBgzfWriter::kEndOfFileBlock(kEndBlock, sizeof kEndBlock - 1);
 
-// libdeflate's compressor at one level, and a storing one for data that the level would make
-// larger than a block holds.
+// The literal deflate coder, or libdeflate's compressor at one level and a storing one for data
+// that the level would make larger than a block holds.
 class TBgzfWriter::TCompressor {
 public:
     explicit TCompressor(int level)
-        : level_(libdeflate_alloc_compressor(level)), store_(libdeflate_alloc_compressor(0)) {
-        if (level_ == nullptr || store_ == nullptr) {
+        : literal_(level == kLiteralCoder), level_(literal_ ? nullptr : libdeflate_alloc_compressor(level)),
+          store_(literal_ ? nullptr : libdeflate_alloc_compressor(0)) {
+        if (literal_)
+            literalCoder_.emplace();
+        static_assert(kHeaderSize + LiteralDeflateBound(kBlockData) + kTrailerSize <= kMostBlock);
+        if (!literal_ && (level_ == nullptr || store_ == nullptr)) {
             Free();
             throw std::bad_alloc();
         }
@@ -51,9 +57,18 @@ public:
     std::size_t Block(std::string_view data, char* out) {
         char* const deflated = out + kHeaderSize;
         const std::size_t room = kMostBlock - kHeaderSize - kTrailerSize;
+        if (literal_)
+            return Framed(data, out, literalCoder_->Block(data, deflated));
         std::size_t size = libdeflate_deflate_compress(level_, data.data(), data.size(), deflated, room);
         if (size == 0)
             size = libdeflate_deflate_compress(store_, data.data(), data.size(), deflated, room);
+        return Framed(data, out, size);
+    }
+
+private:
+    // Puts the header and the trailer around the `size` deflated bytes of `data` at out + kHeaderSize.
+    static std::size_t Framed(std::string_view data, char* out, std::size_t size) {
+        char* const deflated = out + kHeaderSize;
         std::copy(kHeader.begin(), kHeader.end(), out);
         const std::size_t block = kHeaderSize + size + kTrailerSize;
         PutLittleEndian(out + 16, static_cast<std::uint32_t>(block - 1), 2);
@@ -62,12 +77,13 @@ public:
         return block;
     }
 
-private:
     void Free() {
         libdeflate_free_compressor(level_);
         libdeflate_free_compressor(store_);
     }
 
+    const bool literal_;
+    std::optional<TLiteralDeflate> literalCoder_;
     libdeflate_compressor* level_;
     libdeflate_compressor* store_;
 };

@@ -3,10 +3,10 @@
 // Writes a run's bytes as BGZF, the blocked gzip of samtools and bgzip: every gzip reader reads
 // it, and samtools faidx can index it and read it by region. The blocks hold 65,280 bytes of the
 // run each (the last one fewer), cut at fixed offsets of the run's bytes, so the output depends
-// only on those bytes and the level: the same for every number of threads. Each thread
+// only on those bytes and the coder: the same for every number of threads. Each thread
 // compresses the whole blocks of what it drew; a block that two parts share is compressed when
-// the second part is passed on. Deflate is libdeflate's, which is as fast at level 1 as zlib
-// and gives the same bytes on every run.
+// the second part is passed on. The coder is the literal deflate coder (engine/stage/), made
+// for nucleotide text, or libdeflate at a level, which at 1 gives the blocks of `bgzip -l 1`.
 //
 // Output without the end-of-file block (an empty block that readers take as the sign of a whole
 // file) can be followed by more BGZF output: `cat` of such slices and a last one with the block
@@ -29,7 +29,9 @@ public:
     static constexpr std::size_t kBlockData = 0xff00;
     // Levels of libdeflate: 0 stores the bytes, 1 is the fastest compression, 12 the smallest.
     static constexpr int kMostLevel = 12;
-    static constexpr int kDefaultLevel = 1;
+    // Not a level of libdeflate: each block one deflate block of literals with its own Huffman
+    // code (LiteralDeflate), the coder of compressed output without --level.
+    static constexpr int kLiteralCoder = -1;
     // The 28 bytes of the empty block that ends a BGZF file.
     static const std::string_view kEndOfFileBlock;
 
@@ -37,6 +39,7 @@ public:
     // it is written. For a .gzi index.
     using TBlockStart = std::function<void(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset)>;
 
+    // `level`: one of libdeflate's, or kLiteralCoder.
     TBgzfWriter(int level, bool endOfFileBlock, TBlockStart blockStart = {});
     ~TBgzfWriter() override;
 

@@ -288,8 +288,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                  OptionHelp("Write BGZF (gzip in blocks, which samtools can index) whatever the name, for example "
                             "to -o - (default: BGZF only for a FILE ending in .gz or .bgz; the suffixes of other "
                             "compressions, such as .bz2, .xz and .zst, are refused)"));
-    app.add_option("--level", extras.Level,
-                   OptionHelp("Compression level, 0..12: 0 stores, 1 is the fastest, 12 the smallest (default 1)"))
+    app.add_option(
+           "--level", extras.Level,
+           OptionHelp(
+               "libdeflate's compression level, 0..12: 0 stores, 1 is the fastest (the blocks of bgzip -l 1), 12 "
+               "the smallest; without it each block is coded as literals alone, smaller and faster on "
+               "nucleotide text"))
         ->type_name("N");
     app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
                  OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "

@@ -10,11 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/bgzf_writer.h"
 #include "cli/pipeline_options.h"
 
 struct TOutputChoices {
     bool Bgzf = false;
-    int Level = 1;
+    // One of libdeflate's levels (--level), or TBgzfWriter::kLiteralCoder without it.
+    int Level = TBgzfWriter::kLiteralCoder;
     bool EndOfFileBlock = true;
     bool Index = false;
     std::optional<std::string> Report; // a file name, or "-" for stderr

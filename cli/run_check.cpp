@@ -10,6 +10,7 @@
 
 #include "cli/hashing_file_system.h"
 #include "cli/messages.h"
+#include "cli/recorded_coder.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -93,6 +94,22 @@ TJson ReadReport(const std::string& name) {
     return report;
 }
 
+// Whether the value recorded is the one made again. Members of an object may stand in any order;
+// a report of an earlier version lacks the members that came after it, and only those it holds
+// are compared.
+bool Agrees(const TJson& recorded, const TJson& remade, bool earlierVersion) {
+    if (!recorded.is_object() || !remade.is_object())
+        return recorded == remade;
+    if (!earlierVersion && recorded.size() != remade.size())
+        return false;
+    for (const auto& [name, value] : recorded.items()) {
+        const auto made = remade.find(name);
+        if (made == remade.end() || !Agrees(value, *made, earlierVersion))
+            return false;
+    }
+    return true;
+}
+
 bool IsSha256(const std::string& text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(),
                                             [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -140,6 +157,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     options.CompositionNote.clear();
     options.Extras.Report.reset();
     options.Extras.Index = false;
+    // Compressed output without --level was libdeflate's level 1 before the literal coder.
+    options.Extras.Level = RecordedCoder(version, options.Extras.Level);
     // Written nowhere: a name that no cleanup would ever remove.
     options.Output = "/dev/null";
     const std::uint64_t letters =
@@ -168,7 +187,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
         }
         if (!SameKind(*recorded, value))
             throw EError("its \"" + name + "\" is not " + KindName(value) + ": " + Echo(*recorded));
-        if (*recorded != value)
+        if (!Agrees(*recorded, value, version.starts_with("1.1.")))
             differences.push_back("\"" + name + "\" is " + Echo(*recorded) + " in the report, " + Echo(value) +
                                   " in the run made again");
     }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "cli/bgzf_writer.h"
 #include "cli/side_file.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
@@ -13,6 +14,15 @@ namespace {
 std::int64_t PercentOf(const std::string& text) {
     const auto value = ParseIntegerText(text);
     return value ? *value : 0;
+}
+
+// The coder that made the blocks: "literal" (no level) or "libdeflate" at its level.
+nlohmann::ordered_json CompressionJson(const TOutputChoices& choices) {
+    const bool literal = choices.Level == TBgzfWriter::kLiteralCoder;
+    return {{"format", "BGZF"},
+            {"level", literal ? nlohmann::ordered_json() : nlohmann::ordered_json(choices.Level)},
+            {"end_of_file_block", choices.EndOfFileBlock},
+            {"coder", literal ? "literal" : "libdeflate"}};
 }
 
 } // namespace
@@ -37,7 +47,10 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     if (!layout.Prefix.empty())
         arguments.push_back("--prefix=" + layout.Prefix);
     if (options.Extras.Bgzf) {
-        arguments.insert(arguments.end(), {"--compress", "--level", std::to_string(options.Extras.Level)});
+        arguments.push_back("--compress");
+        // The literal coder is the one that no --level names.
+        if (options.Extras.Level != TBgzfWriter::kLiteralCoder)
+            arguments.insert(arguments.end(), {"--level", std::to_string(options.Extras.Level)});
         if (!options.Extras.EndOfFileBlock)
             arguments.push_back("--no-eof-block");
     }
@@ -86,10 +99,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
              {"prefix", layout.Prefix},
          }},
         {"output", options.Output},
-        {"compression", options.Extras.Bgzf ? json{{"format", "BGZF"},
-                                                   {"level", options.Extras.Level},
-                                                   {"end_of_file_block", options.Extras.EndOfFileBlock}}
-                                            : json{{"format", "none"}}},
+        {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
         {"index", options.Extras.Index},
         {"records",
          {{"first", options.FirstRecord},

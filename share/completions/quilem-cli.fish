@@ -22,7 +22,7 @@ complete -c quilem-cli -l prefix -x -d 'Text before each record number in the he
 complete -c quilem-cli -l first-record -x -d 'Number of the first record to write'
 complete -c quilem-cli -s j -l threads -x -d 'Threads that draw the records, 1..64'
 complete -c quilem-cli -l compress -d 'Write BGZF whatever the name'
-complete -c quilem-cli -l level -x -d 'Compression level, 0..12'
+complete -c quilem-cli -l level -x -d 'libdeflate compression level, 0..12'
 complete -c quilem-cli -l no-eof-block -d 'Leave out the BGZF end-of-file block, for a slice that more follow'
 complete -c quilem-cli -l index -d 'Write the .fai (and .gzi) index of samtools faidx'
 complete -c quilem-cli -l report -r -F -d 'Write a JSON report of the run, - for stderr'

@@ -1,6 +1,6 @@
 // Compressed output of quilem-cli read back by the readers of the field: gzip, zcat, Python's
-// gzip, bgzip and samtools. The uncompressed bytes are those of the plain run, and the
-// compressed ones the same for every number of threads.
+// gzip (zlib), Biopython's BGZF reader, seqkit, bgzip and samtools (htslib). The uncompressed bytes are those of the
+// plain run, and the compressed ones the same for every number of threads.
 
 #include <gtest/gtest.h>
 #include <string>
@@ -61,6 +61,14 @@ TEST_P(BgzfOutput, EveryReaderReadsThePlainRun) {
         Shell(folder, "python3 -c 'import gzip, sys; sys.stdout.buffer.write(gzip.open(\"x.fa.gz\").read())'") == plain)
         << "Python's gzip";
     EXPECT_TRUE(Shell(folder, "bgzip -dc x.fa.gz") == plain) << "bgzip";
+    // Biopython lives in the system's Python, whatever python3 the PATH finds first.
+    EXPECT_TRUE(Shell(folder, "/usr/bin/python3 -c 'import sys; from Bio import bgzf\n"
+                              "with bgzf.BgzfReader(\"x.fa.gz\", \"rb\") as f:\n"
+                              "    while block := f.read(65536): sys.stdout.buffer.write(block)'") == plain)
+        << "Biopython";
+    if (c.Indexable) {
+        EXPECT_EQ(Shell(folder, "seqkit fx2tab -n -l x.fa.gz"), Shell(folder, "seqkit fx2tab -n -l plain.fa"));
+    }
     if (c.Indexable) {
         Shell(folder, "samtools faidx x.fa.gz && samtools faidx plain.fa");
         EXPECT_EQ(ReadFile(folder / "x.fa.gz.fai"), ReadFile(folder / "plain.fa.fai"));
@@ -80,6 +88,21 @@ const TCompressedCase kCompressedCases[] = {
      false},
     {"one_block_only", {"-s", "5", "-l", "10", "-n", "3", "--fasta", "--prefix", "r"}, false},
     {"level_6", {"-s", "6", "-l", "200000", "-n", "3", "--fasta", "--prefix", "r"}, true, {"--level", "6"}},
+    {"level_1", {"-s", "6", "-l", "100", "-n", "3000", "--fasta", "--prefix", "r"}, true, {"--level", "1"}},
+    {"level_0_stores", {"-s", "6", "-l", "100", "-n", "3000"}, false, {"--level", "0"}},
+    // Blocks of one distinct byte besides the end of the block: a code of two one-bit codes.
+    {"one_letter_no_line_ends",
+     {"-s", "7", "-a", "100", "-l", "300000", "-n", "3", "--fasta", "-w", "0", "--prefix", "r"},
+     true},
+    {"wide_upper", {"-s", "8", "-l", "90000", "-n", "4", "--fasta", "-w", "0", "--upper", "--prefix", "r"}, true},
+    {"rna_desktop_layout", {"-s", "9", "-l", "333", "-n", "2000", "--rna"}, false},
+    // Headers of many distinct bytes: blocks whose codes reach far deeper than the letters'.
+    {"long_prefix",
+     {"-s", "10", "-l", "50", "-n", "3000", "--fasta", "--prefix",
+      "The_Quick-Brown.Fox|Jumps;Over:The+Lazy=Dog@0123456789_abcdefghijklmnopqrstuvwxyz_"},
+     false},
+    {"skewed_composition", {"-s", "11", "-a", "85", "-c", "5", "-g", "5", "-l", "1000", "-n", "300"}, false},
+    {"empty_output", {"-s", "12", "-l", "10", "-n", "0"}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BgzfOutput, testing::ValuesIn(kCompressedCases),
@@ -101,6 +124,26 @@ TEST(BgzfOutput, JoinedSlicesAreTheWholeRun) {
     const TChildResult faidx = RunChild("/bin/sh", {"-c", "samtools faidx joined.fa.gz 30:49990-50000"}, folder.Path());
     EXPECT_EQ(faidx.ExitStatus, 0);
     EXPECT_EQ(faidx.Err, "") << "no warning of a missing end-of-file block";
+}
+
+// Level 1 is libdeflate's in the very blocks of bgzip: the same bytes as bgzip -l 1 of the
+// plain file.
+TEST(BgzfOutput, LevelOneIsBgzipLevelOne) {
+    TTempFolder folder;
+    const std::vector<std::string> values{"-s", "13", "-l", "1000", "-n", "300", "--fasta"};
+    RunCli(folder, With(values, {"-o", "plain.fa"}));
+    RunCli(folder, With(values, {"-o", "x.fa.gz", "--level", "1", "-j", "3"}));
+    Shell(folder, "bgzip -l 1 -c plain.fa > bgzip.fa.gz");
+    EXPECT_TRUE(ReadFile(folder / "x.fa.gz") == ReadFile(folder / "bgzip.fa.gz"));
+}
+
+// Without --level, the literal coder: smaller than level 1 on nucleotide text.
+TEST(BgzfOutput, DefaultIsSmallerThanLevelOne) {
+    TTempFolder folder;
+    const std::vector<std::string> values{"-s", "14", "-l", "100000", "-n", "20", "--fasta"};
+    RunCli(folder, With(values, {"-o", "literal.fa.gz"}));
+    RunCli(folder, With(values, {"-o", "level1.fa.gz", "--level", "1"}));
+    EXPECT_LT(ReadFile(folder / "literal.fa.gz").size(), ReadFile(folder / "level1.fa.gz").size() * 9 / 10);
 }
 
 TEST(BgzfOutput, CompressToStandardOutput) {

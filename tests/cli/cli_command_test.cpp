@@ -449,7 +449,7 @@ TEST(CliCommandRun, Version) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), {"--version"}, folder.Path());
     EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Out, "quilem-cli 1.1.0\n");
+    EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
     EXPECT_EQ(result.Err, "");
 }
 

@@ -2,8 +2,10 @@
 // counted here, and --check against a fresh report, a file with one byte changed, and reports
 // and files edited, moved or lost.
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/bgzf_writer.h"
+#include "cli/recorded_coder.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -174,8 +178,12 @@ const TCheckCase kCheckCases[] = {
     {"length_as_text", [](auto& r) { r["length"] = "50"; }, "", "", 1, "its \"length\" is not a number: \"50\""},
     {"huge_sha256", [](auto& r) { r["sha256"] = std::string(1000000, 'f'); }, "", "", 1,
      "its \"sha256\" is not 64 hexadecimal digits: \"ffff"},
-    {"old_report_without_canonical_arguments", [](auto& r) { r.erase("canonical_arguments"); }, "", "", 0,
-     "holds its bytes"},
+    {"old_report_without_canonical_arguments",
+     [](auto& r) {
+         r.erase("canonical_arguments");
+         r["version"] = "1.1.0";
+     },
+     "", "", 0, "holds its bytes"},
     {"newer_report_without_canonical_arguments",
      [](auto& r) {
          r.erase("canonical_arguments");
@@ -199,6 +207,9 @@ TEST_P(RunCheck, Verdict) {
         run = {"-q",      "-s",     "5",       "-l", "50",          "-n",       "3",
                "--fasta", "--like", "like.fa", "-o", "sub/o.fa.gz", "--report", "sub/r.json"};
     }
+    // Before 1.2.0 compressed output was libdeflate's, at level 1 when none was named.
+    if (std::string(c.Name) == "old_report_without_canonical_arguments")
+        run.insert(run.end(), {"--level", "1"});
     const TChildResult made = RunChild(CliPath(), run, folder.Path());
     ASSERT_EQ(made.ExitStatus, 0) << made.Err;
     std::filesystem::remove(folder / "like.fa");
@@ -256,5 +267,75 @@ TEST(RunReport, CheckTakesNoOtherOption) {
     EXPECT_EQ(run.ExitStatus, 2);
     EXPECT_EQ(run.Err, "quilem-cli: --check: takes no other option; the report holds the run's values\n");
 }
+
+} // namespace
+
+namespace {
+
+// The report names the coder; a report of 1.1.x, which had no literal coder and wrote level 1
+// without --level, is made again at level 1.
+TEST(RunReport, RecordsTheCoderAndChecksAReportOfAnEarlierVersion) {
+    TTempFolder folder;
+    const std::vector<std::string> values{"-q", "-s", "3", "-l", "1000", "-n", "200", "--fasta", "-o", "x.fa.gz"};
+    ASSERT_EQ(RunChild(CliPath(), With(values, {"--report", "literal.json"}), folder.Path()).ExitStatus, 0);
+    const nlohmann::json literal = nlohmann::json::parse(ReadFile(folder / "literal.json"));
+    EXPECT_EQ(literal["compression"]["coder"], "literal");
+    EXPECT_TRUE(literal["compression"]["level"].is_null());
+
+    ASSERT_EQ(RunChild(CliPath(), With(values, {"--level", "1", "--report", "level.json"}), folder.Path()).ExitStatus,
+              0);
+    nlohmann::json report = nlohmann::json::parse(ReadFile(folder / "level.json"));
+    EXPECT_EQ(report["compression"]["coder"], "libdeflate");
+    EXPECT_EQ(report["compression"]["level"], 1);
+    // As 1.1.0 wrote it: no --level among the arguments, no coder.
+    auto& arguments = report["arguments"];
+    const auto level = std::find(arguments.begin(), arguments.end(), "--level");
+    ASSERT_NE(level, arguments.end());
+    arguments.erase(level, level + 2);
+    report["compression"].erase("coder");
+    report.erase("canonical_arguments");
+    for (const char* version : {"1.1.0", "1.2.0"}) {
+        report["version"] = version;
+        std::ofstream(folder.Path() / "old.json") << report.dump(2);
+        const TChildResult check = RunChild(CliPath(), {"--check", "old.json"}, folder.Path());
+        EXPECT_EQ(check.ExitStatus, std::string(version) == "1.1.0" ? 0 : 1) << version << ": " << check.Err;
+    }
+}
+
+struct TRecordedCoderCase {
+    const char* Name;
+    const char* Version;
+    int Level;
+    int Coder;
+};
+
+void PrintTo(const TRecordedCoderCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class RecordedCoder : public testing::TestWithParam<TRecordedCoderCase> {};
+
+TEST_P(RecordedCoder, IsLevelOneOnlyBeforeTheLiteralCoder) {
+    const TRecordedCoderCase& c = GetParam();
+    EXPECT_EQ(::RecordedCoder(c.Version, c.Level), c.Coder);
+}
+
+constexpr int kLiteral = TBgzfWriter::kLiteralCoder;
+const TRecordedCoderCase kRecordedCoderCases[] = {
+    {"first_release", "1.1.0", kLiteral, 1},
+    {"later_patch_of_1_1", "1.1.12", kLiteral, 1},
+    {"before_1", "0.9.0", kLiteral, 1},
+    {"literal_coder_release", "1.2.0", kLiteral, kLiteral},
+    {"later_release", "1.10.0", kLiteral, kLiteral},
+    {"next_major", "2.0", kLiteral, kLiteral},
+    {"unreadable_version", "dev", kLiteral, kLiteral},
+    {"level_given_stays", "1.1.0", 6, 6},
+    {"level_0_given_stays", "1.1.0", 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordedCoder, testing::ValuesIn(kRecordedCoderCases),
+                         [](const testing::TestParamInfo<TRecordedCoderCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The engine's rooms stand on each other in one order, the vocabulary at the bottom:
-#   vocabulary.h < random/ < draw/ < output/ < run/
+#   vocabulary.h < random/ < draw/ < output/ < stage/ < run/
 # A file includes from its own room or from one below it, never from one above, and the engine
 # includes nothing of the front ends. rooms_test.sh ENGINE_FOLDER
 set -eu
@@ -11,7 +11,8 @@ rank() {
     random/*) echo 1 ;;
     draw/*) echo 2 ;;
     output/*) echo 3 ;;
-    run/*) echo 4 ;;
+    stage/*) echo 4 ;;
+    run/*) echo 5 ;;
     *) echo 9 ;;
     esac
 }
