@@ -31,5 +31,13 @@ void OpenDocument(const QString& document, QObject& owner, std::function<void(TO
                          if (exitStatus != QProcess::NormalExit || exitCode != 0)
                              failed(ofOpenerFailed);
                      });
+    // At the owner's end nobody is left to tell: the callbacks would reach into what has already
+    // been taken apart (the owner's boxes). An opener still running then is killed, without a
+    // word, and the program's end does not wait for the viewer it may have started.
+    QObject::connect(&owner, &QObject::destroyed, process, [process] {
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        process->kill();
+        process->waitForFinished();
+    });
     process->start(opener, {QString::fromLatin1(QUrl::fromLocalFile(document).toEncoded())});
 }

@@ -19,5 +19,6 @@ enum TOpenFailure { ofNoOpener, ofOpenerFailed };
 // can pass for one of its options. `failed` runs, later, from the event loop, when the opener
 // is not on the PATH or cannot start (ofNoOpener), or when it ends with another status than 0
 // or by a signal (ofOpenerFailed), as it does when the desktop has no viewer for the kind of
-// file. The opener's process belongs to `owner` and ends with it.
+// file. The opener's process belongs to `owner` and ends with it: one still running then is
+// killed, and `failed` is not called.
 void OpenDocument(const QString& document, QObject& owner, std::function<void(TOpenFailure)> failed);

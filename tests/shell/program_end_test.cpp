@@ -2,15 +2,22 @@
 // message boxes: closing the main window requests the end; a run that is going on stops after
 // the record it is writing, its boxes close by themselves, and the loop stops.
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <signal.h>
 
 #include <QPushButton>
 #include <QTimer>
 
 #include "box_driver.h"
 #include "every_service.h"
+#include "shell/document_opener.h"
 #include "shell/edit_box.h"
+#include "shell/help_document.h"
+#include "shell/program.h"
+#include "shell/program_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -104,6 +111,53 @@ struct TLongRun {
     std::chrono::steady_clock::duration endAfterRequest{};
 };
 
+// The whole program as it starts, in a folder of its own that holds the help file, with an
+// opener first on the PATH that notes its process id and then stays, as xdg-open does while
+// the viewer it started is open.
+class TProgramWithLingeringOpener {
+public:
+    TProgramWithLingeringOpener() : path_(qgetenv("PATH")), startFolder_(QDir::currentPath()) {
+        QFile help(dir_.filePath(QString::fromLatin1(kHelpFileName)));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        QFile script(dir_.filePath(QString::fromLatin1(kDocumentOpener)));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(PidPath()) + ".part'\nmv '" +
+                     QFile::encodeName(PidPath()) + ".part' '" + QFile::encodeName(PidPath()) + "'\nexec sleep 30\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(dir_.path()) + ":" + path_);
+        QDir::setCurrent(dir_.path());
+        SetProgramFolder(dir_.path());
+        Program.emplace(QStringLiteral("quilem"));
+    }
+    ~TProgramWithLingeringOpener() {
+        Program.reset();
+        SetProgramFolder(QString());
+        QDir::setCurrent(startFolder_);
+        qputenv("PATH", path_);
+    }
+
+    // The opener's process id, once it has started; 0 before.
+    qint64 OpenerPid() const {
+        QFile file(PidPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    }
+
+    std::optional<TProgram> Program;
+
+private:
+    QString PidPath() const { return dir_.filePath(QStringLiteral("opener.pid")); }
+
+    QTemporaryDir dir_;
+    const QByteArray path_;
+    const QString startFolder_;
+};
+
+bool ProcessIsGone(qint64 pid) {
+    return ::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
+}
+
 } // namespace
 
 class TestProgramEnd : public QObject {
@@ -111,6 +165,7 @@ class TestProgramEnd : public QObject {
 
 private slots:
     void closingTheWindowWithNoRunEndsAtOnce();
+    void closingWhileTheHelpOpenerRunsEndsAtOnce();
     void closingTheWindowDuringALongRun();
     void exitDuringALongRun();
     void closingAbandonsARecordThatTakesTooLong();
@@ -126,6 +181,35 @@ void TestProgramEnd::closingTheWindowWithNoRunEndsAtOnce() {
     QVERIFY(!watchdog.Fired);
     QVERIFY(f.shell.EndRequested());
     QVERIFY(boxes.Log.isEmpty());
+}
+
+// Help > Help, and the window closed while the opener is still there: the program, taken
+// apart, ends it without a box for it and without waiting for it.
+void TestProgramEnd::closingWhileTheHelpOpenerRunsEndsAtOnce() {
+    TProgramWithLingeringOpener started;
+    TProgram& program = *started.Program;
+    TWatchdog watchdog;
+    std::chrono::steady_clock::time_point closedAt;
+    QTimer::singleShot(0, &program.Form1(), [&] { program.Form1().Help2->trigger(); });
+    QTimer opened;
+    opened.setInterval(5);
+    QObject::connect(&opened, &QTimer::timeout, &program.Form1(), [&] {
+        if (started.OpenerPid() == 0)
+            return;
+        opened.stop();
+        closedAt = std::chrono::steady_clock::now();
+        program.Form1().close();
+    });
+    opened.start();
+    QCOMPARE(program.Run(), 0);
+    QVERIFY(!watchdog.Fired);
+    const qint64 opener = started.OpenerPid();
+    QVERIFY(opener != 0);
+    QVERIFY(!ProcessIsGone(opener));
+    started.Program.reset();
+    const std::chrono::duration<double> end = std::chrono::steady_clock::now() - closedAt;
+    QVERIFY2(end < std::chrono::milliseconds(300), qPrintable(QString::number(end.count())));
+    QVERIFY(ProcessIsGone(opener));
 }
 
 // A run of 300 MB, closed once two records are written: the run stops after the record it is
