@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <libdeflate.h>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -35,6 +36,7 @@
 #include "bench/silent_host.h"
 #include "cli/bgzf_writer.h"
 #include "engine/draw/draw_path.h"
+#include "engine/draw/markov_chain.h"
 #include "engine/output/file_system.h"
 #include "engine/output/output_file.h"
 #include "engine/random/random_source.h"
@@ -76,6 +78,8 @@ struct TWorkload {
     std::uint32_t FirstRecord = 1;
     std::uint32_t Threads = 1;
     TDrawPath Path = FastestDrawPath();
+    // With 1 or more, the letters follow a Markov chain of that order (kBenchChain).
+    std::uint32_t Order = 0;
 };
 
 const std::vector<TWorkload> kFixedWorkloads{{
@@ -96,7 +100,22 @@ const std::vector<TWorkload> kFixedWorkloads{{
     // A header longer than the work of one thread: as fast on 64 threads as on one.
     {1, 30000000, {"25", "25", "25", "25"}, rkBatchLongPrefix, 1, 1},
     {1, 30000000, {"25", "25", "25", "25"}, rkBatchLongPrefix, 1, 64},
+    // A Markov background of order 2 against the pools, on one thread and on two.
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 1, FastestDrawPath(), 0},
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 1, FastestDrawPath(), 2},
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 2, FastestDrawPath(), 0},
+    {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 2, FastestDrawPath(), 2},
 }};
+
+// A chain of order 2 whose rows all differ, as a file's would.
+TMarkovChain BenchChain(std::uint32_t order) {
+    std::vector<TChainRow> rows(ChainRows(order));
+    for (std::uint32_t row = 0; row < rows.size(); ++row) {
+        const std::uint64_t shift = std::uint64_t{row} * 7919 * 4096;
+        rows[row] = {(kChainSteps >> 2) + shift, (kChainSteps >> 2) - shift, kChainSteps >> 2, kChainSteps >> 2};
+    }
+    return TMarkovChain::FromRows(order, rows);
+}
 
 // For one draw path: the fixed rows, then the command line's four workloads on 1 and 2
 // threads.
@@ -123,6 +142,8 @@ std::string RunName(const TWorkload& work) {
     case rkInteractive:
         return "interactive";
     case rkBatch:
+        if (work.Order != 0)
+            return "batch --order " + std::to_string(work.Order);
         return work.FirstRecord == 1 ? "batch" : "batch from " + std::to_string(work.FirstRecord);
     case rkBatchFasta:
         return "batch --fasta";
@@ -147,6 +168,11 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
         values.Layout = FastaLayout();
     if (work.Run == rkBatchLongPrefix)
         values.Layout.Prefix.assign(kLongPrefix, 'r');
+    std::optional<TMarkovChain> chain;
+    if (work.Order != 0) {
+        chain.emplace(BenchChain(work.Order));
+        values.Chain = &*chain;
+    }
     RunBatch(host, values, output, source);
 }
 
@@ -433,6 +459,8 @@ void RunAll(const std::string& folder, int repetitions, const std::string& only)
         std::printf("%s: batch --fasta / batch, 1 x 100000000: %.2f\n", name.c_str(), medians[7] / medians[6]);
         std::printf("%s: batch from 60000 / batch from 1, 1000 x 100000: %.2f; 65000 x 100: %.2f\n", name.c_str(),
                     medians[9] / medians[8], medians[11] / medians[10]);
+        std::printf("%s: batch --order 2 / batch, 1000 x 100000: %.2f on 1 thread, %.2f on 2\n", name.c_str(),
+                    medians[15] / medians[14], medians[17] / medians[16]);
     }
     UseDrawPath(FastestDrawPath());
     RunProcesses(folder, repetitions);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,10 +26,12 @@
 #include "cli/side_file.h"
 #include "cli/stdout_file_system.h"
 #include "engine/draw/draw_path.h"
+#include "engine/draw/markov_chain_text.h"
 #include "engine/output/record_ends.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/usable_cores.h"
+#include "engine/vocabulary.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -37,15 +40,16 @@ namespace {
 // Records past the period are said to be correlated with earlier ones, and a record that equals
 // an earlier one is named with it: the two are not the same, and the second comes much later
 // unless the draws of a record hold a high power of two.
-void WarnOfThePeriod(TCliMessages& messages, std::uint32_t length, std::uint32_t first, std::uint32_t last) {
-    if (const auto reusing = FirstRecordReusingDraws(length, first, last))
+// `draws`: those of one record, of its pool and letters or of a chain's letters.
+void WarnOfThePeriod(TCliMessages& messages, std::uint64_t draws, std::uint32_t first, std::uint32_t last) {
+    if (const auto reusing = FirstRecordReusingDrawsOf(draws, first, last))
         messages.Note("warning: the random source repeats its draws after 4294967296: records from " +
                       std::to_string(*reusing) +
                       " on are made from draws that earlier records already used, and correlated with them");
-    if (const auto repeat = FirstRepeatedRecord(length, first, last))
+    if (const auto repeat = FirstRepeatedRecordOf(draws, first, last))
         messages.Note("warning: records from " + std::to_string(repeat->Record) + " on repeat earlier ones: record " +
                       std::to_string(repeat->Record) + " equals record " + std::to_string(repeat->Repeats) +
-                      ", and each later one the record " + std::to_string(RecordPeriod(length)) + " before it");
+                      ", and each later one the record " + std::to_string(RecordPeriodOf(draws)) + " before it");
 }
 
 // Feeds the run's facts into the report when a run ends, whichever way it ends. After a
@@ -130,8 +134,11 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
     values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
+    values.Chain = options.Chain.get();
+    const std::uint64_t draws =
+        values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
     if (values.Count != 0 && values.Length != 0)
-        WarnOfThePeriod(messages, values.Length, values.FirstRecord, values.FirstRecord + values.Count - 1);
+        WarnOfThePeriod(messages, draws, values.FirstRecord, values.FirstRecord + values.Count - 1);
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();
@@ -310,10 +317,15 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::optional<TSideFile> reportFile;
     std::optional<TSideFile> fai;
     std::optional<TSideFile> gzi;
+    std::optional<TSideFile> chainFile;
     try {
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
             reportFile->Create();
+            if (options.Chain) {
+                chainFile.emplace(system, ChainFileBeside(*reportName), 3);
+                chainFile->Create();
+            }
         }
         if (options.Extras.Index) {
             fai.emplace(system, options.Output + ".fai", 1);
@@ -330,7 +342,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     // What an earlier run left beside the output describes bytes that the open empties: it goes
     // then, and the files of this run take its place only when they are whole.
     std::vector<std::string> stale;
-    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi})
+    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi, &chainFile})
         if (*side && (*side)->Replaces())
             stale.push_back((*side)->Name());
     fileSystem.RemoveWhenOpened(std::move(stale));
@@ -344,6 +356,12 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     if (!reportName)
         return status;
     try {
+        if (chainFile) {
+            // Named as the report's canonical arguments name it, from the report's folder.
+            chainFile->Write(ChainText(*options.Chain));
+            chainFile->Commit();
+            facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
+        }
         if (reportFile)
             WriteReport(*reportFile, ReportJson(*facts));
         else

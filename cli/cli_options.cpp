@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/composition_options.h"
+#include "cli/markov_options.h"
 #include "cli/messages.h"
 #include "cli/pipeline_options.h"
 #include "fields/integer_text.h"
@@ -21,7 +22,7 @@ struct TValueOption {
     std::string_view Long; // empty for none
 };
 
-constexpr std::array<TValueOption, 17> kValueOptions{{
+constexpr std::array<TValueOption, 19> kValueOptions{{
     {'o', "output"},
     {'a', ""},
     {'c', ""},
@@ -39,6 +40,9 @@ constexpr std::array<TValueOption, 17> kValueOptions{{
     {'\0', "level"},
     {'\0', "report"},
     {'\0', "check"},
+    // The chain's options (markov_options.h).
+    {'\0', "order"},
+    {'\0', "chain"},
 }};
 
 bool TakesValueShort(char name) {
@@ -93,7 +97,8 @@ constexpr std::string_view kFooter =
     "they are correlated with them: with length 150 from record 17179870 on. A record equals an earlier one "
     "only 2^32/2^v records after it, where 2^v is the largest power of two dividing 100 + LENGTH: with "
     "length 150 record 2147483649 equals record 1, with length 67108764 record 65 does, and when 100 + "
-    "LENGTH is odd no record repeats. A warning tells both.\n"
+    "LENGTH is odd no record repeats. A warning tells both. With --order 1 or more a record takes LENGTH draws "
+    "and no pool, and the same holds with LENGTH in place of 100 + LENGTH.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
     "stopped reading), 1 when the run failed (with --check: when a value or the bytes differ), 2 for a usage error, "
@@ -104,6 +109,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
     "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20\n"
     "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
+    "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
     "  quilem-cli --check reads.json";
@@ -239,6 +245,15 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                               "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents; "
                               "a file that is no FASTA or FASTQ is refused"))
         ->type_name("FILE");
+    TMarkovTexts markov;
+    app.add_option(Names(LongValueOption("order")), markov.Order,
+                   OptionHelp("With --like: draw each letter after the K letters before it, as the file's words "
+                              "of K + 1 letters follow one another (a Markov chain of order K, 0..8); a context "
+                              "the file never shows takes the next shorter one. 0 is the composition alone "
+                              "(default 0)"))
+        ->type_name("K");
+    // The chain of a report, for making its run again; not for users.
+    app.add_option(Names(LongValueOption("chain")), markov.Chain)->group("");
     app.add_option(Names(ValueOption('l')), options.Fields[pfLength],
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -399,10 +414,17 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         if (!options.Seed)
             result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
     }
+    markov.Like = composition.Like.has_value();
+    std::uint32_t order = 0;
+    const std::vector<std::string> markovErrors = CheckMarkovOptions(markov, order);
+    result.Errors.insert(result.Errors.end(), markovErrors.begin(), markovErrors.end());
     options.LikeInput = composition.Like;
     // The file is read only for a command that is otherwise sound.
     if (result.Errors.empty() && composition.Like)
-        if (const auto error = MeasureComposition(*composition.Like, options))
+        if (const auto error = MeasureLike(*composition.Like, order, options))
+            result.Errors.push_back(*error);
+    if (result.Errors.empty() && markov.Chain)
+        if (const auto error = ReadChainFile(*markov.Chain, options))
             result.Errors.push_back(*error);
     if (hint)
         result.Errors.push_back("see '" + std::string(kCliProgramName) + " --help' for the options");

@@ -2,7 +2,7 @@
 
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
-//              [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
+//              [--order K] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
 //              [--prefix TEXT] [--first-record K] [-j N] [--compress] [--level N]
 //              [--no-eof-block] [--index] [--report FILE] [--help] [--version]
 //   quilem-cli --check REPORT
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +23,8 @@
 #include "cli/output_options.h"
 #include "engine/output/record_layout.h"
 #include "engine/run/param_field.h"
+
+class TMarkovChain;
 
 struct TCliOptions {
     // The texts of the six fields, indexed by TParamField.
@@ -41,6 +44,9 @@ struct TCliOptions {
     TOutputChoices Extras;
     // The file that --like measured, which the run must not write.
     std::optional<std::string> LikeInput;
+    // The Markov chain that the letters follow (--like with --order 1 or more, or --chain);
+    // none: the pools of the composition.
+    std::shared_ptr<const TMarkovChain> Chain;
 };
 
 enum TCliAction {

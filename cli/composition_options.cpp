@@ -165,10 +165,10 @@ std::vector<std::string> ApplyCompositionOptions(const TCompositionTexts& texts,
     return errors;
 }
 
-std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options) {
+std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options, TKmerCounts* words) {
     std::array<std::uint64_t, 4> counts{};
     try {
-        counts = CountNucleotides(path);
+        counts = CountNucleotides(path, words);
     } catch (const EUnreadableFile& error) {
         return "--like: " + error.Message();
     }

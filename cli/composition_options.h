@@ -18,6 +18,7 @@
 #include <vector>
 
 struct TCliOptions;
+class TKmerCounts;
 
 // The percent of a, c, g and t, in this order.
 using TPercents = std::array<std::int32_t, 4>;
@@ -58,5 +59,7 @@ struct TCompositionTexts {
 std::vector<std::string> ApplyCompositionOptions(const TCompositionTexts& texts, TCliOptions& options);
 
 // Sets the four percent fields of `options` and the line that tells them from the file of
-// --like; the error when it cannot be read or holds none of the four letters.
-std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options);
+// --like; the error when it cannot be read or holds none of the four letters. With `words`, the
+// file's words are counted into it in the same read (--order, markov_options.h).
+std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options,
+                                              TKmerCounts* words = nullptr);

@@ -137,6 +137,20 @@ std::string Sha256OfFile(const std::string& name) {
     return HexOf(hash, size);
 }
 
+std::string Sha256OfText(std::string_view bytes) {
+    const TCryptoCalls& calls = CryptoCalls();
+    EVP_MD_CTX* const context = calls.ContextNew();
+    unsigned char hash[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    const bool done = context != nullptr && calls.DigestInit(context, calls.Sha256(), nullptr) == 1 &&
+                      calls.DigestUpdate(context, bytes.data(), bytes.size()) == 1 &&
+                      calls.DigestFinal(context, hash, &size) == 1;
+    calls.ContextFree(context);
+    if (!done)
+        throw std::bad_alloc();
+    return HexOf(hash, size);
+}
+
 std::string THashingFileSystem::HexDigest() const {
     if (!known_)
         return {};

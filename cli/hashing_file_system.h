@@ -49,6 +49,8 @@ private:
 // The SHA-256 of the file `name`'s bytes, in lower-case hexadecimal; throws EError naming the
 // file that could not be read.
 std::string Sha256OfFile(const std::string& name);
+// The SHA-256 of `bytes`, in lower-case hexadecimal.
+std::string Sha256OfText(std::string_view bytes);
 
 // A file system that writes nowhere: every file opens, takes every byte and closes.
 class TDiscardingFileSystem final : public TFileSystem {

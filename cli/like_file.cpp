@@ -23,7 +23,7 @@ constexpr std::size_t kChunkSize = 256 * 1024;
 
 } // namespace
 
-std::array<std::uint64_t, 4> CountNucleotides(const std::string& path) {
+std::array<std::uint64_t, 4> CountNucleotides(const std::string& path, TKmerCounts* words) {
     const THtslibCalls* const calls = HtslibCalls();
     if (calls == nullptr)
         throw EUnreadableFile(path + ": reading FASTA or FASTQ takes htslib, and this system has no " + HtslibName());
@@ -34,7 +34,7 @@ std::array<std::uint64_t, 4> CountNucleotides(const std::string& path) {
     if (!file)
         throw EUnreadableFile(path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be opened"));
     // BGZF, gzip and plain files alike come through bgzf_read, decompressed a block at a time.
-    TLikeScanner scanner;
+    TLikeScanner scanner(words);
     std::vector<char> chunk(kChunkSize);
     for (;;) {
         errno = 0;

@@ -16,5 +16,8 @@ public:
     using EError::EError;
 };
 
-// The a, c, g and t (u counted as t) of the sequences in the file at `path`, in this order.
-std::array<std::uint64_t, 4> CountNucleotides(const std::string& path);
+class TKmerCounts;
+
+// The a, c, g and t (u counted as t) of the sequences in the file at `path`, in this order; with
+// `words`, the words of the sequences are counted into it in the same read (like_file_scanner.h).
+std::array<std::uint64_t, 4> CountNucleotides(const std::string& path, TKmerCounts* words = nullptr);

@@ -2,6 +2,6 @@
 
 #include "cli/like_file.h"
 
-std::array<std::uint64_t, 4> CountNucleotides(const std::string& path) {
+std::array<std::uint64_t, 4> CountNucleotides(const std::string& path, TKmerCounts*) {
     throw EUnreadableFile(path + ": this build of quilem-cli reads no FASTA or FASTQ (built without htslib)");
 }

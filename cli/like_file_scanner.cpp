@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/draw/kmer_counts.h"
+
 namespace {
 
 // What each byte is to the scanner: 0..3 for a, c, g and t (and u), a letter left out, the end
@@ -75,6 +77,31 @@ bool TLikeScanner::Refuse(std::string text) {
     return false;
 }
 
+void TLikeScanner::FeedWords(TBytes start, TBytes stop, bool lineEnds, bool stripped) {
+    const std::uint64_t size = static_cast<std::uint64_t>(stop - start);
+    const std::uint64_t returns = TrailingCarriageReturns(start, stop);
+    if (returns < size) {
+        // CRs within the line are bytes of the sequence, which break the context.
+        if (heldCarriageReturns_ != 0)
+            words_->Feed("\r");
+        words_->Feed({reinterpret_cast<const char*>(start), static_cast<std::size_t>(size - returns)});
+        heldCarriageReturns_ = returns;
+    } else {
+        heldCarriageReturns_ += returns;
+    }
+    if (lineEnds) {
+        if (heldCarriageReturns_ > (stripped ? 1 : 0))
+            words_->Feed("\r");
+        heldCarriageReturns_ = 0;
+    }
+}
+
+void TLikeScanner::EndWords() {
+    if (words_ != nullptr)
+        words_->EndRecord();
+    heldCarriageReturns_ = 0;
+}
+
 // kseq strips one CR at the end of each line that it reads into a string longer than one byte.
 void TLikeScanner::EndQualityLine() {
     qualityLineStarted_ = false;
@@ -105,6 +132,7 @@ bool TLikeScanner::Take(std::string_view bytes) {
         switch (state_) {
         case lsLeading:
             if (byte == '>' || byte == '@') {
+                EndWords();
                 state_ = lsHeader;
             } else if (!IsBlank(byte)) {
                 return Refuse("not FASTA or FASTQ: it begins with " + ByteText(byte) + ", not with '>' or '@'");
@@ -112,8 +140,10 @@ bool TLikeScanner::Take(std::string_view bytes) {
             ++p;
             break;
         case lsHunt:
-            if (byte == '>' || byte == '@')
+            if (byte == '>' || byte == '@') {
+                EndWords();
                 state_ = lsHeader;
+            }
             ++p;
             break;
         case lsHeader:
@@ -135,9 +165,11 @@ bool TLikeScanner::Take(std::string_view bytes) {
             break;
         case lsLineStart:
             if (byte == '>' || byte == '@') {
+                EndWords();
                 state_ = lsHeader;
                 ++p;
             } else if (byte == '+') {
+                EndWords();
                 state_ = lsPlus;
                 ++p;
             } else if (byte == '\n') {
@@ -153,7 +185,10 @@ bool TLikeScanner::Take(std::string_view bytes) {
             const std::uint64_t run = TrailingCarriageReturns(start, p);
             trailingCarriageReturns_ =
                 run == static_cast<std::uint64_t>(p - start) ? trailingCarriageReturns_ + run : run;
-            if (p != end && *p == '\n') {
+            const bool lineEnds = p != end && *p == '\n';
+            if (words_ != nullptr)
+                FeedWords(start, p, lineEnds, sequenceLength_ > 1 && trailingCarriageReturns_ > 0);
+            if (lineEnds) {
                 ++p;
                 if (sequenceLength_ > 1 && trailingCarriageReturns_ > 0) {
                     --sequenceLength_;
@@ -191,6 +226,7 @@ bool TLikeScanner::Take(std::string_view bytes) {
 bool TLikeScanner::Finish() {
     if (!fault_.empty())
         return false;
+    EndWords();
     switch (state_) {
     case lsLeading:
         return Refuse("empty: no FASTA or FASTQ record");

@@ -14,8 +14,15 @@
 #include <string>
 #include <string_view>
 
+class TKmerCounts;
+
 class TLikeScanner {
 public:
+    // With `words`, the scanner also feeds it the letters of every record's sequence as it
+    // streams, each sequence line without its line end (and without the CR that kseq strips),
+    // and ends the record there at each header and at the end; `words` must outlive the scanner.
+    explicit TLikeScanner(TKmerCounts* words = nullptr) : words_(words) {}
+
     // Takes the next bytes of the input; false once the input is refused (Fault says why), and
     // then for every later call.
     bool Take(std::string_view bytes);
@@ -39,6 +46,10 @@ private:
     };
 
     bool Refuse(std::string text);
+    // Feeds the letters from `start` to `stop` of a sequence line to words_; `lineEnds` when the
+    // line ends after them, `stripped` when kseq strips a CR there.
+    void FeedWords(const unsigned char* start, const unsigned char* stop, bool lineEnds, bool stripped);
+    void EndWords();
     void EndQualityLine();
     bool QualityDone();
 
@@ -52,4 +63,7 @@ private:
     std::uint64_t trailingCarriageReturns_ = 0;
     bool qualityLineStarted_ = false;
     std::string fault_;
+    TKmerCounts* const words_;
+    // The CRs that ended the last bytes fed of the line: fed only should letters follow them.
+    std::uint64_t heldCarriageReturns_ = 0;
 };

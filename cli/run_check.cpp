@@ -5,12 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "cli/hashing_file_system.h"
 #include "cli/messages.h"
 #include "cli/recorded_coder.h"
+#include "cli/run_report.h"
+#include "engine/draw/markov_chain_text.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -134,13 +138,57 @@ std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const
     return distinct;
 }
 
+// The chain of a run that drew from one: its text in the report, or in the file beside the
+// report that the report names, and in either case the text whose SHA-256 it records.
+std::shared_ptr<const TMarkovChain> RecordedChain(const TJson& report, const std::string& reportName) {
+    const TJson& markov = Field(report, "markov", TJson::object());
+    const std::string recordedSha = Field(markov, "sha256", "").get<std::string>();
+    std::string text;
+    if (markov.contains("text")) {
+        text = Field(markov, "text", "").get<std::string>();
+    } else {
+        const std::string file = Field(markov, "file", "").get<std::string>();
+        const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
+        std::ifstream in(place, std::ios::binary);
+        if (!in)
+            throw EError("read " + place.string() + ": " + std::strerror(errno));
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string sha = Sha256OfText(text);
+    if (sha != recordedSha)
+        throw EError("its chain has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
+    try {
+        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+    } catch (const EChainTextUnreadable& error) {
+        throw EError("its chain is no chain's text: " + error.Message());
+    }
+}
+
+// The arguments without --chain and its file, whose chain the check reads itself.
+std::vector<std::string> WithoutChainFile(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--chain" && i + 1 < arguments.size())
+            ++i;
+        else if (!arguments[i].starts_with("--chain="))
+            kept.push_back(arguments[i]);
+    }
+    return kept;
+}
+
 int Check(const std::string& reportName, const TCliEnvironment& environment, TCliMessages& messages) {
     const TJson report = ReadReport(reportName);
     const std::string version = Field(report, "version", "").get<std::string>();
     // Reports before the canonical arguments came from 1.1; they are made again from the
     // arguments as given, which may name a file that --like reads.
     const bool canonical = report.contains("canonical_arguments") || !version.starts_with("1.1.");
-    const std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
+    std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
+    // A run of a chain is made again from the chain the report holds, wherever the check runs.
+    std::shared_ptr<const TMarkovChain> chain;
+    if (report.contains("markov")) {
+        chain = RecordedChain(report, reportName);
+        arguments = WithoutChainFile(arguments);
+    }
     const std::string recordedSha = Field(report, "sha256", "").get<std::string>();
     if (!IsSha256(recordedSha))
         throw EError("its \"sha256\" is not 64 hexadecimal digits: " + Echo(recordedSha));
@@ -152,6 +200,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     if (parse.Action != acRun || !parse.Options.Seed)
         throw EError("the arguments recorded are not those of a run with a seed");
     TCliOptions& options = parse.Options;
+    if (chain)
+        options.Chain = chain;
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;
     options.CompositionNote.clear();
@@ -172,6 +222,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
         throw EError("the run could not be made again");
     facts.Options.Output = output;
+    if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
+        facts.ChainFile = report["markov"]["file"].get<std::string>();
 
     // Every value that the report records about the output is the run's made again.
     const TJson remade = ReportJson(facts);

@@ -4,7 +4,9 @@
 #include <ostream>
 
 #include "cli/bgzf_writer.h"
+#include "cli/hashing_file_system.h"
 #include "cli/side_file.h"
+#include "engine/draw/markov_chain_text.h"
 #include "fields/errors.h"
 #include "fields/integer_text.h"
 
@@ -26,6 +28,10 @@ nlohmann::ordered_json CompressionJson(const TOutputChoices& choices) {
 }
 
 } // namespace
+
+std::string ChainFileBeside(const std::string& reportName) {
+    return reportName + ".chain";
+}
 
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed) {
     std::vector<std::string> arguments;
@@ -78,11 +84,14 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         };
     }
     const std::uint32_t length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
+    std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
+    if (options.Chain && !facts.ChainFile.empty())
+        canonical.insert(canonical.end(), {"--chain", facts.ChainFile});
     json report = {
         {"program", "quilem-cli"},
         {"version", QUILEM_VERSION},
         {"arguments", facts.Arguments},
-        {"canonical_arguments", CanonicalArguments(options, facts.Seed)},
+        {"canonical_arguments", canonical},
         {"draw_path", facts.DrawPath},
         {"seed", facts.Seed},
         {"composition", composition},
@@ -113,6 +122,17 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"completed", facts.Completed},
         {"exit_status", facts.ExitStatus},
     };
+    if (options.Chain) {
+        // The chain's text, its hash and where it is kept; the letters followed it, not the
+        // composition, which is the file's all the same.
+        const std::string text = ChainText(*options.Chain);
+        json markov = {{"order", options.Chain->Order()}, {"sha256", Sha256OfText(text)}};
+        if (text.size() <= kMostInlineChainBytes || facts.ChainFile.empty())
+            markov["text"] = text;
+        if (!facts.ChainFile.empty())
+            markov["file"] = facts.ChainFile;
+        report["markov"] = markov;
+    }
     if (!facts.Error.empty())
         report["error"] = facts.Error;
     return report;

@@ -32,11 +32,22 @@ struct TRunFacts {
     bool Completed = false;
     int ExitStatus = 0;
     std::string Error; // the failure's message, empty for none
+    // With a chain (options.Chain): the file beside the report that holds its text, as the
+    // canonical arguments name it (--chain); empty when there is none (a report on stderr).
+    std::string ChainFile;
 };
+
+// A chain's text up to this size stands in the report itself ("markov"."text"), so that the
+// report alone makes the run again: every chain up to order 4, and most of order 5.
+constexpr std::size_t kMostInlineChainBytes = 64 * 1024;
+
+// The file beside the report `reportName` that holds the chain of its run.
+std::string ChainFileBeside(const std::string& reportName);
 
 // The arguments that make the run of `options` with `seed` again from the values used alone:
 // -a -c -g -t -l -n -s, --first-record, --rna and the layout and compression options, never a
-// file to read (--like) nor a share to work out (--gc), so that they mean the same anywhere.
+// file to read (--like) nor a share to work out (--gc), so that they mean the same anywhere. A
+// run of a chain adds --chain and the file of its text (TRunFacts::ChainFile) in ReportJson.
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed);
 
 nlohmann::ordered_json ReportJson(const TRunFacts& facts);

@@ -69,6 +69,25 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
     if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 &&
         AppendShort(number, letters, length, source))
         return;
+    AppendDrawn(number, length, begin, end, notify,
+                [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); });
+}
+
+void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
+                                     std::uint32_t length, std::uint32_t begin, std::uint32_t end,
+                                     TChainContext& context, TRandomSource& source,
+                                     const std::function<void()>& notify) {
+    TChainLetters bytes = letters;
+    if (layout_.Upper)
+        for (char& letter : bytes)
+            letter = static_cast<char>(letter - 'a' + 'A');
+    AppendDrawn(number, length, begin, end, notify,
+                [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); });
+}
+
+template <typename TDraw>
+void TRecordBuffer::AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
+                                const std::function<void()>& notify, const TDraw& draw) {
     if (begin == 0) {
         Put(layout_.HeaderText(number));
         Put(layout_.LineEnd());
@@ -83,10 +102,10 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
             if (used_ == capacity_)
                 Flush();
             piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
-            Draw(letters, source, buffer_ + used_, piece);
+            draw(buffer_ + used_, piece);
             used_ += piece;
         } else {
-            Draw(letters, source, scratch_.get(), piece);
+            draw(scratch_.get(), piece);
             column = MoveLines(scratch_.get(), piece, column);
         }
         done += piece;

@@ -5,7 +5,9 @@
 // wrapped, drawn as one run into a scratch area and moved into their lines a line at a time.
 //
 // The bytes of a record depend only on its number, its pool, its length, the layout and the
-// state of the source at its start, and every record takes exactly 100 + length draws; so
+// state of the source at its start, and every record takes exactly 100 + length draws (a record
+// of a Markov chain: its number, its chain, its length, the layout and that state, and length
+// draws); so
 // records, and pieces of a long record, can be laid out in separate buffers from states
 // reached by jumping ahead (random_jump.h) and handed over in order (parallel_run.h). For use
 // from one thread at a time.
@@ -21,6 +23,7 @@
 
 #include "engine/draw/draw_path.h"
 #include "engine/draw/letter_draw.h"
+#include "engine/draw/markov_letters.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
@@ -51,10 +54,22 @@ public:
     // begin..end of a record appended in turn, anywhere, make the bytes of Append.
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                      std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
+    // The same for a record whose letters follow a Markov chain (markov_letters.h), one draw
+    // each and no pool: `letters` are its bytes for a, c, g and t in lower case, and `context`
+    // holds where the record stands before letter `begin` (none before its first), and after
+    // `end` when it returns. Pieces appended in turn, anywhere, each from its own context, make
+    // the bytes of the whole record.
+    void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
+                          std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
+                          TRandomSource& source, const std::function<void()>& notify);
     // Hands the bytes so far to the sink.
     void Flush();
 
 private:
+    // The header, the letters begin..end-1 that `draw(out, count)` draws in turn, and the ends.
+    template <typename TDraw>
+    void AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
+                     const std::function<void()>& notify, const TDraw& draw);
     void Put(std::string_view bytes);
     bool AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;

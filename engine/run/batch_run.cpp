@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "engine/draw/markov_letters.h"
 #include "engine/draw/record_pools.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_buffer.h"
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
+
+std::uint64_t RecordDraws(const TBatchValues& values) {
+    return values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
+}
 
 } // namespace
 
@@ -26,7 +32,8 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
         output.Open();
         // The draws of the records before the first one, skipped in one step; the source
         // repeats after 2^32 draws, so only their count modulo 2^32 matters.
-        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * DrawsPerRecord(values.Length);
+        const std::uint64_t draws = RecordDraws(values);
+        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * draws;
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
 
         TRunProgress progress{0, values.Count, 0, std::uint64_t{values.Count} * values.Length};
@@ -43,8 +50,9 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             job.DrawPath = values.DrawPath;
             job.Stage = values.Stage;
             job.TurnWait = values.TurnWait;
+            job.Chain = values.Chain;
             WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
-            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * DrawsPerRecord(values.Length)));
+            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * draws));
         } else {
             const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
             std::uint64_t offset = 0;
@@ -58,7 +66,10 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                 offset += bytes.size();
             };
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
-            TRecordPools pools(values.DrawPath, composition, rna, values.Length);
+            std::optional<TRecordPools> pools;
+            if (values.Chain == nullptr)
+                pools.emplace(values.DrawPath, composition, rna, values.Length);
+            const TChainLetters chainLetters = ChainLetters(rna);
             // The buffer notifies after every kNotifyEvery letters of a record.
             const std::function<void()> lettersMade = [&] {
                 progress.LettersDone += kNotifyEvery;
@@ -67,8 +78,14 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             };
             const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
             for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
-                const TPool& pool = pools.Next(source);
-                buffer.Append(static_cast<std::uint32_t>(number), pool, values.Length, source, lettersMade);
+                if (values.Chain != nullptr) {
+                    TChainContext context;
+                    buffer.AppendChainPiece(static_cast<std::uint32_t>(number), *values.Chain, chainLetters,
+                                            values.Length, 0, values.Length, context, source, lettersMade);
+                } else {
+                    buffer.Append(static_cast<std::uint32_t>(number), pools->Next(source), values.Length, source,
+                                  lettersMade);
+                }
                 ++progress.RecordsDone;
                 progress.LettersDone = std::uint64_t{progress.RecordsDone} * values.Length;
                 host.Progress(progress);

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "engine/draw/draw_path.h"
+#include "engine/draw/markov_chain.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
 #include "engine/random/random_source.h"
@@ -41,6 +42,9 @@ struct TBatchValues {
     TByteStage* Stage = nullptr;
     // How the threads wait for their turn (parallel_run.h); none: as the cores allow.
     std::optional<TTurnWait> TurnWait;
+    // The Markov chain that the letters follow, one draw each and no pool (markov_letters.h),
+    // which the caller keeps for the run; none: the pools of the composition.
+    const TMarkovChain* Chain = nullptr;
 };
 
 // Like RunGeneration: corrects the composition, refuses without an output file, writes the

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/draw/markov_letters.h"
 #include "engine/draw/record_pools.h"
 #include "engine/output/record_buffer.h"
 #include "engine/output/work_memory.h"
@@ -51,8 +52,10 @@ class TParallelWriter {
 public:
     TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, TOutputFile& output, TRunHost& host,
                     TThreadStart startThread)
-        : job_(job), plan_(plan), drawsPerRecord_(DrawsPerRecord(job.Length)), output_(output), host_(host),
-          startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
+        : job_(job), plan_(plan),
+          drawsPerRecord_(job.Chain != nullptr ? ChainDrawsPerRecord(job.Length) : DrawsPerRecord(job.Length)),
+          chainLetters_(ChainLetters(job.Rna)), output_(output), host_(host), startThread_(startThread),
+          storage_(plan.Threads * StorageStride(plan)),
           spin_(job.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
         const std::uint32_t threads = plan.Threads;
         slots_.reserve(threads);
@@ -127,20 +130,21 @@ private:
     void Work(TSlot& slot, bool calling) {
         std::optional<TRecordPools> pools;
         try {
-            pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
+            if (job_.Chain == nullptr)
+                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
         } catch (...) {
             if (calling)
                 Fail();
             return;
         }
         try {
-            WorkItems(slot, calling, *pools);
+            WorkItems(slot, calling, pools);
         } catch (...) {
             Fail();
         }
     }
 
-    void WorkItems(TSlot& slot, bool calling, TRecordPools& pools) {
+    void WorkItems(TSlot& slot, bool calling, std::optional<TRecordPools>& pools) {
         TRandomSource source;
         for (;;) {
             std::uint64_t item = 0;
@@ -211,14 +215,17 @@ private:
     }
 
     // Jumps wrap modulo 2^64, a multiple of the source's period, so they land right anyway.
-    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source, TRecordPools& pools) const {
+    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source,
+              std::optional<TRecordPools>& pools) const {
         static const std::function<void()> kNothing = [] {};
-        if (plan_.PiecesPerRecord == 1) {
+        if (job_.Chain != nullptr) {
+            FillFromChain(item, buffer, source);
+        } else if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
             source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
             for (std::uint64_t record = first; record < end; ++record) {
-                const TPool& pool = pools.Next(source);
+                const TPool& pool = pools->Next(source);
                 buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
                               kNothing);
             }
@@ -232,6 +239,31 @@ private:
                                source, kNothing);
         }
         buffer.Flush();
+    }
+
+    // A record of a chain starts with no context; a piece after a record's first one starts
+    // from the context that the letters before it leave, found without drawing them all.
+    void FillFromChain(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source) const {
+        static const std::function<void()> kNothing = [] {};
+        const TMarkovChain& chain = *job_.Chain;
+        if (plan_.PiecesPerRecord == 1) {
+            const std::uint64_t first = item * plan_.RecordsPerItem;
+            const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
+            source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
+            for (std::uint64_t record = first; record < end; ++record) {
+                TChainContext context;
+                buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), chain, chainLetters_,
+                                        job_.Length, 0, job_.Length, context, source, kNothing);
+            }
+            return;
+        }
+        const std::uint64_t record = item / plan_.PiecesPerRecord;
+        const auto [begin, end] = PieceLetters(item);
+        const std::uint32_t recordState = StateAfter(job_.StartState, record * drawsPerRecord_);
+        TChainContext context = ChainContextAt(chain, recordState, begin);
+        source.Seed(StateAfter(recordState, begin));
+        buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), chain, chainLetters_,
+                                job_.Length, begin, end, context, source, kNothing);
     }
 
     std::pair<std::uint32_t, std::uint32_t> PieceLetters(std::uint64_t item) const {
@@ -287,6 +319,7 @@ private:
     const TParallelJob& job_;
     const TWorkPlan plan_;
     const std::uint64_t drawsPerRecord_;
+    const TChainLetters chainLetters_;
     TOutputFile& output_;
     TRunHost& host_;
     const TThreadStart startThread_;

@@ -7,10 +7,11 @@
 // its length, the layout and the state at its start; so the run is cut into buffers of whole
 // records, or of pieces of one long record, each drawn from the state that a jump ahead gives
 // (a piece starting at letter L of a record rebuilds the record's pool, 100 draws, and jumps L
-// draws further). Each thread hands its buffer to the output file when the buffers before it
-// are written, so they go in order: the bytes are those of the single-thread run for every
-// number of threads, every layout and every draw path. A thread has one buffer, and all of
-// them together stay within a fixed size, whatever the number of threads.
+// draws further; a record of a Markov chain takes its length in draws and no pool, and a piece
+// of one starts from the context that ChainContextAt finds). Each thread hands its buffer to the output file when the
+// buffers before it are written, so they go in order: the bytes are those of the single-thread run for every number of
+// threads, every layout and every draw path. A thread has one buffer, and all of them together stay within a fixed
+// size, whatever the number of threads.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "engine/draw/draw_path.h"
+#include "engine/draw/markov_chain.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/byte_stage.h"
 #include "engine/output/output_file.h"
@@ -48,6 +50,9 @@ struct TParallelJob {
     // None: spin first when every thread has a core of its own, where spinning takes time from
     // nobody; sleep at once otherwise.
     std::optional<TTurnWait> TurnWait;
+    // The Markov chain that the letters follow (one draw each, no pool); none: the pools. A
+    // piece of a long record then starts from the context that ChainContextAt finds.
+    const TMarkovChain* Chain = nullptr;
 };
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the

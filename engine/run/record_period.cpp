@@ -14,21 +14,33 @@ constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
 } // namespace
 
 std::optional<std::uint32_t> FirstRecordReusingDraws(std::uint32_t length, std::uint32_t first, std::uint32_t last) {
+    return FirstRecordReusingDrawsOf(DrawsPerRecord(length), first, last);
+}
+
+std::uint64_t RecordPeriod(std::uint32_t length) {
+    return RecordPeriodOf(DrawsPerRecord(length));
+}
+
+std::optional<TRecordRepeat> FirstRepeatedRecord(std::uint32_t length, std::uint32_t first, std::uint32_t last) {
+    return FirstRepeatedRecordOf(DrawsPerRecord(length), first, last);
+}
+
+std::optional<std::uint32_t> FirstRecordReusingDrawsOf(std::uint64_t draws, std::uint32_t first, std::uint32_t last) {
     // Record k takes draws (k - 1) * draws up to k * draws - 1, counted from 0.
-    const std::uint64_t reusing = kPeriod / DrawsPerRecord(length) + 1;
+    const std::uint64_t reusing = kPeriod / draws + 1;
     if (first > last || last < reusing)
         return std::nullopt;
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(first, reusing));
 }
 
-std::uint64_t RecordPeriod(std::uint32_t length) {
-    // At least 100 draws and fewer than 2^33, so v is at most 32.
-    const int v = std::countr_zero(DrawsPerRecord(length));
+std::uint64_t RecordPeriodOf(std::uint64_t draws) {
+    // At least 1 draw and fewer than 2^33, so v is at most 32.
+    const int v = std::countr_zero(draws);
     return kPeriod >> std::min(v, 32);
 }
 
-std::optional<TRecordRepeat> FirstRepeatedRecord(std::uint32_t length, std::uint32_t first, std::uint32_t last) {
-    const std::uint64_t period = RecordPeriod(length);
+std::optional<TRecordRepeat> FirstRepeatedRecordOf(std::uint64_t draws, std::uint32_t first, std::uint32_t last) {
+    const std::uint64_t period = RecordPeriodOf(draws);
     const std::uint64_t record = std::max<std::uint64_t>(first, period + 1);
     if (first > last || record > last)
         return std::nullopt;

@@ -28,6 +28,11 @@ std::optional<std::uint32_t> FirstRecordReusingDraws(std::uint32_t length, std::
 // How many records apart two equal records are: 2^(32 - v), 1 to 2^32.
 std::uint64_t RecordPeriod(std::uint32_t length);
 
+// The same three for records that take `draws` draws each (1 or more): DrawsPerRecord(length) of
+// a pool, ChainDrawsPerRecord(length) of a Markov chain. The ones above take the pools' draws.
+std::optional<std::uint32_t> FirstRecordReusingDrawsOf(std::uint64_t draws, std::uint32_t first, std::uint32_t last);
+std::uint64_t RecordPeriodOf(std::uint64_t draws);
+
 struct TRecordRepeat {
     std::uint32_t Record;  // the first of records first..last that equals an earlier record
     std::uint32_t Repeats; // the earlier record that it equals, RecordPeriod before it
@@ -36,6 +41,7 @@ struct TRecordRepeat {
 // The first of records first..last that equals an earlier record of the run; nothing when none
 // does.
 std::optional<TRecordRepeat> FirstRepeatedRecord(std::uint32_t length, std::uint32_t first, std::uint32_t last);
+std::optional<TRecordRepeat> FirstRepeatedRecordOf(std::uint64_t draws, std::uint32_t first, std::uint32_t last);
 
 // The same for the records first..last (1..shape.Count()) of a shape, which agree with the ones
 // above on a Uniform shape. For a named shape the first is read from the shape; the repeat is
