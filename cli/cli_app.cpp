@@ -106,7 +106,7 @@ std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t fir
 int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
                TCliFileSystem& fileSystem, TRunFacts* facts, TSideFile* fai, TSideFile* gzi) {
     // Records on the terminal that shows the progress would be torn apart by it.
-    const bool toStandardOutput = TCliFileSystem(system).NamesStandardOutput(options.Output);
+    const bool toStandardOutput = fileSystem.NamesStandardOutput(options.Output);
     std::optional<TProgressDisplay> progress;
     if (!options.Quiet && environment.ErrIsTerminal && !(toStandardOutput && environment.OutIsTerminal))
         progress.emplace(environment.Err, environment.TerminalWidth);
@@ -185,7 +185,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // An output file's failure names the file and says why in words, beside its code.
     const auto describe = [&](const EError& error) {
         if (const auto* io = dynamic_cast<const EInOutError*>(&error))
-            return IoErrorLine(options.Output, io->IoErrorCode, fileSystem.LastError());
+            return IoErrorLine(options.Output, io->IoErrorCode, io->SystemError);
         return WithFullStop(error.Message());
     };
 
