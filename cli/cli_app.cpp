@@ -125,6 +125,11 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.
     TBatchValues values;
+    values.Composition = {static_cast<std::uint8_t>(IntegerTextValue(options.Fields[pfPercentA])),
+                          static_cast<std::uint8_t>(IntegerTextValue(options.Fields[pfPercentC])),
+                          static_cast<std::uint8_t>(IntegerTextValue(options.Fields[pfPercentG])),
+                          static_cast<std::uint8_t>(IntegerTextValue(options.Fields[pfPercentT]))};
+    values.Rna = options.Rna;
     values.Length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;

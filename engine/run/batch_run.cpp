@@ -17,12 +17,12 @@ constexpr std::uint64_t kPeriod = std::uint64_t{1} << 32;
 } // namespace
 
 void RunBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
-    if (!BeginRun(host))
+    if (!StartRun(host))
         return;
 
     if (values.Length != 0) {
-        const TComposition composition = ReadRecordComposition(host);
-        const bool rna = host.RnaChecked();
+        const TComposition& composition = values.Composition;
+        const bool rna = values.Rna;
         output.Open();
         // The draws of the records before the first one, skipped in one step; the source
         // repeats after 2^32 draws, so only their count modulo 2^32 matters.

@@ -63,17 +63,38 @@ void CorrectComposition(TRunHost& host) {
     }
 }
 
-std::optional<TComposition> BeginRun(TRunHost& host) {
-    CorrectComposition(host);
-    if (host.OutputFileName().empty()) {
-        host.InformationBox("Writing file not selected!");
-        return std::nullopt;
-    }
-    // Read before anything is serviced: the correction has just left a number in every field.
-    const TComposition corrected = ReadRecordComposition(host);
+namespace {
+
+// The refusal of a run without an output file; true when it was refused.
+bool RefusedWithoutFile(TRunHost& host) {
+    if (!host.OutputFileName().empty())
+        return false;
+    host.InformationBox("Writing file not selected!");
+    return true;
+}
+
+void SayComputing(TRunHost& host) {
     host.SetStatus(kComputingStatus);
     host.ServiceEvents();
+}
+
+} // namespace
+
+std::optional<TComposition> BeginRun(TRunHost& host) {
+    CorrectComposition(host);
+    if (RefusedWithoutFile(host))
+        return std::nullopt;
+    // Read before anything is serviced: the correction has just left a number in every field.
+    const TComposition corrected = ReadRecordComposition(host);
+    SayComputing(host);
     return corrected;
+}
+
+bool StartRun(TRunHost& host) {
+    if (RefusedWithoutFile(host))
+        return false;
+    SayComputing(host);
+    return true;
 }
 
 void EndRun(TRunHost& host) {

@@ -17,10 +17,13 @@
 
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source);
 
-// What every run does first: corrects the composition, refuses without an output file
+// What the desktop's run does first: corrects the composition, refuses without an output file
 // (nothing), and says that it is computing. Gives the composition that the corrected fields
-// hold. Shared with the batch run, so both speak alike.
+// hold.
 std::optional<TComposition> BeginRun(TRunHost& host);
+// What every run does once it has its composition: refuses without an output file (false), or
+// says that it is computing. Shared with the batch run, so both speak alike.
+bool StartRun(TRunHost& host);
 // What every run does last: "Ready" and "End.".
 void EndRun(TRunHost& host);
 // The information box of a run that the host stopped: how many of the records asked for it
