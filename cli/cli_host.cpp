@@ -1,61 +1,27 @@
 #include "cli/cli_host.h"
 
-#include "fields/integer_text.h"
+#include <utility>
 
-namespace {
-
-// A percent field's value in plain decimal; its text as it is should it not be a number.
-std::string PercentValue(const std::string& text) {
-    const auto value = ParseIntegerText(text);
-    return value ? IntegerToText(*value) : text;
-}
-
-} // namespace
-
-TCliHost::TCliHost(const TCliOptions& options, TCliMessages& messages, TProgressDisplay* progress,
+TCliHost::TCliHost(std::string output, TCliMessages& messages, TProgressDisplay* progress,
                    const TCliFileSystem& fileSystem)
-    : fields_(options.Fields), rna_(options.Rna), output_(options.Output), messages_(messages), progress_(progress),
-      fileSystem_(fileSystem) {}
-
-void TCliHost::SetFieldText(TParamField field, const std::string& text) {
-    fields_[field] = text;
-    compositionChanged_ = true;
-}
-
-// The run asks for the file name right after its correction, the first point at which
-// the adjusted values are final.
-std::string TCliHost::OutputFileName() {
-    ReportComposition();
-    return output_;
-}
+    : output_(std::move(output)), messages_(messages), progress_(progress), fileSystem_(fileSystem) {}
 
 void TCliHost::PlainMessage(const std::string& text) {
-    ReportComposition();
     if (text == kEndMessage)
         return;
     messages_.Note(text);
 }
 
 void TCliHost::InformationBox(const std::string& text) {
-    ReportComposition();
     refused_ = true;
     messages_.Error(text);
 }
 
 void TCliHost::SetStatus(const std::string& text) {
-    ReportComposition();
     if (progress_ == nullptr)
         return;
     if (text == kReadyStatus)
         progress_->Finish();
     else
         progress_->Start();
-}
-
-void TCliHost::ReportComposition() {
-    if (!compositionChanged_)
-        return;
-    compositionChanged_ = false;
-    messages_.Note("composition a=" + PercentValue(fields_[pfPercentA]) + " c=" + PercentValue(fields_[pfPercentC]) +
-                   " g=" + PercentValue(fields_[pfPercentG]) + " t=" + PercentValue(fields_[pfPercentT]));
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-// The run host of quilem-cli: six field texts, the RNA flag and the output name, the same
-// state the desktop window holds, so both write the same bytes. The run's messages become
-// stderr lines ("End." is left out), the adjusted composition is printed after a correction,
-// and the run's status and progress reports drive the progress display.
+// The run host of quilem-cli: the output name, the run's messages as stderr lines ("End." is left
+// out), the run's status and progress reports for the progress display, and the service calls
+// that notice a reader of the output gone. It holds no field: the batch run takes the command
+// line's values as they are (batch_run.h), so the fields of the interface are empty and the RNA
+// box is clear.
 
-#include <array>
 #include <exception>
 #include <string>
 
-#include "cli/cli_options.h"
 #include "cli/messages.h"
 #include "cli/progress_display.h"
 #include "cli/stdout_file_system.h"
@@ -25,14 +24,12 @@ public:
 class TCliHost final : public TRunHost {
 public:
     // `progress` may be null (no terminal, or -q).
-    TCliHost(const TCliOptions& options, TCliMessages& messages, TProgressDisplay* progress,
-             const TCliFileSystem& fileSystem);
+    TCliHost(std::string output, TCliMessages& messages, TProgressDisplay* progress, const TCliFileSystem& fileSystem);
 
-    std::string FieldText(TParamField field) override { return fields_[field]; }
-    const std::string& Field(TParamField field) const { return fields_[field]; }
-    void SetFieldText(TParamField field, const std::string& text) override;
-    bool RnaChecked() override { return rna_; }
-    std::string OutputFileName() override;
+    std::string FieldText(TParamField /*field*/) override { return {}; }
+    void SetFieldText(TParamField /*field*/, const std::string& /*text*/) override {}
+    bool RnaChecked() override { return false; }
+    std::string OutputFileName() override { return output_; }
     void PlainMessage(const std::string& text) override;
     void InformationBox(const std::string& text) override;
     void SetStatus(const std::string& text) override;
@@ -45,19 +42,13 @@ public:
             progress_->Progress(progress);
     }
 
-    // Prints "composition a=.. c=.. g=.. t=.." when the run has changed a percent field and the
-    // line is not out yet.
-    void ReportComposition();
     // Whether the run refused to start ("Writing file not selected!").
     bool Refused() const { return refused_; }
 
 private:
-    std::array<std::string, 6> fields_;
-    bool rna_;
     std::string output_;
     TCliMessages& messages_;
     TProgressDisplay* progress_;
     const TCliFileSystem& fileSystem_;
-    bool compositionChanged_ = false;
     bool refused_ = false;
 };
