@@ -159,6 +159,8 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
         return;
     }
     TBatchValues values;
+    // The workload's percents, which add up to 100: no correction to make.
+    values.Composition = ReadRecordComposition(host);
     values.Length = work.Length;
     values.Count = work.Count;
     values.FirstRecord = work.FirstRecord;

@@ -33,7 +33,6 @@
 #include "engine/run/usable_cores.h"
 #include "engine/vocabulary.h"
 #include "fields/errors.h"
-#include "fields/integer_text.h"
 
 namespace {
 
@@ -57,9 +56,8 @@ void WarnOfThePeriod(TCliMessages& messages, std::uint64_t draws, std::uint32_t 
 // and their hash, and the letters of those records.
 class TReportOnExit {
 public:
-    TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing,
-                  const TCliHost& host)
-        : facts_(facts), tally_(tally), hashing_(hashing), host_(host), start_(std::chrono::steady_clock::now()) {}
+    TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing)
+        : facts_(facts), tally_(tally), hashing_(hashing), start_(std::chrono::steady_clock::now()) {}
 
     // The exit status, after the facts are taken; `records`: the whole records that the file holds.
     int End(int status, bool completed, std::uint64_t records, const std::string& error = {}) {
@@ -76,8 +74,6 @@ public:
             facts_->Letters = tally_->Letters();
             facts_->UncompressedBytes = tally_->Bytes();
         }
-        for (std::size_t i = 0; i < 4; ++i)
-            facts_->Composition[i] = host_.Field(static_cast<TParamField>(i));
         return status;
     }
 
@@ -85,7 +81,6 @@ private:
     TRunFacts* const facts_;
     const std::optional<TLetterTally>& tally_;
     const THashingFileSystem& hashing_;
-    const TCliHost& host_;
     const std::chrono::steady_clock::time_point start_;
 };
 
@@ -129,7 +124,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.
     TBatchValues values;
-    values.Length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
+    values.Composition = options.Composition;
+    values.Rna = options.Rna;
+    values.Length = options.Length;
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
@@ -176,8 +173,8 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     THashingFileSystem hashing(fileSystem);
     TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
     output.Bind(options.Output);
-    TCliHost host(options, messages, progress ? &*progress : nullptr, fileSystem);
-    TReportOnExit report(facts, tally, hashing, host);
+    TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
+    TReportOnExit report(facts, tally, hashing);
     const TRecordEnds ends(values.Layout, values.FirstRecord, values.Count, values.Length);
     // With a report, what the file holds after a cut is counted again as it is read back.
     TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
@@ -192,7 +189,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // An output file's failure names the file and says why in words, beside its code.
     const auto describe = [&](const EError& error) {
         if (const auto* io = dynamic_cast<const EInOutError*>(&error))
-            return IoErrorLine(options.Output, io->IoErrorCode, fileSystem.LastError());
+            return IoErrorLine(options.Output, io->IoErrorCode, io->SystemError);
         return WithFullStop(error.Message());
     };
 
@@ -242,7 +239,6 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const auto fail = [&](std::string message, bool namesTheFile) -> int {
         if (progress)
             progress->Finish();
-        host.ReportComposition();
         if (fileSystem.ReaderGone())
             return report.End(kExitCompleted, false, recordsHeld());
         const bool opened = output.IsOpen();
@@ -285,7 +281,6 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     if (progress)
         progress->Finish();
-    host.ReportComposition();
     const std::uint64_t records = values.Length == 0 ? 0 : values.Count;
     if (host.Refused())
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
@@ -374,15 +369,15 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
 }
 
 int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
-    const TCliParse parse = ParseCommandLine(args);
+    const TCliParse parse = ReadCommandLine(args);
     switch (parse.Action) {
     case acPrint:
         environment.Out << parse.Text << std::flush;
         return kExitCompleted;
     case acUsageError: {
         TCliMessages messages(environment.Err, false);
-        for (const std::string& line : parse.Errors)
-            messages.Error(line);
+        for (const TOptionError& error : parse.Errors)
+            messages.Error(error.Line);
         return kExitUsage;
     }
     case acCheck:

@@ -16,64 +16,6 @@
 
 namespace {
 
-// An option that takes a value; the walk of OptionSpelling needs to know them all.
-struct TValueOption {
-    char Short;            // '\0' for none
-    std::string_view Long; // empty for none
-};
-
-constexpr std::array<TValueOption, 19> kValueOptions{{
-    {'o', "output"},
-    {'a', ""},
-    {'c', ""},
-    {'g', ""},
-    {'t', ""},
-    {'\0', "gc"},
-    {'\0', "like"},
-    {'l', "length"},
-    {'n', "count"},
-    {'s', "seed"},
-    {'w', "width"},
-    {'\0', "prefix"},
-    {'\0', "first-record"},
-    {'j', "threads"},
-    {'\0', "level"},
-    {'\0', "report"},
-    {'\0', "check"},
-    // The chain's options (markov_options.h).
-    {'\0', "order"},
-    {'\0', "chain"},
-}};
-
-bool TakesValueShort(char name) {
-    return name != '\0' && std::any_of(kValueOptions.begin(), kValueOptions.end(),
-                                       [name](const TValueOption& o) { return o.Short == name; });
-}
-
-bool TakesValueLong(std::string_view name) {
-    return std::any_of(kValueOptions.begin(), kValueOptions.end(),
-                       [name](const TValueOption& o) { return !o.Long.empty() && o.Long == name; });
-}
-
-std::string Names(const TValueOption& option) {
-    std::string names;
-    if (option.Short != '\0')
-        names = {'-', option.Short};
-    if (!option.Long.empty())
-        names.append(names.empty() ? "--" : ",--").append(option.Long);
-    return names;
-}
-
-const TValueOption& ValueOption(char shortName) {
-    return *std::find_if(kValueOptions.begin(), kValueOptions.end(),
-                         [shortName](const TValueOption& o) { return o.Short == shortName; });
-}
-
-const TValueOption& LongValueOption(std::string_view longName) {
-    return *std::find_if(kValueOptions.begin(), kValueOptions.end(),
-                         [longName](const TValueOption& o) { return o.Long == longName; });
-}
-
 constexpr std::string_view kDescription =
     "Writes random nucleotide sequences to a file or the standard output, the same bytes as the QUILEM "
     "desktop program: for each sequence a record of \">\" and its number, the sequence on one line, and an "
@@ -166,6 +108,164 @@ std::string OptionHelp(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// The options as given, before they are read into numbers.
+struct TOptionTexts {
+    std::string Output = "-";
+    TCompositionTexts Composition;
+    TMarkovTexts Markov;
+    std::optional<std::string> Length;
+    std::optional<std::string> Count;
+    bool Rna = false;
+    std::optional<std::string> Seed;
+    bool Quiet = false;
+    TPipelineOptionTexts Pipeline;
+    TOutputOptionTexts Extras;
+    std::optional<std::string> Check;
+};
+
+// Declares every option of the command line to `app`, each bound to its text in `texts`.
+void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
+    app.add_option(
+           "-o,--output", texts.Output,
+           OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
+                      "exists (default: -, the standard output, as is a name of the file the standard output "
+                      "already is, such as /dev/stdout, which is never emptied); a name ending in .gz or .bgz is "
+                      "written as BGZF"))
+        ->type_name("FILE");
+    TCompositionTexts& composition = texts.Composition;
+    const auto percent = [&](char name, std::size_t letter, const std::string& text) {
+        app.add_option(std::string{'-', name}, composition.Percent[letter], OptionHelp(text))->type_name("PCT");
+    };
+    percent('a', 0, "Percent of a, 0..100; the letters not named share what the named ones leave (default 25)");
+    percent('c', 1, "Percent of c, 0..100");
+    percent('g', 2, "Percent of g, 0..100");
+    percent('t', 3, "Percent of t, or of u with --rna, 0..100");
+    app.add_option("--gc", composition.Gc,
+                   OptionHelp("Percent of c and g together, the GC content, 0..100; a and t share the rest"))
+        ->type_name("PCT");
+    app.add_option("--like", composition.Like,
+                   OptionHelp("The composition of the sequences in a FASTA or FASTQ file, plain or gzip-compressed "
+                              "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents; "
+                              "a file that is no FASTA or FASTQ is refused"))
+        ->type_name("FILE");
+    app.add_option("--order", texts.Markov.Order,
+                   OptionHelp("With --like: draw each letter after the K letters before it, as the file's words "
+                              "of K + 1 letters follow one another (a Markov chain of order K, 0..8); a context "
+                              "the file never shows takes the next shorter one. 0 is the composition alone "
+                              "(default 0)"))
+        ->type_name("K");
+    // The chain of a report, for making its run again; not for users.
+    app.add_option("--chain", texts.Markov.Chain)->group("");
+    app.add_option("-l,--length", texts.Length,
+                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
+                              "created or emptied and holds no record"))
+        ->type_name("LENGTH");
+    app.add_option("-n,--count", texts.Count,
+                   OptionHelp("Number of sequences, 0..4294967295 (default 1); the record numbers go on "
+                              "past 65535"))
+        ->type_name("COUNT");
+    app.add_flag("--rna", texts.Rna, OptionHelp("Write u instead of t (default: t, DNA)"));
+    app.add_option("-s,--seed", texts.Seed,
+                   OptionHelp("Starting state of the random source, a decimal number 0..4294967295; the same "
+                              "seed and values give the same bytes (default: the clock mixed with the system's "
+                              "entropy source, and the seed is printed)"))
+        ->type_name("SEED");
+    app.add_flag("-q,--quiet", texts.Quiet,
+                 OptionHelp("Print nothing but errors (default: also the seed, the composition worked out from "
+                            "the options, the warnings of a run past the period and, on a terminal, the progress)"));
+    TPipelineOptionTexts& pipeline = texts.Pipeline;
+    app.add_flag("--fasta", pipeline.Fasta,
+                 OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
+                            "(-w sets another width)"));
+    app.add_option("-w,--width", pipeline.Width,
+                   OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
+                              "with --fasta 60)"))
+        ->type_name("N");
+    app.add_flag("--upper", pipeline.Upper, OptionHelp("Capital letters (default: lower case)"));
+    app.add_option("--prefix", pipeline.Prefix,
+                   OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT may not hold " + std::string(kRefusedInPrefix) +
+                              " (default: none)"))
+        ->type_name("TEXT");
+    app.add_option("--first-record", pipeline.FirstRecord,
+                   OptionHelp("Write records K..K+COUNT-1 of the run that the same seed and values make, "
+                              "without drawing the records before K; slices joined in order make the whole "
+                              "run (default 1)"))
+        ->type_name("K");
+    app.add_option("-j,--threads", pipeline.Threads,
+                   OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
+                              "bytes are the same for any number (default: the cores this process may use, at "
+                              "most 8)"))
+        ->type_name("N");
+    TOutputOptionTexts& extras = texts.Extras;
+    app.add_flag("--compress", extras.Compress,
+                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index) whatever the name, for example "
+                            "to -o - (default: BGZF only for a FILE ending in .gz or .bgz; the suffixes of other "
+                            "compressions, such as .bz2, .xz and .zst, are refused)"));
+    app.add_option(
+           "--level", extras.Level,
+           OptionHelp(
+               "libdeflate's compression level, 0..12: 0 stores, 1 is the fastest (the blocks of bgzip -l 1), 12 "
+               "the smallest; without it each block is coded as literals alone, smaller and faster on "
+               "nucleotide text"))
+        ->type_name("N");
+    app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
+                 OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
+                            "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
+    app.add_flag("--index", extras.Index,
+                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
+                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
+    app.add_option("--report", extras.Report,
+                   OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
+                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
+        ->type_name("FILE");
+    app.add_option("--check", texts.Check,
+                   OptionHelp("Make the run that the report REPORT describes again from the values it records, "
+                              "hold every value there to it, and compare its bytes with the output file, found "
+                              "under the name recorded or beside the report; exit 0 when all agree, 1 when not, "
+                              "3 when no output file is found. Takes no other option"))
+        ->type_name("REPORT");
+}
+
+// The value options' names, as declared: the walk of OptionSpelling needs to know them all.
+struct TValueOption {
+    char Short = '\0'; // '\0' for none
+    std::string Long;  // empty for none
+};
+
+const std::vector<TValueOption>& ValueOptions() {
+    static const std::vector<TValueOption> options = [] {
+        CLI::App app;
+        TOptionTexts texts;
+        DeclareOptions(app, texts);
+        std::vector<TValueOption> names;
+        for (const CLI::Option* option : app.get_options())
+            if (option->get_expected_min() > 0) { // a flag expects no value
+                TValueOption value;
+                if (!option->get_snames().empty())
+                    value.Short = option->get_snames().front().front();
+                if (!option->get_lnames().empty())
+                    value.Long = option->get_lnames().front();
+                names.push_back(std::move(value));
+            }
+        return names;
+    }();
+    return options;
+}
+
+bool TakesValueShort(char name) {
+    return name != '\0' && std::any_of(ValueOptions().begin(), ValueOptions().end(),
+                                       [name](const TValueOption& o) { return o.Short == name; });
+}
+
+bool TakesValueLong(std::string_view name) {
+    return std::any_of(ValueOptions().begin(), ValueOptions().end(),
+                       [name](const TValueOption& o) { return !o.Long.empty() && o.Long == name; });
+}
+
+} // namespace
+
 std::optional<std::uint32_t> ParseSeedText(std::string_view text) {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -220,114 +320,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                          "Print the version and exit");
     app.footer(Wrap(kFooter, kHelpWidth));
     app.get_formatter()->column_width(kOptionColumn);
-
-    app.add_option(
-           Names(ValueOption('o')), options.Output,
-           OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
-                      "exists (default: -, the standard output, as is a name of the file the standard output "
-                      "already is, such as /dev/stdout, which is never emptied); a name ending in .gz or .bgz is "
-                      "written as BGZF"))
-        ->type_name("FILE");
-    TCompositionTexts composition;
-    const auto percent = [&](char name, TParamField field, const std::string& text) {
-        app.add_option(Names(ValueOption(name)), composition.Percent[field], OptionHelp(text))->type_name("PCT");
-    };
-    percent('a', pfPercentA,
-            "Percent of a, 0..100; the letters not named share what the named ones leave (default 25)");
-    percent('c', pfPercentC, "Percent of c, 0..100");
-    percent('g', pfPercentG, "Percent of g, 0..100");
-    percent('t', pfPercentT, "Percent of t, or of u with --rna, 0..100");
-    app.add_option(Names(LongValueOption("gc")), composition.Gc,
-                   OptionHelp("Percent of c and g together, the GC content, 0..100; a and t share the rest"))
-        ->type_name("PCT");
-    app.add_option(Names(LongValueOption("like")), composition.Like,
-                   OptionHelp("The composition of the sequences in a FASTA or FASTQ file, plain or gzip-compressed "
-                              "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents; "
-                              "a file that is no FASTA or FASTQ is refused"))
-        ->type_name("FILE");
-    TMarkovTexts markov;
-    app.add_option(Names(LongValueOption("order")), markov.Order,
-                   OptionHelp("With --like: draw each letter after the K letters before it, as the file's words "
-                              "of K + 1 letters follow one another (a Markov chain of order K, 0..8); a context "
-                              "the file never shows takes the next shorter one. 0 is the composition alone "
-                              "(default 0)"))
-        ->type_name("K");
-    // The chain of a report, for making its run again; not for users.
-    app.add_option(Names(LongValueOption("chain")), markov.Chain)->group("");
-    app.add_option(Names(ValueOption('l')), options.Fields[pfLength],
-                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
-                              "created or emptied and holds no record"))
-        ->type_name("LENGTH");
-    std::string countText = "1";
-    CLI::Option* count =
-        app.add_option(Names(ValueOption('n')), countText,
-                       OptionHelp("Number of sequences, 0..4294967295 (default 1); the record numbers go on "
-                                  "past 65535"))
-            ->type_name("COUNT");
-    app.add_flag("--rna", options.Rna, OptionHelp("Write u instead of t (default: t, DNA)"));
-    std::string seedText;
-    CLI::Option* seed =
-        app.add_option(Names(ValueOption('s')), seedText,
-                       OptionHelp("Starting state of the random source, a decimal number 0..4294967295; the same "
-                                  "seed and values give the same bytes (default: the clock mixed with the system's "
-                                  "entropy source, and the seed is printed)"))
-            ->type_name("SEED");
-    app.add_flag("-q,--quiet", options.Quiet,
-                 OptionHelp("Print nothing but errors (default: also the seed, the composition worked out from "
-                            "the options, the warnings of a run past the period and, on a terminal, the progress)"));
-    TPipelineOptionTexts pipeline;
-    app.add_flag("--fasta", pipeline.Fasta,
-                 OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
-                            "(-w sets another width)"));
-    app.add_option(Names(ValueOption('w')), pipeline.Width,
-                   OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
-                              "with --fasta 60)"))
-        ->type_name("N");
-    app.add_flag("--upper", pipeline.Upper, OptionHelp("Capital letters (default: lower case)"));
-    app.add_option(Names(LongValueOption("prefix")), pipeline.Prefix,
-                   OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT may not hold " + std::string(kRefusedInPrefix) +
-                              " (default: none)"))
-        ->type_name("TEXT");
-    app.add_option(Names(LongValueOption("first-record")), pipeline.FirstRecord,
-                   OptionHelp("Write records K..K+COUNT-1 of the run that the same seed and values make, "
-                              "without drawing the records before K; slices joined in order make the whole "
-                              "run (default 1)"))
-        ->type_name("K");
-    app.add_option(Names(LongValueOption("threads")), pipeline.Threads,
-                   OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
-                              "bytes are the same for any number (default: the cores this process may use, at "
-                              "most 8)"))
-        ->type_name("N");
-    TOutputOptionTexts extras;
-    app.add_flag("--compress", extras.Compress,
-                 OptionHelp("Write BGZF (gzip in blocks, which samtools can index) whatever the name, for example "
-                            "to -o - (default: BGZF only for a FILE ending in .gz or .bgz; the suffixes of other "
-                            "compressions, such as .bz2, .xz and .zst, are refused)"));
-    app.add_option(
-           "--level", extras.Level,
-           OptionHelp(
-               "libdeflate's compression level, 0..12: 0 stores, 1 is the fastest (the blocks of bgzip -l 1), 12 "
-               "the smallest; without it each block is coded as literals alone, smaller and faster on "
-               "nucleotide text"))
-        ->type_name("N");
-    app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
-                 OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
-                            "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
-    app.add_flag("--index", extras.Index,
-                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
-                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
-    app.add_option("--report", extras.Report,
-                   OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
-                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
-        ->type_name("FILE");
-    std::string checkText;
-    CLI::Option* check =
-        app.add_option("--check", checkText,
-                       OptionHelp("Make the run that the report REPORT describes again from the values it records, "
-                                  "hold every value there to it, and compare its bytes with the output file, found "
-                                  "under the name recorded or beside the report; exit 0 when all agree, 1 when not, "
-                                  "3 when no output file is found. Takes no other option"))
-            ->type_name("REPORT");
+    TOptionTexts texts;
+    DeclareOptions(app, texts);
 
     // Arguments that name no option are collected, so that they can be told first and as what they are.
     app.allow_extras();
@@ -345,8 +339,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
         return result;
     } catch (const CLI::ParseError& error) {
         result.Action = acUsageError;
-        result.Errors.push_back(error.what());
-        result.Errors.push_back("see '" + std::string(kCliProgramName) + " --help' for the options");
+        result.Errors.push_back({error.what()});
+        result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
         return result;
     }
 
@@ -363,72 +357,95 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     }
     // A value after an unknown option is most likely that option's: the option is what to tell.
     for (const std::string& option : unknown)
-        result.Errors.push_back("unknown option " + option);
+        result.Errors.push_back({"unknown option " + option});
     if (unknown.empty())
         for (const std::string& argument : unexpected)
-            result.Errors.push_back("unexpected argument '" + argument + "' (the file to write goes after -o)");
+            result.Errors.push_back({"unexpected argument '" + argument + "' (the file to write goes after -o)"});
     const bool hint = !result.Errors.empty();
-    if (check->count() > 0 && !hint) {
+    if (texts.Check && !hint) {
         // The report holds every value; any other option would be a mistake.
         if (args.size() != 2 && !(args.size() == 1 && args[0].starts_with("--check="))) {
             result.Action = acUsageError;
-            result.Errors.push_back("--check: takes no other option; the report holds the run's values");
+            result.Errors.push_back({"--check: takes no other option; the report holds the run's values"});
             return result;
         }
         result.Action = acCheck;
-        options.Extras.Check = checkText;
+        options.Extras.Check = *texts.Check;
         return result;
     }
 
-    const auto spelling = [&](char name) {
-        const TValueOption& option = ValueOption(name);
-        return OptionSpelling(args, option.Short, option.Long);
+    // Every value is read into its number here, once; the checks of values that depend on one
+    // another come with the later of them, and the errors in the order of the options.
+    const TOptionSpelling spelling = [args](std::string_view name) -> std::string {
+        for (const TValueOption& option : ValueOptions())
+            if ((name.size() == 1 && option.Short == name[0]) || (!option.Long.empty() && option.Long == name))
+                return OptionSpelling(args, option.Short, option.Long);
+        return "--" + std::string(name); // a flag, which is spelt by its long name
     };
+    const auto refuse = [&](std::string_view name, const std::string& message) {
+        result.Errors.push_back({spelling(name) + ": " + message});
+    };
+    options.Output = texts.Output;
     if (options.Output.empty())
-        result.Errors.push_back(spelling('o') + ": the file name is empty");
-    const std::vector<std::string> compositionErrors = ApplyCompositionOptions(composition, options);
-    result.Errors.insert(result.Errors.end(), compositionErrors.begin(), compositionErrors.end());
-    const auto length = ParseIntegerText(options.Fields[pfLength]);
-    if (!length || *length < 0 || *length > kMaxLength)
-        result.Errors.push_back(spelling('l') + ": '" + options.Fields[pfLength] + "' is not a number 0.." +
-                                std::to_string(kMaxLength));
-    // The count is no field here: it goes beyond the desktop program's 65,000.
-    options.Fields[pfCount] = countText;
-    if (const auto value = ParseUnsignedText(countText))
-        options.Count = *value;
-    else if (count->count() > 0)
-        result.Errors.push_back(spelling('n') + ": '" + countText + "' is not a number 0..4294967295");
-    const auto longSpelling = [&](std::string_view name) {
-        const TValueOption& option = LongValueOption(name);
-        return OptionSpelling(args, option.Short, option.Long);
-    };
-    for (const TOptionError& error : ApplyPipelineOptions(pipeline, options))
-        result.Errors.push_back(longSpelling(error.Option) + ": " + error.Message);
-    for (const TOptionError& error : ApplyOutputOptions(extras, options.Output, options.Extras)) {
-        const std::string name =
-            TakesValueLong(error.Option) ? longSpelling(error.Option) : "--" + std::string(error.Option);
-        result.Errors.push_back(name + ": " + error.Message);
+        refuse("output", "the file name is empty");
+    for (TOptionError& error : ReadCompositionOptions(texts.Composition, options))
+        result.Errors.push_back(std::move(error));
+    if (texts.Length) {
+        const auto length = ParseIntegerText(*texts.Length);
+        if (length && *length >= 0 && *length <= kMaxLength)
+            options.Length = static_cast<std::uint32_t>(*length);
+        else
+            refuse("length", "'" + *texts.Length + "' is not a number 0.." + std::to_string(kMaxLength));
     }
-    if (seed->count() > 0) {
-        options.Seed = ParseSeedText(seedText);
+    // The count goes beyond the desktop program's field's 65,000.
+    if (texts.Count) {
+        if (const auto value = ParseUnsignedText(*texts.Count))
+            options.Count = *value;
+        else
+            refuse("count", "'" + *texts.Count + "' is not a number 0..4294967295");
+    }
+    options.Rna = texts.Rna;
+    options.Quiet = texts.Quiet;
+    for (TOptionError& error : ApplyPipelineOptions(texts.Pipeline, options, spelling))
+        result.Errors.push_back(std::move(error));
+    for (TOptionError& error : ApplyOutputOptions(texts.Extras, options.Output, options.Extras, spelling))
+        result.Errors.push_back(std::move(error));
+    if (texts.Seed) {
+        options.Seed = ParseSeedText(*texts.Seed);
         if (!options.Seed)
-            result.Errors.push_back(spelling('s') + ": '" + seedText + "' is not a decimal number 0..4294967295");
+            refuse("seed", "'" + *texts.Seed + "' is not a decimal number 0..4294967295");
     }
-    markov.Like = composition.Like.has_value();
-    std::uint32_t order = 0;
-    const std::vector<std::string> markovErrors = CheckMarkovOptions(markov, order);
-    result.Errors.insert(result.Errors.end(), markovErrors.begin(), markovErrors.end());
-    options.LikeInput = composition.Like;
-    // The file is read only for a command that is otherwise sound.
-    if (result.Errors.empty() && composition.Like)
-        if (const auto error = MeasureLike(*composition.Like, order, options))
-            result.Errors.push_back(*error);
-    if (result.Errors.empty() && markov.Chain)
-        if (const auto error = ReadChainFile(*markov.Chain, options))
-            result.Errors.push_back(*error);
+    texts.Markov.Like = texts.Composition.Like.has_value();
+    for (std::string& error : CheckMarkovOptions(texts.Markov, options.Order))
+        result.Errors.push_back({std::move(error)});
+    options.ChainFile = texts.Markov.Chain;
     if (hint)
-        result.Errors.push_back("see '" + std::string(kCliProgramName) + " --help' for the options");
+        result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
         result.Action = acUsageError;
     return result;
+}
+
+std::vector<TOptionError> ResolveOptions(TCliOptions& options) {
+    // The chain is counted in the same read of --like's file that measures its composition.
+    if (options.LikeInput && options.Order != 0) {
+        if (auto error = MeasureLike(*options.LikeInput, options.Order, options))
+            return {{std::move(*error)}};
+        return {};
+    }
+    if (options.ChainFile)
+        if (auto error = ReadChainFile(*options.ChainFile, options))
+            return {{std::move(*error)}};
+    return ResolveComposition(options);
+}
+
+TCliParse ReadCommandLine(std::span<const std::string> args) {
+    TCliParse parse = ParseCommandLine(args);
+    if (parse.Action != acRun)
+        return parse;
+    // The file of --like is read only for a command that is otherwise sound.
+    parse.Errors = ResolveOptions(parse.Options);
+    if (!parse.Errors.empty())
+        parse.Action = acUsageError;
+    return parse;
 }

@@ -5,7 +5,6 @@
 
 #include "cli/cli_options.h"
 #include "cli/like_file.h"
-#include "engine/run/param_field.h"
 #include "fields/integer_text.h"
 
 namespace {
@@ -63,9 +62,9 @@ std::optional<std::string> ShareGroup(const TCompositionRequest& request, const 
     return std::nullopt;
 }
 
-void SetPercentFields(const TPercents& percents, TCliOptions& options) {
-    for (std::size_t letter = 0; letter < percents.size(); ++letter)
-        options.Fields[pfPercentA + letter] = std::to_string(percents[letter]);
+TComposition CompositionOf(const TPercents& percents) {
+    return {static_cast<std::uint8_t>(percents[0]), static_cast<std::uint8_t>(percents[1]),
+            static_cast<std::uint8_t>(percents[2]), static_cast<std::uint8_t>(percents[3])};
 }
 
 } // namespace
@@ -116,24 +115,22 @@ std::string PercentsText(const TPercents& percents) {
     return text;
 }
 
-std::vector<std::string> ApplyCompositionOptions(const TCompositionTexts& texts, TCliOptions& options) {
-    std::vector<std::string> errors;
-    TCompositionRequest request;
-    bool valid = true;
+std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TCliOptions& options) {
+    std::vector<TOptionError> errors;
+    TCompositionRequest& request = options.Asked;
     const auto read = [&](const std::optional<std::string>& text, const std::string& option) {
         std::optional<std::int32_t> value;
         if (text) {
             value = ParsePercentText(*text);
-            if (!value) {
-                errors.push_back(option + ": '" + *text + "' is not a percent 0..100");
-                valid = false;
-            }
+            if (!value)
+                errors.push_back({option + ": '" + *text + "' is not a percent 0..100"});
         }
         return value;
     };
     for (std::size_t letter = 0; letter < kLetters.size(); ++letter)
         request.Named[letter] = read(texts.Percent[letter], std::string{'-', kLetters[letter]});
     request.Gc = read(texts.Gc, "--gc");
+    options.LikeInput = texts.Like;
 
     if (texts.Like) {
         std::vector<std::string> others;
@@ -146,23 +143,32 @@ std::vector<std::string> ApplyCompositionOptions(const TCompositionTexts& texts,
             std::string named = others.front();
             for (std::size_t i = 1; i < others.size(); ++i)
                 named.append(i + 1 == others.size() ? " and " : ", ").append(others[i]);
-            errors.push_back("--like sets the whole composition; " + named + " cannot go with it");
+            errors.push_back({"--like sets the whole composition; " + named + " cannot go with it"});
         }
-        return errors;
     }
-    if (!valid)
-        return errors;
+    return errors;
+}
+
+std::vector<TOptionError> ResolveComposition(TCliOptions& options) {
+    if (options.LikeInput) {
+        if (auto error = MeasureComposition(*options.LikeInput, options))
+            return {{std::move(*error)}};
+        return {};
+    }
+    const TCompositionRequest& request = options.Asked;
     const TCompositionChoice choice = ShareComposition(request);
     if (!choice.Refusals.empty()) {
-        errors.insert(errors.end(), choice.Refusals.begin(), choice.Refusals.end());
+        std::vector<TOptionError> errors;
+        for (const std::string& refusal : choice.Refusals)
+            errors.push_back({refusal});
         return errors;
     }
-    SetPercentFields(choice.Percents, options);
+    options.Composition = CompositionOf(choice.Percents);
     const bool anyNamed = request.Gc || std::any_of(request.Named.begin(), request.Named.end(),
                                                     [](const auto& named) { return named.has_value(); });
     if (choice.Shared && anyNamed)
         options.CompositionNote = "composition " + PercentsText(choice.Percents);
-    return errors;
+    return {};
 }
 
 std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options, TKmerCounts* words) {
@@ -176,7 +182,7 @@ std::optional<std::string> MeasureComposition(const std::string& path, TCliOptio
     if (total == 0)
         return "--like: " + path + ": no a, c, g, t or u in a FASTA or FASTQ sequence";
     const TPercents percents = LargestRemainderPercents(counts);
-    SetPercentFields(percents, options);
+    options.Composition = CompositionOf(percents);
     const std::string file = path == "-" ? "the standard input" : path;
     options.CompositionNote =
         "composition " + PercentsText(percents) + " (from " + std::to_string(total) + " letters of " + file + ")";

@@ -3,9 +3,10 @@
 // The composition of quilem-cli's records in the terms of its users: -a, -c, -g and -t name single
 // letters, --gc gives c and g a share together and a and t the rest, and the letters that are not
 // named share what the named ones leave; --like measures the composition in a FASTA or FASTQ file.
-// Whatever the options, the run gets four whole percents that add up to 100, or the command
-// is refused with the values and their sum: the desktop program's correction of a wrong sum
-// stays the desktop program's.
+// The options are read into the composition asked for (ReadCompositionOptions), and resolved
+// once after the command line has been read (ResolveComposition): whatever the options, the run
+// gets four whole percents that add up to 100, or the command is refused with the values and
+// their sum. The desktop program's correction of a wrong sum stays the desktop program's.
 //
 // A share that cannot be even gives its extra percents one each to the first letters in the
 // order a, c, g, t (--gc 61: a=20 c=31 g=30 t=19).
@@ -16,6 +17,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/option_error.h"
 
 struct TCliOptions;
 class TKmerCounts;
@@ -53,13 +56,17 @@ struct TCompositionTexts {
     std::optional<std::string> Like;
 };
 
-// Reads the percentages and shares them out into the four percent fields of `options`, with the
-// line that tells the composition when it was not named in full; the errors in the order of
-// the options. --like is only checked against the others here: MeasureComposition reads it.
-std::vector<std::string> ApplyCompositionOptions(const TCompositionTexts& texts, TCliOptions& options);
+// Reads the percentages into the composition that `options` asks for, and the file of --like,
+// which goes with none of them; the errors in the order of the options.
+std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TCliOptions& options);
 
-// Sets the four percent fields of `options` and the line that tells them from the file of
-// --like; the error when it cannot be read or holds none of the four letters. With `words`, the
-// file's words are counted into it in the same read (--order, markov_options.h).
+// Sets the composition of `options` and the line that tells it from the file of --like; the
+// error when it cannot be read or holds none of the four letters. With `words`, the file's words
+// are counted into it in the same read (--order, markov_options.h).
 std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options,
                                               TKmerCounts* words = nullptr);
+
+// The one place that makes the composition of `options` from what it asks for: shares it out
+// (refusing what cannot add up to 100), or measures it in the file of --like, the only read of
+// that file; sets the composition and the line that tells it when it was not named in full.
+std::vector<TOptionError> ResolveComposition(TCliOptions& options);

@@ -6,6 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// `systemError` is the error number that the file system reported last (0 for none); it gives
+// `systemError` is the error number that the failure carries (EInOutError::SystemError, 0 for none); it gives
 // the words when the code was made from it, and the code's own message does otherwise.
 std::string IoErrorLine(const std::string& name, std::int32_t code, int systemError);

@@ -47,7 +47,7 @@ std::optional<std::string_view> RefusedCompression(std::string_view name) {
 }
 
 std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, std::string_view output,
-                                             TOutputChoices& choices) {
+                                             TOutputChoices& choices, const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
     if (const auto compression = RefusedCompression(output)) {
         // Built by appending: GCC 12 warns wrongly about "'" + a string here.
@@ -55,26 +55,29 @@ std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, st
         message.append(output).append("' names ").append(*compression);
         message += " compression, which is not written; name the file .gz or .bgz for BGZF (gzip), or leave the "
                    "suffix out for plain text";
-        errors.push_back({"output", message});
+        errors.push_back({spelling("output") + ": " + message});
     }
     choices.Bgzf = texts.Compress || NamesBgzf(output);
     if (texts.Level) {
         const auto level = ParseUnsignedText(*texts.Level);
         if (!level || *level > TBgzfWriter::kMostLevel)
-            errors.push_back(
-                {"level", "'" + *texts.Level + "' is not a number 0.." + std::to_string(TBgzfWriter::kMostLevel)});
+            errors.push_back({spelling("level") + ": '" + *texts.Level + "' is not a number 0.." +
+                              std::to_string(TBgzfWriter::kMostLevel)});
         else if (!choices.Bgzf)
-            errors.push_back({"level", "only compressed output has a level: name the file .gz or .bgz, or add "
-                                       "--compress"});
+            errors.push_back({spelling("level") +
+                              ": only compressed output has a level: name the file .gz or .bgz, or add "
+                              "--compress"});
         else
             choices.Level = static_cast<int>(*level);
     }
     if (texts.NoEndOfFileBlock && !choices.Bgzf)
-        errors.push_back({"no-eof-block", "only compressed output has an end-of-file block: name the file .gz or "
-                                          ".bgz, or add --compress"});
+        errors.push_back({spelling("no-eof-block") +
+                          ": only compressed output has an end-of-file block: name the file .gz or "
+                          ".bgz, or add --compress"});
     choices.EndOfFileBlock = !texts.NoEndOfFileBlock;
     if (texts.Index && output == "-")
-        errors.push_back({"index", "the standard output has no name to write the index beside: name a file with -o"});
+        errors.push_back(
+            {spelling("index") + ": the standard output has no name to write the index beside: name a file with -o"});
     choices.Index = texts.Index;
     choices.Report = texts.Report;
     return errors;

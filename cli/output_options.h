@@ -12,6 +12,7 @@
 
 #include "cli/bgzf_writer.h"
 #include "cli/pipeline_options.h"
+#include "cli/option_error.h"
 
 struct TOutputChoices {
     bool Bgzf = false;
@@ -37,7 +38,7 @@ bool NamesBgzf(std::string_view name);
 // ("xz", "bzip2", "zstd", ...); none for any other name.
 std::optional<std::string_view> RefusedCompression(std::string_view name);
 
-// The choices for the output `output` from `texts`; the errors of the values refused, each with
-// the long name of its option ("output" for the name).
+// The choices for the output `output` from `texts`; the errors of the values refused, each
+// naming its option as `spelling` spells it.
 std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, std::string_view output,
-                                             TOutputChoices& choices);
+                                             TOutputChoices& choices, const TOptionSpelling& spelling);

@@ -6,8 +6,12 @@
 #include "engine/run/parallel_run.h"
 #include "fields/integer_text.h"
 
-std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options) {
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options,
+                                               const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
+    const auto refuse = [&](std::string_view option, const std::string& message) {
+        errors.push_back({spelling(option) + ": " + message});
+    };
     TRecordLayout& layout = options.Layout;
     if (texts.Fasta)
         layout = FastaLayout();
@@ -16,25 +20,24 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
         if (const auto width = ParseUnsignedText(*texts.Width))
             layout.Width = *width;
         else
-            errors.push_back({"width", "'" + *texts.Width + "' is not a number 0..4294967295"});
+            refuse("width", "'" + *texts.Width + "' is not a number 0..4294967295");
     }
     if (texts.Prefix) {
         if (IsValidPrefix(*texts.Prefix))
             layout.Prefix = *texts.Prefix;
         else
-            errors.push_back({"prefix", "'" + *texts.Prefix + "' holds " + std::string(kRefusedInPrefix)});
+            refuse("prefix", "'" + *texts.Prefix + "' holds " + std::string(kRefusedInPrefix));
     }
     if (texts.FirstRecord) {
         const auto first = ParseUnsignedText(*texts.FirstRecord);
         if (!first || *first == 0) {
-            errors.push_back({"first-record", "'" + *texts.FirstRecord + "' is not a number 1..4294967295"});
+            refuse("first-record", "'" + *texts.FirstRecord + "' is not a number 1..4294967295");
         } else {
             options.FirstRecord = *first;
             // Header numbers are 32 bits wide.
             const std::uint64_t last = std::uint64_t{*first} + options.Count - 1;
             if (options.Count != 0 && last > UINT32_MAX)
-                errors.push_back(
-                    {"first-record", "the last record, " + std::to_string(last) + ", would be past 4294967295"});
+                refuse("first-record", "the last record, " + std::to_string(last) + ", would be past 4294967295");
         }
     }
     if (texts.Threads) {
@@ -42,7 +45,7 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
         if (threads && *threads >= 1 && *threads <= kMaxThreads)
             options.Threads = *threads;
         else
-            errors.push_back({"threads", "'" + *texts.Threads + "' is not a number 1.." + std::to_string(kMaxThreads)});
+            refuse("threads", "'" + *texts.Threads + "' is not a number 1.." + std::to_string(kMaxThreads));
     }
     return errors;
 }

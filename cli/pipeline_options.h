@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/option_error.h"
+
 struct TCliOptions;
 
 struct TPipelineOptionTexts {
@@ -20,11 +22,8 @@ struct TPipelineOptionTexts {
     std::optional<std::string> Threads;
 };
 
-struct TOptionError {
-    std::string_view Option; // the long name
-    std::string Message;
-};
-
 // Sets the layout, the first record and the threads of `options` (whose Count is already set) from `texts`;
-// the errors of the values refused, in the order of the options above.
-std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options);
+// the errors of the values refused, in the order of the options above, each naming its option as
+// `spelling` spells it.
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options,
+                                               const TOptionSpelling& spelling);

@@ -16,7 +16,6 @@
 #include "cli/run_report.h"
 #include "engine/draw/markov_chain_text.h"
 #include "fields/errors.h"
-#include "fields/integer_text.h"
 
 namespace {
 
@@ -196,7 +195,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     if (output.empty() || output.size() > 4096)
         throw EError("its \"output\" is no file name: " + Echo(output));
 
-    TCliParse parse = ParseCommandLine(arguments);
+    TCliParse parse = ReadCommandLine(arguments);
     if (parse.Action != acRun || !parse.Options.Seed)
         throw EError("the arguments recorded are not those of a run with a seed");
     TCliOptions& options = parse.Options;
@@ -211,12 +210,10 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     options.Extras.Level = RecordedCoder(version, options.Extras.Level);
     // Written nowhere: a name that no cleanup would ever remove.
     options.Output = "/dev/null";
-    const std::uint64_t letters =
-        std::uint64_t{options.Count} *
-        static_cast<std::uint64_t>(std::max(0, IntegerTextOrDefault(options.Fields[pfLength], 0)));
+    const std::uint64_t letters = std::uint64_t{options.Count} * options.Length;
     if (letters > kLargeRunLetters)
         messages.Note(reportName + ": making the run again: " + std::to_string(options.Count) + " records of " +
-                      options.Fields[pfLength] + " letters, " + std::to_string(letters) + " letters in all");
+                      std::to_string(options.Length) + " letters, " + std::to_string(letters) + " letters in all");
     TDiscardingFileSystem nowhere;
     TRunFacts facts;
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)

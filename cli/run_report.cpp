@@ -8,14 +8,12 @@
 #include "cli/side_file.h"
 #include "engine/draw/markov_chain_text.h"
 #include "fields/errors.h"
-#include "fields/integer_text.h"
 
 namespace {
 
-// A percentage as used: the field's value, which the rules keep in 0..100.
-std::int64_t PercentOf(const std::string& text) {
-    const auto value = ParseIntegerText(text);
-    return value ? *value : 0;
+// The percents of a, c, g and t that each record was made from.
+std::array<std::uint32_t, 4> PercentsOf(const TComposition& composition) {
+    return {composition.a, composition.c, composition.g, composition.t};
 }
 
 // The coder that made the blocks: "literal" (no level) or "libdeflate" at its level.
@@ -35,12 +33,12 @@ std::string ChainFileBeside(const std::string& reportName) {
 
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed) {
     std::vector<std::string> arguments;
-    const char* const percents[4] = {"-a", "-c", "-g", "-t"};
+    const char* const names[4] = {"-a", "-c", "-g", "-t"};
+    const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
     for (std::size_t i = 0; i < 4; ++i)
-        arguments.insert(arguments.end(), {percents[i], std::to_string(PercentOf(options.Fields[i]))});
-    arguments.insert(arguments.end(), {"-l", std::to_string(IntegerTextOrDefault(options.Fields[pfLength], 0)), "-n",
-                                       std::to_string(options.Count), "-s", std::to_string(seed), "--first-record",
-                                       std::to_string(options.FirstRecord)});
+        arguments.insert(arguments.end(), {names[i], std::to_string(percents[i])});
+    arguments.insert(arguments.end(), {"-l", std::to_string(options.Length), "-n", std::to_string(options.Count), "-s",
+                                       std::to_string(seed), "--first-record", std::to_string(options.FirstRecord)});
     if (options.Rna)
         arguments.push_back("--rna");
     const TRecordLayout& layout = options.Layout;
@@ -74,8 +72,9 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     std::uint64_t total = 0;
     for (const std::uint64_t count : facts.Letters)
         total += count;
+    const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
     for (std::size_t i = 0; i < 4; ++i) {
-        const std::int64_t percent = PercentOf(facts.Composition[i]);
+        const std::uint32_t percent = percents[i];
         composition[names[i]] = percent;
         letters[names[i]] = {
             {"count", facts.Letters[i]},
@@ -83,7 +82,6 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
             {"asked", static_cast<double>(percent) / 100},
         };
     }
-    const std::uint32_t length = static_cast<std::uint32_t>(IntegerTextOrDefault(options.Fields[pfLength], 0));
     std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
     if (options.Chain && !facts.ChainFile.empty())
         canonical.insert(canonical.end(), {"--chain", facts.ChainFile});
@@ -96,7 +94,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
-        {"length", length},
+        {"length", options.Length},
         {"count", options.Count},
         {"threads", facts.Threads},
         {"layout",

@@ -18,8 +18,6 @@ struct TRunFacts {
     std::vector<std::string> Arguments;
     TCliOptions Options;
     std::uint32_t Seed = 0;
-    // The composition as used, after any rule: the field texts at the end.
-    std::array<std::string, 4> Composition;
     std::string DrawPath;
     std::uint32_t Threads = 1;
     // What the output holds: its whole records, from the first one asked, and its bytes.

@@ -13,7 +13,6 @@
 // The files beside the output are made through it too; their calls go to the machine's file
 // system as they are, except that the status of "-" is that of the standard output.
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -48,15 +47,8 @@ public:
     bool NamesStandardOutput(const std::string& name) const;
     // Whether a write has found the reader of its pipe gone.
     bool ReaderGone() const { return readerGone_; }
-    // The error number of the last call that failed, 0 before any; for saying why in words.
-    int LastError() const { return lastError_; }
 
 private:
-    int Noted(int error) {
-        if (error != 0)
-            lastError_ = error;
-        return error;
-    }
     void RemoveStale();
 
     TFileSystem& system_;
@@ -65,6 +57,4 @@ private:
     std::uint64_t standardOutputStart_ = 0; // where the run's bytes start in it, when it is a file
     bool readerGone_ = false;
     std::vector<std::string> removeWhenOpened_;
-    // Writes come from the threads in turn.
-    std::atomic<int> lastError_ = 0;
 };

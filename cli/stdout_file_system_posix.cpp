@@ -33,12 +33,12 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         } else {
             ForgetOutputFile();
         }
-        return Noted(error);
+        return error;
     }
     // A duplicate, so that the output file's Close releases it and not the standard output.
     const int fd = ::fcntl(standardOutput_, F_DUPFD_CLOEXEC, 0);
     if (fd < 0)
-        return Noted(errno);
+        return errno;
     handle = fd;
     standardOutputHandle_ = fd;
     // A file keeps what it held before the run: the run's bytes start where it ended (`>>`) or
@@ -73,7 +73,7 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
         if (error == EPIPE)
             readerGone_ = true;
         if (error != EAGAIN)
-            return Noted(error);
+            return error;
         while (!rest.empty() && done >= rest.front().size()) {
             done -= rest.front().size();
             rest.erase(rest.begin());
@@ -83,7 +83,7 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
         pollfd ready{handle, POLLOUT, 0};
         while (::poll(&ready, 1, -1) < 0)
             if (errno != EINTR)
-                return Noted(errno);
+                return errno;
     }
 }
 
@@ -92,14 +92,14 @@ int TCliFileSystem::Write(int handle, std::span<const std::string_view> pieces, 
 int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
     if (handle == standardOutputHandle_)
         size += standardOutputStart_;
-    return Noted(system_.Truncate(handle, size));
+    return system_.Truncate(handle, size);
 }
 
 int TCliFileSystem::Close(int handle) {
     if (handle == standardOutputHandle_)
         standardOutputHandle_ = -1;
     ForgetOutputFile();
-    return Noted(system_.Close(handle));
+    return system_.Close(handle);
 }
 
 int TCliFileSystem::Status(const std::string& name, TFileStatus& status) {
@@ -131,5 +131,5 @@ int TCliFileSystem::RemoveOpen(int handle, const std::string& name) {
     const int error = system_.RemoveOpen(handle, name);
     if (error == 0)
         ForgetOutputFile();
-    return Noted(error);
+    return error;
 }

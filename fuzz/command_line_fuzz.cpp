@@ -1,6 +1,7 @@
 // The command line on any arguments: it either refuses them with at least one message, prints
-// a text, gives a run whose field texts each pass their field's rule unchanged, or is a --check
-// with nothing beside it.
+// a text, gives a run whose length passes its field's rule unchanged and whose composition,
+// once resolved, adds up to 100, or is a --check with nothing beside it. The resolve step is
+// left out for --like, which would read a file.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,13 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (parse.Text.empty())
             std::abort();
         break;
-    case acRun:
-        for (const TParamField field : {pfPercentA, pfPercentC, pfPercentG, pfPercentT})
-            if (CheckPercentText(parse.Options.Fields[field]))
-                std::abort();
-        if (CheckLengthText(parse.Options.Fields[pfLength]))
+    case acRun: {
+        if (CheckLengthText(std::to_string(parse.Options.Length)))
             std::abort();
+        if (parse.Options.LikeInput)
+            break;
+        TCliOptions options = parse.Options;
+        const std::vector<TOptionError> errors = ResolveOptions(options);
+        const TComposition& c = options.Composition;
+        if (errors.empty() && c.a + c.c + c.g + c.t != 100)
+            std::abort();
+        for (const TOptionError& error : errors)
+            if (error.Line.empty())
+                std::abort();
         break;
+    }
     case acCheck:
         // The report holds the run's values: --check takes nothing else.
         if (args.size() > 2)

@@ -23,12 +23,12 @@ std::uint64_t RecordDraws(const TBatchValues& values) {
 } // namespace
 
 static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
-    if (!BeginRun(host))
+    if (!StartRun(host))
         return {reRefused};
 
     if (values.Length != 0) {
-        const TComposition composition = ReadRecordComposition(host);
-        const bool rna = host.RnaChecked();
+        const TComposition& composition = values.Composition;
+        const bool rna = values.Rna;
         output.Open();
         // The draws of the records before the first one, skipped in one step; the source
         // repeats after 2^32 draws, so only their count modulo 2^32 matters.

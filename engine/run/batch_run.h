@@ -1,11 +1,11 @@
 #pragma once
 
 // A generation run for values that do not change while it goes on, as the command line has
-// them: the composition is read from the host's fields and corrected once (with the messages
-// and field changes of RunGeneration), the RNA switch read once, and the length, the number of
-// records, the first record's number and the layout are given. With the default layout and
-// the first record 1 it writes the bytes that RunGeneration writes for the same values, with
-// the same calls of the host; the count goes up to 4294967295, and a run can start at any
+// them: the composition, the RNA switch, the length, the number of records, the first record's
+// number and the layout are given, and no field of the host is read or changed. With the default
+// layout and the first record 1 it writes the bytes that RunGeneration writes for the
+// composition that RunGeneration's correction leaves in the fields, with the same calls of the
+// host after that correction; the count goes up to 4294967295, and a run can start at any
 // record of the run that the same state and values would make (a slice), without drawing the
 // records before it. With more than one thread the calling thread and worker threads each draw
 // and lay out whole items and write them in turn, in item order (parallel_run.h), with the same
@@ -22,8 +22,13 @@
 #include "engine/random/random_source.h"
 #include "engine/run/parallel_run.h"
 #include "engine/run/run_host.h"
+#include "engine/vocabulary.h"
 
 struct TBatchValues {
+    // Each record's composition, as it is: a composition that does not add up to 100 is drawn
+    // as BuildPool draws it.
+    TComposition Composition{25, 25, 25, 25};
+    bool Rna = false; // u in place of t
     std::uint32_t Length = 0;
     std::uint32_t Count = 0;
     // 1 or more; the last record's number, FirstRecord + Count - 1, must fit in 32 bits.
@@ -47,7 +52,7 @@ struct TBatchValues {
     const TMarkovChain* Chain = nullptr;
 };
 
-// Like RunGeneration: corrects the composition, refuses without an output file, writes the
+// Like RunGeneration after its correction: refuses without an output file, writes the
 // records (none and no file touched when the length is 0), says "End."; calls ServiceEvents
 // after setting its status, after every 1000th letter, after every record and at the end, and
 // reports its progress once the file is open and just before each of those calls within the

@@ -63,16 +63,31 @@ void CorrectComposition(TRunHost& host) {
     }
 }
 
+namespace {
+
+void SayComputing(TRunHost& host) {
+    host.SetStatus(kComputingStatus);
+    host.RunStarted();
+    host.ServiceEvents();
+}
+
+} // namespace
+
 std::optional<TComposition> BeginRun(TRunHost& host) {
     CorrectComposition(host);
     if (host.OutputFileName().empty())
         return std::nullopt;
     // Read before anything is serviced: the correction has just left a number in every field.
     const TComposition corrected = ReadRecordComposition(host);
-    host.SetStatus(kComputingStatus);
-    host.RunStarted();
-    host.ServiceEvents();
+    SayComputing(host);
     return corrected;
+}
+
+bool StartRun(TRunHost& host) {
+    if (host.OutputFileName().empty())
+        return false;
+    SayComputing(host);
+    return true;
 }
 
 namespace {

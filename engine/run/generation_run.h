@@ -18,11 +18,14 @@
 
 void RunGeneration(TRunHost& host, TOutputFile& output, TRandomSource& source);
 
-// What every run does first: corrects the composition and, with an output file chosen, says
-// that it is computing and tells the host that it has started. Gives the composition that the
-// corrected fields hold; nothing when the run is refused. Shared with the batch run, so both
-// speak alike.
+// What the desktop's run does first: corrects the composition and, with an output file chosen,
+// says that it is computing and tells the host that it has started. Gives the composition that
+// the corrected fields hold; nothing when the run is refused.
 std::optional<TComposition> BeginRun(TRunHost& host);
+// What every run does once it has its composition: with an output file chosen, says that it is
+// computing and tells the host that it has started (true); false when the run is refused.
+// Shared with the batch run, so both speak alike.
+bool StartRun(TRunHost& host);
 
 // How a run's work ended; the records written of those asked for, which a stopped run tells.
 struct TRunOutcome {
@@ -31,9 +34,9 @@ struct TRunOutcome {
     std::uint32_t Asked = 0;
 };
 
-// Does a run's work (`work`, from BeginRun to its last record), tells the host how it ended, a
-// failure included, and then says the closing words of that end (run_host.h). Every run ends
-// through here, so that each tells its end at this one place.
+// Does a run's work (`work`, from BeginRun or StartRun to its last record), tells the host how it
+// ended, a failure included, and then says the closing words of that end (run_host.h). Every run
+// ends through here, so that each tells its end at this one place.
 void RunAndClose(TRunHost& host, const std::function<TRunOutcome()>& work);
 // The information box of a run that the host stopped: how many of the records asked for it
 // wrote.

@@ -71,10 +71,16 @@ TEST(CliOptionSpelling, ShortOnlyOptions) {
     EXPECT_EQ(OptionSpelling(args, 'g', ""), "");
 }
 
+std::array<int, 4> Percents(const TComposition& composition) {
+    return {composition.a, composition.c, composition.g, composition.t};
+}
+
 TEST(CliParse, Defaults) {
-    const TCliParse parse = ParseCommandLine({});
+    const TCliParse parse = ReadCommandLine({});
     ASSERT_EQ(parse.Action, acRun);
-    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"25", "25", "25", "25", "100", "1"}));
+    EXPECT_EQ(Percents(parse.Options.Composition), (std::array{25, 25, 25, 25}));
+    EXPECT_EQ(parse.Options.Length, 100u);
+    EXPECT_EQ(parse.Options.Count, 1u);
     EXPECT_FALSE(parse.Options.Rna);
     EXPECT_FALSE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, std::nullopt);
@@ -82,18 +88,56 @@ TEST(CliParse, Defaults) {
     EXPECT_EQ(parse.Options.CompositionNote, "");
 }
 
-// The length and the count are kept as given; the percentages become the composition's.
-TEST(CliParse, TextsAreKeptAsGiven) {
+// Every value is read into its number in the fields' syntax; the percentages become the
+// composition's.
+TEST(CliParse, ValuesAreReadInTheFieldsSyntax) {
     const std::vector<std::string> args{"-o",  "-",  "-a",  " 42", "-c",     "0x1F",  "-g", "+7", "-t",
                                         "$14", "-l", "007", "-n",  "065000", "--rna", "-q", "-s", "5"};
-    const TCliParse parse = ParseCommandLine(args);
-    ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0]);
-    EXPECT_EQ(parse.Options.Fields, (std::array<std::string, 6>{"42", "31", "7", "20", "007", "065000"}));
+    const TCliParse parse = ReadCommandLine(args);
+    ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0].Line);
+    EXPECT_EQ(Percents(parse.Options.Composition), (std::array{42, 31, 7, 20}));
+    EXPECT_EQ(parse.Options.Length, 7u);
+    EXPECT_EQ(parse.Options.Count, 65000u);
     EXPECT_TRUE(parse.Options.Rna);
     EXPECT_TRUE(parse.Options.Quiet);
     EXPECT_EQ(parse.Options.Seed, 5u);
     EXPECT_EQ(parse.Options.Output, "-");
 }
+
+struct TResolveCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::array<int, 4> Percents; // after the resolve step
+    std::string Error;           // how its one error starts, empty for none
+};
+
+class CliResolve : public testing::TestWithParam<TResolveCase> {};
+
+// The parse reads no file and shares nothing out: the composition is the resolve step's, once.
+TEST_P(CliResolve, WorksOutTheCompositionAfterTheParse) {
+    const TResolveCase& c = GetParam();
+    TCliParse parse = ParseCommandLine(c.Args);
+    ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0].Line);
+    EXPECT_EQ(Percents(parse.Options.Composition), (std::array{25, 25, 25, 25}));
+    const std::vector<TOptionError> errors = ResolveOptions(parse.Options);
+    if (c.Error.empty()) {
+        EXPECT_TRUE(errors.empty()) << errors.front().Line;
+        EXPECT_EQ(Percents(parse.Options.Composition), c.Percents);
+    } else {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_TRUE(errors[0].Line.starts_with(c.Error)) << errors[0].Line;
+    }
+}
+
+const TResolveCase kResolveCases[] = {
+    {"gc_shares", {"--gc", "61"}, {20, 31, 30, 19}, ""},
+    {"named_letters_share_the_rest", {"-a", "40"}, {40, 20, 20, 20}, ""},
+    {"sum_refused", {"-a", "60", "-g", "50"}, {}, "a=60 g=50 add up to 110, more than 100"},
+    {"like_file_read_here", {"--like", "/nonexistent/in.fa"}, {}, "--like: "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliResolve, testing::ValuesIn(kResolveCases),
+                         [](const testing::TestParamInfo<TResolveCase>& info) { return std::string(info.param.Name); });
 
 // A steady clock that the test moves.
 TProgressDisplay::TClock::time_point gNow{};
@@ -285,9 +329,7 @@ TEST_F(CliWithClosedPipe, HostEndsTheRunAtItsNextCall) {
     TCliFileSystem fileSystem(SystemFileSystem(), pipe_[1]);
     std::ostringstream err;
     TCliMessages messages(err, false);
-    TCliOptions options;
-    options.Output = "-";
-    TCliHost host(options, messages, nullptr, fileSystem);
+    TCliHost host("-", messages, nullptr, fileSystem);
     host.ServiceEvents();
     TOutputFile output(fileSystem);
     output.Bind("-");
@@ -298,21 +340,17 @@ TEST_F(CliWithClosedPipe, HostEndsTheRunAtItsNextCall) {
     EXPECT_EQ(err.str(), "");
 }
 
-TEST(CliHost, HoldsTheTextsAndReportsTheComposition) {
+// The host tells the run's messages and holds no field: the batch run takes its values as given.
+TEST(CliHost, TellsTheMessagesAndHoldsNoField) {
     std::ostringstream err;
     TCliMessages messages(err, false);
-    TCliOptions options;
-    options.Fields = {"40", "0x1E", " 20", "20", "5", "2"};
-    options.Rna = true;
-    options.Output = "x.txt";
     TCliFileSystem fileSystem;
-    TCliHost host(options, messages, nullptr, fileSystem);
-    EXPECT_EQ(host.FieldText(pfPercentC), "0x1E");
-    EXPECT_EQ(host.FieldText(pfCount), "2");
-    EXPECT_TRUE(host.RnaChecked());
+    TCliHost host("x.txt", messages, nullptr, fileSystem);
+    EXPECT_EQ(host.FieldText(pfPercentC), "");
+    EXPECT_FALSE(host.RnaChecked());
     host.PlainMessage("Sum of per cent values is higher than 100%");
     host.SetFieldText(pfPercentA, "30");
-    EXPECT_EQ(host.FieldText(pfPercentA), "30");
+    EXPECT_EQ(host.FieldText(pfPercentA), "");
     EXPECT_EQ(host.OutputFileName(), "x.txt");
     host.SetStatus("Computing... Please wait");
     host.RunStarted();
@@ -321,8 +359,7 @@ TEST(CliHost, HoldsTheTextsAndReportsTheComposition) {
     host.SetStatus("Ready");
     host.PlainMessage("End.");
     host.ServiceEvents();
-    EXPECT_EQ(err.str(), "quilem-cli: Sum of per cent values is higher than 100%\n"
-                         "quilem-cli: composition a=30 c=30 g=20 t=20\n");
+    EXPECT_EQ(err.str(), "quilem-cli: Sum of per cent values is higher than 100%\n");
     EXPECT_FALSE(host.Refused());
 }
 
@@ -343,9 +380,8 @@ TEST_P(CliHostClosing, FollowsTheRunsEnd) {
     const TClosingCase& c = GetParam();
     std::ostringstream err;
     TCliMessages messages(err, false);
-    TCliOptions options;
     TCliFileSystem fileSystem;
-    TCliHost host(options, messages, nullptr, fileSystem);
+    TCliHost host("-", messages, nullptr, fileSystem);
     if (c.EndBefore)
         host.RunEnded(*c.EndBefore);
     if (c.Plain != nullptr)
@@ -373,9 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Table, CliHostClosing, testing::ValuesIn(kClosingCases)
 TEST(CliHost, InformationBoxIsAnErrorEvenWhenQuiet) {
     std::ostringstream err;
     TCliMessages messages(err, true);
-    TCliOptions options;
     TCliFileSystem fileSystem;
-    TCliHost host(options, messages, nullptr, fileSystem);
+    TCliHost host("-", messages, nullptr, fileSystem);
     host.PlainMessage("Sum of percent values is lower than 100%");
     host.RunEnded(reRefused);
     host.InformationBox("Writing file not selected!");

@@ -52,7 +52,7 @@ const TFailedRunCase kCases[] = {
 class FailedRun : public testing::TestWithParam<std::tuple<TFailedRunCase, bool>> {};
 
 int RunOn(const std::vector<std::string>& args, TFileSystem& system, TRunFacts* facts, std::string& err) {
-    const TCliParse parse = ParseCommandLine(args);
+    const TCliParse parse = ReadCommandLine(args);
     EXPECT_EQ(parse.Action, acRun) << testing::PrintToString(parse.Errors);
     std::ostringstream out;
     std::ostringstream errors;
@@ -76,7 +76,7 @@ std::string Sha256Of(const std::string& bytes) {
 TEST_P(FailedRun, KeepsTheWholeRecordsAndSaysSo) {
     const auto& [c, report] = GetParam();
     const bool compressed = c.Args[8].ends_with(".gz");
-    const TCliParse parse = ParseCommandLine(c.Args);
+    const TCliParse parse = ReadCommandLine(c.Args);
     const TCliOptions& options = parse.Options;
 
     // The bytes of the whole run, uncompressed.

@@ -60,8 +60,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
 
 TFastaIndex IndexOf(const std::vector<std::string>& args, bool bgzf) {
     const TCliOptions options = OptionsOf(args);
-    return TFastaIndex(options.Layout, options.FirstRecord, options.Count,
-                       static_cast<std::uint32_t>(std::stoul(options.Fields[pfLength])), bgzf);
+    return TFastaIndex(options.Layout, options.FirstRecord, options.Count, options.Length, bgzf);
 }
 
 struct TFaiCase {

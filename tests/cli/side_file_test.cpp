@@ -24,7 +24,7 @@ struct TRun {
 };
 
 TRun RunOn(TFakeFileSystem& files, const std::vector<std::string>& args) {
-    const TCliParse parse = ParseCommandLine(args);
+    const TCliParse parse = ReadCommandLine(args);
     EXPECT_EQ(parse.Action, acRun);
     std::ostringstream out;
     std::ostringstream err;

@@ -63,14 +63,19 @@ template <typename TRun> TOutcome RunWith(const TRunCase& c, TRun run) {
 
 class BatchRun : public testing::TestWithParam<TRunCase> {};
 
-// For the same values the batch run is the interactive run: the same bytes, the same messages,
-// field changes, service calls and run events in the same order, the same state left behind.
+// For the same values the batch run is the interactive run: given the composition that the
+// interactive run's correction leaves, it writes the same bytes, with the same messages, service
+// calls and run events in the same order, and leaves the same state behind.
 TEST_P(BatchRun, IsTheInteractiveRun) {
     const TRunCase& c = GetParam();
     const TOutcome interactive = RunWith(
         c, [](TRunHost& host, TOutputFile& output, TRandomSource& source) { RunGeneration(host, output, source); });
     const TOutcome batch = RunWith(c, [&c](TRunHost& host, TOutputFile& output, TRandomSource& source) {
+        // The correction is the caller's; the batch run takes the values it leaves.
+        CorrectComposition(host);
         TBatchValues values;
+        values.Composition = ReadRecordComposition(host);
+        values.Rna = host.RnaChecked();
         values.Length = c.Length;
         values.Count = c.Count;
         RunBatch(host, values, output, source);
@@ -99,6 +104,53 @@ const TRunCase kRunCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, BatchRun, testing::ValuesIn(kRunCases),
                          [](const testing::TestParamInfo<TRunCase>& info) { return std::string(info.param.Name); });
+
+// A host whose fields the batch run must leave alone: it takes its values as given.
+class TFieldlessHost final : public TRecordingHost {
+public:
+    std::string FieldText(TParamField field) override {
+        ADD_FAILURE() << "the batch run read field " << field;
+        return "x";
+    }
+    void SetFieldText(TParamField field, const std::string&) override {
+        ADD_FAILURE() << "the batch run changed field " << field;
+    }
+    bool RnaChecked() override {
+        ADD_FAILURE() << "the batch run read the RNA switch";
+        return false;
+    }
+};
+
+TEST(BatchRunValues, TakesTheCompositionAndTheRnaSwitchAsGiven) {
+    for (const std::uint32_t threads : {1u, 2u}) {
+        TTempFolder folder;
+        TRecordingHost fields;
+        fields.SetPercents("40", "30", "20", "10");
+        fields.Fields[pfLength] = "120";
+        fields.Fields[pfCount] = "7";
+        fields.Rna = true;
+        fields.FileName = folder / "fields.txt";
+        TOutputFile fromFields;
+        fromFields.Bind(fields.FileName);
+        TRandomSource source;
+        source.Seed(99);
+        RunGeneration(fields, fromFields, source);
+
+        TFieldlessHost host;
+        host.FileName = folder / "values.txt";
+        TOutputFile output;
+        output.Bind(host.FileName);
+        source.Seed(99);
+        TBatchValues values;
+        values.Composition = {40, 30, 20, 10};
+        values.Rna = true;
+        values.Length = 120;
+        values.Count = 7;
+        values.Threads = threads;
+        RunBatch(host, values, output, source);
+        EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(fields.FileName)) << threads << " threads";
+    }
+}
 
 class BatchSlices : public testing::Test {
 protected:

@@ -32,7 +32,7 @@ struct TThreadCase {
     TRecordLayout Layout;
     // Small buffers cut short records into pieces, so that pieces meet every case.
     std::size_t WorkBytes = kDefaultWorkBytes;
-    std::array<const char*, 4> Percent{"25", "25", "25", "25"};
+    TComposition Composition{25, 25, 25, 25};
     bool Rna = false;
 };
 
@@ -73,8 +73,6 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
                  std::optional<TTurnWait> wait = std::nullopt) {
     TFakeFileSystem fileSystem;
     TRecordingHost host;
-    host.SetPercents(c.Percent[0], c.Percent[1], c.Percent[2], c.Percent[3]);
-    host.Rna = c.Rna;
     host.LogEvents = true;
     host.FileName = "out.txt";
     TOutputFile output(fileSystem);
@@ -82,6 +80,8 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     TRandomSource source;
     source.Seed(4711);
     TBatchValues values;
+    values.Composition = c.Composition;
+    values.Rna = c.Rna;
     values.Length = c.Length;
     values.Count = c.Count;
     values.FirstRecord = c.FirstRecord;
@@ -185,7 +185,7 @@ const TThreadCase kThreadCases[] = {
     {"numbers_past_sixteen_bits", 100, 40, 65530, {}, 512},
     {"upper_with_prefix", 2500, 30, 1, UpperWithPrefix(), 4096},
     {"header_longer_than_the_work_size", 20000, 3, 1, LongPrefix(), 4096},
-    {"skewed_rna_corrected", 999, 50, 1, {}, 4096, {"40", "30", "20", "20"}, true},
+    {"skewed_rna", 999, 50, 1, {}, 4096, {30, 30, 20, 20}, true},
     {"fewer_items_than_threads", 10, 2, 1, {}},
     {"count_zero_empties_the_file", 100, 0, 1, {}},
 };
