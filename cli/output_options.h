@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/bgzf_writer.h"
-#include "cli/pipeline_options.h"
 #include "cli/option_error.h"
+#include "cli/pipeline_options.h"
 
 struct TOutputChoices {
     bool Bgzf = false;
