@@ -22,6 +22,33 @@
 
 #define QUILEM_AVX2 __attribute__((target("avx2")))
 
+namespace {
+
+// The draws of the pool's steps, each value in all eight lanes: read as operands of the
+// multiplies and the add, where values of 32 bits would each take a broadcast of its own.
+struct alignas(32) TRowSteps {
+    using TRow = std::array<std::uint32_t, kPoolRowAvx2>;
+    std::array<TRow, kPoolSize> Multiplier;
+    std::array<TRow, kPoolSize> Increment;
+    std::array<TRow, kPoolSize> Bound;
+};
+
+constexpr TRowSteps kRowSteps = [] {
+    TRowSteps steps{};
+    for (std::size_t j = 0; j < kPoolSize; ++j) {
+        steps.Multiplier[j].fill(kPoolTables.Multiplier[j]);
+        steps.Increment[j].fill(kPoolTables.Increment[j]);
+        steps.Bound[j].fill(kPoolTables.Bound[j]);
+    }
+    return steps;
+}();
+
+QUILEM_AVX2 inline __m256i RowOf(const TRowSteps::TRow& row) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.data()));
+}
+
+} // namespace
+
 QUILEM_AVX2 void BuildPoolRowWithinLimitAvx2(const TComposition& composition, bool rna, const std::uint32_t* states,
                                              char* pools) {
     constexpr std::size_t kLanes = kPoolRowAvx2;
@@ -43,10 +70,9 @@ QUILEM_AVX2 void BuildPoolRowWithinLimitAvx2(const TComposition& composition, bo
 #pragma GCC unroll 4
         for (std::size_t i = 0; i < 4; ++i) {
             const std::size_t j = 4 * w + i;
-            const __m256i state = _mm256_add_epi32(
-                _mm256_mullo_epi32(start, _mm256_set1_epi32(static_cast<int>(kPoolTables.Multiplier[j]))),
-                _mm256_set1_epi32(static_cast<int>(kPoolTables.Increment[j])));
-            const __m256i bound = _mm256_set1_epi32(static_cast<int>(kPoolTables.Bound[j]));
+            const __m256i state = _mm256_add_epi32(_mm256_mullo_epi32(start, RowOf(kRowSteps.Multiplier[j])),
+                                                   RowOf(kRowSteps.Increment[j]));
+            const __m256i bound = RowOf(kRowSteps.Bound[j]);
             const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(state, bound), 32);
             const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(state, 32), bound);
             const __m256i draw = _mm256_blend_epi32(even, odd, 0xAA);
