@@ -31,6 +31,7 @@
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/usable_cores.h"
+#include "engine/run/work_plan.h"
 #include "engine/vocabulary.h"
 #include "fields/errors.h"
 
@@ -130,7 +131,11 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
-    values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
+    values.Threads =
+        options.Threads != 0
+            ? options.Threads
+            : DefaultThreadsForRun(options.Layout.RunSize(options.FirstRecord, options.Count, options.Length),
+                                   DefaultThreadCount());
     values.Chain = options.Chain.get();
     const std::uint64_t draws =
         values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);

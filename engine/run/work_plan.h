@@ -40,6 +40,13 @@ struct TWorkPlan {
     std::uint32_t Threads = 1; // the threads that share the items, never more than the items
 };
 
+// A run that the user gives no number of threads for takes one for every this many of its
+// bytes, and at least one: each thread costs its start, and on a busy machine the wait for a
+// core, more than a short run gains from drawing beside the writes.
+inline constexpr std::uint64_t kRunBytesPerDefaultThread = std::uint64_t{2} << 20;
+// The threads of such a run of `runBytes` bytes, of `most` at most (DefaultThreadCount).
+std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most);
+
 // Cuts the run for `threads` threads (clamped to 1..kMaxThreads) in items of about `workBytes`:
 // all threads' items together within kWorkBytesInFlight, a short run in smaller items so that
 // every thread gets several, and as many items as the threads share evenly.
