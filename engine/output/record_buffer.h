@@ -71,13 +71,17 @@ private:
     void AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
                      const std::function<void()>& notify, const TDraw& draw);
     void Put(std::string_view bytes);
-    bool AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
+    // Whether a record of `length` letters goes on one line in place, in a layout that has it.
+    bool FitsShort(std::uint32_t length) const;
+    void AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
     void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
     // Writes the digits of `number` at `out`, and ten bytes in all; returns the end of the digits.
     char* PutNumber(char* out, std::uint32_t number);
+    // Makes digits_ those of `number`, other than the last digit of nextNumber_ counted on.
+    void NewDigits(std::uint32_t number);
 
     TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
                   std::optional<TDrawPath> path);
@@ -91,13 +95,18 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
+    std::size_t lineEndSize_ = 0;
+    // Whether records shorter than a notification may go on one line in place (AppendShort), and
+    // the most bytes but the letters that one takes there.
+    bool shortLayout_ = false;
+    std::size_t shortRoom_ = 0;
     std::string headerStart_;   // ">" and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
     // The letters of the records on one line, for the length of the last one.
     std::optional<TRecordLetters> recordLetters_;
-    // The digits of the last number that PutNumber wrote.
+    // The digits of the last number that PutNumber wrote, and the number after it; none at first.
     char digits_[10] = {};
     std::size_t digitCount_ = 0;
-    std::uint32_t lastNumber_ = 0;
+    std::uint64_t nextNumber_ = UINT64_MAX;
 };
