@@ -131,9 +131,12 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
+    // A chain's letters cost far more to draw than a pool's, so a short run of them still
+    // gains from every core.
     values.Threads =
-        options.Threads != 0
-            ? options.Threads
+        options.Threads != 0 ? options.Threads
+        : options.Chain
+            ? DefaultThreadCount()
             : DefaultThreadsForRun(options.Layout.RunSize(options.FirstRecord, options.Count, options.Length),
                                    DefaultThreadCount());
     values.Chain = options.Chain.get();

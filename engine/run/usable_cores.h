@@ -7,5 +7,5 @@
 
 std::uint32_t UsableCores();
 // How many threads a batch run draws on unless told: one for each usable core, at most 8; a
-// short run takes fewer (DefaultThreadsForRun in work_plan.h).
+// short run of pools takes fewer (DefaultThreadsForRun in work_plan.h).
 std::uint32_t DefaultThreadCount();
