@@ -64,6 +64,62 @@ inline bool TRecordBuffer::FitsShort(std::uint32_t length) const {
     return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + length;
 }
 
+// Records come in order, so the next number is mostly the last one's digits with the last
+// digit one higher: counting on in the digits saves converting every number anew. Nine numbers
+// in ten change only their last digit, which is done in line; the others in NewDigits.
+inline char* TRecordBuffer::PutNumber(char* out, std::uint32_t number) {
+    if (number == nextNumber_ && digits_[digitCount_ - 1] != '9')
+        ++digits_[digitCount_ - 1];
+    else
+        NewDigits(number);
+    nextNumber_ = std::uint64_t{number} + 1;
+    // All ten places in one fixed-size copy; the ones past the number are overwritten next.
+    std::memcpy(out, digits_, sizeof digits_);
+    return out + digitCount_;
+}
+
+void TRecordBuffer::NewDigits(std::uint32_t number) {
+    if (number != nextNumber_) {
+        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
+        return;
+    }
+    std::size_t at = digitCount_;
+    while (at > 0 && digits_[at - 1] == '9')
+        digits_[--at] = '0';
+    if (at == 0) {
+        std::memmove(digits_ + 1, digits_, digitCount_++);
+        digits_[0] = '1';
+    } else {
+        ++digits_[at - 1];
+    }
+}
+
+// Many short records cost as much in their headers and ends as in their letters; a record on
+// one line that fits in the room left (FitsShort) is laid out in place, without a notification
+// (it has fewer than 1000 letters).
+inline void TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
+                                       TRandomSource& source) {
+    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
+    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
+    // handed over.
+    char* out = buffer_ + used_;
+    if (headerStart_.size() == 1)
+        *out = '>';
+    else
+        std::memcpy(out, headerStart_.data(), headerStart_.size());
+    out = PutNumber(out + headerStart_.size(), number);
+    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+    out += lineEndSize_;
+    if (length != 0) {
+        if (!recordLetters_ || recordLetters_->Length() != length)
+            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
+        recordLetters_->Draw(letters, source, out);
+    }
+    out += length;
+    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
+    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
+}
+
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                            const std::function<void()>& notify) {
     // Checked here rather than in AppendShort, which then needs none of the arguments kept for
@@ -73,6 +129,18 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
         return;
     }
     AppendPiece(number, pool, length, 0, length, source, notify);
+}
+
+void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
+                                  TRandomSource& source) {
+    static const std::function<void()> kNothing = [] {};
+    for (std::uint64_t i = 0; i < count; ++i, ++number) {
+        const TPool& pool = pools.Next(source);
+        if (shortLayout_ && FitsShort(length))
+            AppendShort(number, pool, length, source);
+        else
+            AppendPiece(number, pool, length, 0, length, source, kNothing);
+    }
 }
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
@@ -128,62 +196,6 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::uint32_t length, std:
     }
     if (end == length)
         Put(layout_.RecordEnd(length));
-}
-
-// Records come in order, so the next number is mostly the last one's digits with the last
-// digit one higher: counting on in the digits saves converting every number anew. Nine numbers
-// in ten change only their last digit, which is done in line; the others in NewDigits.
-inline char* TRecordBuffer::PutNumber(char* out, std::uint32_t number) {
-    if (number == nextNumber_ && digits_[digitCount_ - 1] != '9')
-        ++digits_[digitCount_ - 1];
-    else
-        NewDigits(number);
-    nextNumber_ = std::uint64_t{number} + 1;
-    // All ten places in one fixed-size copy; the ones past the number are overwritten next.
-    std::memcpy(out, digits_, sizeof digits_);
-    return out + digitCount_;
-}
-
-void TRecordBuffer::NewDigits(std::uint32_t number) {
-    if (number != nextNumber_) {
-        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
-        return;
-    }
-    std::size_t at = digitCount_;
-    while (at > 0 && digits_[at - 1] == '9')
-        digits_[--at] = '0';
-    if (at == 0) {
-        std::memmove(digits_ + 1, digits_, digitCount_++);
-        digits_[0] = '1';
-    } else {
-        ++digits_[at - 1];
-    }
-}
-
-// Many short records cost as much in their headers and ends as in their letters; a record on
-// one line that fits in the room left (FitsShort) is laid out in place, without a notification
-// (it has fewer than 1000 letters).
-void TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
-                                TRandomSource& source) {
-    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
-    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
-    // handed over.
-    char* out = buffer_ + used_;
-    if (headerStart_.size() == 1)
-        *out = '>';
-    else
-        std::memcpy(out, headerStart_.data(), headerStart_.size());
-    out = PutNumber(out + headerStart_.size(), number);
-    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
-    out += lineEndSize_;
-    if (length != 0) {
-        if (!recordLetters_ || recordLetters_->Length() != length)
-            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
-        recordLetters_->Draw(letters, source, out);
-    }
-    out += length;
-    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
-    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

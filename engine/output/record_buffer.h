@@ -24,6 +24,7 @@
 #include "engine/draw/draw_path.h"
 #include "engine/draw/letter_draw.h"
 #include "engine/draw/markov_letters.h"
+#include "engine/draw/record_pools.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
@@ -49,6 +50,11 @@ public:
     // as BuildPool makes it); `notify` follows every 1000th letter.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                 const std::function<void()>& notify);
+    // Appends `count` records of `length` letters numbered from `number` on, each drawn from the
+    // pool that `pools` gives at its start, as Append would one after the other, without
+    // notifications: the calls of a record, which many short ones feel, are made once.
+    void AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
+                       TRandomSource& source);
     // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
     // begin..end of a record appended in turn, anywhere, make the bytes of Append.
