@@ -277,6 +277,44 @@ TEST_P(OutputFileFills, ReleaseKeepsAndCountsTheWholeRecords) {
 INSTANTIATE_TEST_SUITE_P(Fills, OutputFileFills, testing::ValuesIn(kFillCases),
                          [](const testing::TestParamInfo<TFillCase>& info) { return std::string(info.param.Name); });
 
+// A record whose end fills the buffer goes out with the buffer before its end is known; it is
+// whole all the same when the file is let go with only its whole records.
+struct TExactFitCase {
+    const char* Name;
+    std::size_t Letters; // 4 bytes of header and 4 of ends around them
+    bool BindAnotherName;
+};
+
+const TExactFitCase kExactFitCases[] = {
+    {"one_buffer_then_bind", 120, true},
+    {"one_buffer_then_release", 120, false},
+    {"two_buffers_then_bind", 248, true},
+    {"two_buffers_then_release", 248, false},
+};
+
+class OutputFileExactFit : public testing::TestWithParam<TExactFitCase> {};
+
+TEST_P(OutputFileExactFit, RecordEndingAtTheBufferEndStaysWhole) {
+    const TExactFitCase& c = GetParam();
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem, 1);
+    output.Bind("out.txt");
+    output.Open();
+    const std::string sequence(c.Letters, 'c');
+    WriteRecord(output, 1, sequence);
+    EXPECT_EQ(output.WholeRecords(), 1u);
+    if (c.BindAnotherName)
+        output.Bind("next.txt");
+    else
+        output.ReleaseWholeRecords();
+    EXPECT_EQ(fileSystem.Files["out.txt"], ">1\r\n" + sequence + "\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactFits, OutputFileExactFit, testing::ValuesIn(kExactFitCases),
+                         [](const testing::TestParamInfo<TExactFitCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
     TFakeFileSystem fileSystem;
     TOutputFile output(fileSystem, 1);
