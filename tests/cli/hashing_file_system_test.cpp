@@ -219,9 +219,9 @@ TEST(Sha256OfFile, KnownDigests) {
     WriteWholeFile(folder / "empty", "");
     WriteWholeFile(folder / "abc", "abc");
     WriteWholeFile(folder / "big", std::string((std::size_t{1} << 20) + 1, 'a'));
-    EXPECT_EQ(Sha256OfFile(folder / "empty"), kEmpty);
-    EXPECT_EQ(Sha256OfFile(folder / "abc"), kAbc);
-    EXPECT_EQ(Sha256OfFile(folder / "big"), kMebibytePlusOne);
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "empty"), kEmpty);
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "abc"), kAbc);
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "big"), kMebibytePlusOne);
 }
 
 } // namespace
