@@ -381,7 +381,7 @@ int RunCli(std::span<const std::string> args, const TCliEnvironment& environment
         return kExitUsage;
     }
     case acCheck:
-        return CheckReport(parse.Options.Extras.Check, environment);
+        return CheckReport(parse.Options.Extras.Check, environment, SystemFileSystem());
     case acRun:
         break;
     }

@@ -426,7 +426,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     return result;
 }
 
-std::vector<TOptionError> ResolveOptions(TCliOptions& options) {
+std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         if (auto error = MeasureLike(*options.LikeInput, options.Order, options))
@@ -434,17 +434,17 @@ std::vector<TOptionError> ResolveOptions(TCliOptions& options) {
         return {};
     }
     if (options.ChainFile)
-        if (auto error = ReadChainFile(*options.ChainFile, options))
+        if (auto error = ReadChainFile(system, *options.ChainFile, options))
             return {{std::move(*error)}};
     return ResolveComposition(options);
 }
 
-TCliParse ReadCommandLine(std::span<const std::string> args) {
+TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system) {
     TCliParse parse = ParseCommandLine(args);
     if (parse.Action != acRun)
         return parse;
     // The file of --like is read only for a command that is otherwise sound.
-    parse.Errors = ResolveOptions(parse.Options);
+    parse.Errors = ResolveOptions(parse.Options, system);
     if (!parse.Errors.empty())
         parse.Action = acUsageError;
     return parse;

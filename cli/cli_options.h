@@ -22,6 +22,7 @@
 #include "cli/composition_options.h"
 #include "cli/option_error.h"
 #include "cli/output_options.h"
+#include "engine/output/file_system.h"
 #include "engine/output/record_layout.h"
 #include "engine/vocabulary.h"
 
@@ -74,12 +75,12 @@ struct TCliParse {
 TCliParse ParseCommandLine(std::span<const std::string> args);
 
 // What the options of a sound command line leave to work out, worked out: the composition, from
-// the shares asked for or the file of --like (the only place that reads it). The errors of what
-// cannot be done.
-std::vector<TOptionError> ResolveOptions(TCliOptions& options);
+// the shares asked for or the file of --like (the only place that reads it), and the chain of
+// --chain, read from `system`. The errors of what cannot be done.
+std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system = SystemFileSystem());
 
 // The command line read and resolved: ParseCommandLine, and ResolveOptions for a run.
-TCliParse ReadCommandLine(std::span<const std::string> args);
+TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system = SystemFileSystem());
 
 // The seed: decimal digits only, 0..4294967295.
 std::optional<std::uint32_t> ParseSeedText(std::string_view text);

@@ -1,14 +1,12 @@
 #include "cli/hashing_file_system.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "cli/crypto_calls.h"
-#include "fields/errors.h"
+#include "cli/file_reading.h"
 
 struct THashingFileSystem::TDigest {
     TDigest() : Calls(CryptoCalls()), Context(Calls.ContextNew()) {
@@ -115,25 +113,20 @@ std::string HexOf(const unsigned char* bytes, unsigned int size) {
 
 } // namespace
 
-std::string Sha256OfFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        throw EError("read " + name + ": " + std::strerror(errno));
+std::string Sha256OfFile(TFileSystem& system, const std::string& name) {
+    TFileReader reader(system, name);
     const TCryptoCalls& calls = CryptoCalls();
-    EVP_MD_CTX* const context = calls.ContextNew();
-    if (context == nullptr || calls.DigestInit(context, calls.Sha256(), nullptr) != 1) {
-        calls.ContextFree(context);
+    const auto release = [&calls](EVP_MD_CTX* context) { calls.ContextFree(context); };
+    const std::unique_ptr<EVP_MD_CTX, decltype(release)> context(calls.ContextNew(), release);
+    if (context == nullptr || calls.DigestInit(context.get(), calls.Sha256(), nullptr) != 1)
         throw std::bad_alloc();
-    }
     std::vector<char> buffer(std::size_t{1} << 20);
-    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
-        calls.DigestUpdate(context, buffer.data(), static_cast<std::size_t>(in.gcount()));
+    while (const std::size_t read = reader.Read(buffer))
+        calls.DigestUpdate(context.get(), buffer.data(), read);
     unsigned char hash[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    const bool done = !in.bad() && calls.DigestFinal(context, hash, &size) == 1;
-    calls.ContextFree(context);
-    if (!done)
-        throw EError("read " + name + ": " + std::strerror(errno));
+    if (calls.DigestFinal(context.get(), hash, &size) != 1)
+        throw std::bad_alloc();
     return HexOf(hash, size);
 }
 

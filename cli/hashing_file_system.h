@@ -46,9 +46,9 @@ private:
     TKept kept_;
 };
 
-// The SHA-256 of the file `name`'s bytes, in lower-case hexadecimal; throws EError naming the
-// file that could not be read.
-std::string Sha256OfFile(const std::string& name);
+// The SHA-256 of the bytes of the file `name` on `system`, in lower-case hexadecimal; throws
+// EInOutError when the file cannot be read (file_reading.h).
+std::string Sha256OfFile(TFileSystem& system, const std::string& name);
 // The SHA-256 of `bytes`, in lower-case hexadecimal.
 std::string Sha256OfText(std::string_view bytes);
 

@@ -1,14 +1,11 @@
 #include "cli/markov_options.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "cli/cli_options.h"
 #include "cli/composition_options.h"
+#include "cli/file_reading.h"
 #include "engine/draw/kmer_counts.h"
 #include "engine/draw/markov_chain.h"
 #include "engine/draw/markov_chain_text.h"
@@ -17,7 +14,7 @@
 namespace {
 
 // A chain of the highest order is a few MB of text; anything far larger is no chain.
-constexpr std::uintmax_t kMostChainBytes = 16 * 1024 * 1024;
+constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -56,15 +53,16 @@ std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t or
     return std::nullopt;
 }
 
-std::optional<std::string> ReadChainFile(const std::string& path, TCliOptions& options) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > kMostChainBytes)
-        return "--chain: " + path + ": no chain's text, at " + std::to_string(size) + " bytes";
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "--chain: " + path + ": " + std::strerror(errno);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options) {
+    TFileStatus status;
+    if (system.Status(path, status) == 0 && status.Size > kMostChainBytes)
+        return "--chain: " + path + ": no chain's text, at " + std::to_string(status.Size) + " bytes";
+    std::string text;
+    try {
+        text = ReadWholeFile(system, path);
+    } catch (const EInOutError& failure) {
+        return "--chain: " + path + ": " + std::strerror(failure.SystemError);
+    }
     try {
         options.Chain = std::make_shared<const TMarkovChain>(ChainFromText(text));
     } catch (const EChainTextUnreadable& unreadable) {

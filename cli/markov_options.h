@@ -14,6 +14,7 @@
 #include <vector>
 
 struct TCliOptions;
+class TFileSystem;
 
 // An order as --order takes it: the fields' integer syntax, 0..kMaxMarkovOrder.
 std::optional<std::uint32_t> ParseOrderText(std::string_view text);
@@ -33,5 +34,6 @@ std::vector<std::string> CheckMarkovOptions(const TMarkovTexts& texts, std::uint
 // into options.Chain; the error when the file cannot be read or holds no letter.
 std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
 
-// Reads the chain of --chain into options.Chain; the error when it is no chain's text.
-std::optional<std::string> ReadChainFile(const std::string& path, TCliOptions& options);
+// Reads the chain of --chain from `system` into options.Chain; the error when the file cannot be
+// read or holds no chain's text.
+std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);

@@ -1,15 +1,13 @@
 #include "cli/run_check.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "cli/file_reading.h"
 #include "cli/hashing_file_system.h"
 #include "cli/messages.h"
 #include "cli/recorded_coder.h"
@@ -22,7 +20,7 @@ namespace {
 using TJson = nlohmann::ordered_json;
 
 // A report is some kilobytes; anything far larger is no report, and is not read into memory.
-constexpr std::uintmax_t kMostReportBytes = 16 * 1024 * 1024;
+constexpr std::uint64_t kMostReportBytes = 16 * 1024 * 1024;
 // What a message shows of a value taken from the report, which may hold anything.
 constexpr std::size_t kMostEchoed = 72;
 // A run of more letters than this is announced before it is made again.
@@ -83,18 +81,13 @@ std::vector<std::string> Texts(const TJson& report, const char* name) {
     return texts;
 }
 
-TJson ReadReport(const std::string& name) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (!error && size > kMostReportBytes)
-        throw EError("it is no report of quilem-cli, at " + std::to_string(size) + " bytes");
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-        throw EError("read " + name + ": " + std::strerror(errno));
-    TJson report = TJson::parse(in, nullptr, false);
-    if (!report.is_object())
-        throw EError("it is no report of quilem-cli: not a JSON object");
-    return report;
+// The bytes of a file that the check reads; a failure names the file.
+std::string ReadForCheck(TFileSystem& system, const std::string& name) {
+    try {
+        return ReadWholeFile(system, name);
+    } catch (const EInOutError& failure) {
+        throw EError(ReadFailureText(name, failure));
+    }
 }
 
 // Whether the value recorded is the one made again. Members of an object may stand in any order;
@@ -139,7 +132,8 @@ std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const
 
 // The chain of a run that drew from one: its text in the report, or in the file beside the
 // report that the report names, and in either case the text whose SHA-256 it records.
-std::shared_ptr<const TMarkovChain> RecordedChain(const TJson& report, const std::string& reportName) {
+std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
+                                                  const std::string& reportName) {
     const TJson& markov = Field(report, "markov", TJson::object());
     const std::string recordedSha = Field(markov, "sha256", "").get<std::string>();
     std::string text;
@@ -148,10 +142,7 @@ std::shared_ptr<const TMarkovChain> RecordedChain(const TJson& report, const std
     } else {
         const std::string file = Field(markov, "file", "").get<std::string>();
         const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
-        std::ifstream in(place, std::ios::binary);
-        if (!in)
-            throw EError("read " + place.string() + ": " + std::strerror(errno));
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        text = ReadForCheck(system, place.string());
     }
     const std::string sha = Sha256OfText(text);
     if (sha != recordedSha)
@@ -175,8 +166,9 @@ std::vector<std::string> WithoutChainFile(const std::vector<std::string>& argume
     return kept;
 }
 
-int Check(const std::string& reportName, const TCliEnvironment& environment, TCliMessages& messages) {
-    const TJson report = ReadReport(reportName);
+int Check(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system,
+          TCliMessages& messages) {
+    const TJson report = ReadReport(system, reportName);
     const std::string version = Field(report, "version", "").get<std::string>();
     // Reports before the canonical arguments came from 1.1; they are made again from the
     // arguments as given, which may name a file that --like reads.
@@ -185,7 +177,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
     std::shared_ptr<const TMarkovChain> chain;
     if (report.contains("markov")) {
-        chain = RecordedChain(report, reportName);
+        chain = RecordedChain(system, report, reportName);
         arguments = WithoutChainFile(arguments);
     }
     const std::string recordedSha = Field(report, "sha256", "").get<std::string>();
@@ -195,7 +187,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     if (output.empty() || output.size() > 4096)
         throw EError("its \"output\" is no file name: " + Echo(output));
 
-    TCliParse parse = ReadCommandLine(arguments);
+    TCliParse parse = ReadCommandLine(arguments, system);
     if (parse.Action != acRun || !parse.Options.Seed)
         throw EError("the arguments recorded are not those of a run with a seed");
     TCliOptions& options = parse.Options;
@@ -253,10 +245,15 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     }
     const std::vector<std::filesystem::path> places = OutputPlaces(output, reportName);
     for (const std::filesystem::path& place : places) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(place, error))
+        TFileStatus status;
+        if (system.Status(place.string(), status) != 0 || status.Kind != fkRegular)
             continue;
-        const std::string fileSha = Sha256OfFile(place.string());
+        std::string fileSha;
+        try {
+            fileSha = Sha256OfFile(system, place.string());
+        } catch (const EInOutError& failure) {
+            throw EError(ReadFailureText(place.string(), failure));
+        }
         if (fileSha != facts.Sha256) {
             messages.Error(reportName + ": " + place.string() + " has SHA-256 " + fileSha +
                            ", not that of the run made again, " + facts.Sha256);
@@ -277,10 +274,20 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
 
 } // namespace
 
-int CheckReport(const std::string& reportName, const TCliEnvironment& environment) {
+nlohmann::ordered_json ReadReport(TFileSystem& system, const std::string& name) {
+    TFileStatus status;
+    if (system.Status(name, status) == 0 && status.Size > kMostReportBytes)
+        throw EError("it is no report of quilem-cli, at " + std::to_string(status.Size) + " bytes");
+    TJson report = TJson::parse(ReadForCheck(system, name), nullptr, false);
+    if (!report.is_object())
+        throw EError("it is no report of quilem-cli: not a JSON object");
+    return report;
+}
+
+int CheckReport(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system) {
     TCliMessages messages(environment.Err, false);
     try {
-        return Check(reportName, environment, messages);
+        return Check(reportName, environment, system, messages);
     } catch (const EError& error) {
         // The report's own faults are told as the report's; a file that cannot be read names itself.
         const std::string& text = error.Message();

@@ -9,14 +9,21 @@
 // report under that name, and beside the report under its base name, as a reader keeps the
 // two together. This is how a reader re-makes a random data set and trusts it.
 
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "cli/cli_app.h"
+#include "engine/output/file_system.h"
 
 // The run made again agrees with the report, but no output file was found to compare.
 inline constexpr int kExitNothingToCompare = 3;
 
 // 0 when the run made again agrees with every value of the report and the output file holds
 // its bytes; 1 with a message on stderr when a value or the file differs, or when the report
-// cannot be read; kExitNothingToCompare when all agrees but no output file was found.
-int CheckReport(const std::string& reportName, const TCliEnvironment& environment);
+// cannot be read; kExitNothingToCompare when all agrees but no output file was found. The
+// report, the chain's file beside it and the output file are read from `system`.
+int CheckReport(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system);
+
+// The report `name` on `system` as the check reads it: a JSON object of at most some MB; throws
+// EError when it is none, or naming the file when it cannot be read ("read NAME: ...").
+nlohmann::ordered_json ReadReport(TFileSystem& system, const std::string& name);

@@ -10,8 +10,9 @@
 // ignored), so that the front end can end quietly, as standard tools do, instead of
 // reporting an I/O error.
 //
-// The files beside the output are made through it too; their calls go to the machine's file
-// system as they are, except that the status of "-" is that of the standard output.
+// The files beside the output are made through it too, and the files read through it are read;
+// their calls go to the machine's file system as they are, except that the status of "-" is that
+// of the standard output.
 
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
         return system_.ReadBack(handle, offset, into, read);
     }
     int RemoveOpen(int handle, const std::string& name) override;
+    int OpenForReading(const std::string& name, int& handle) override;
+    int Read(int handle, std::span<char> into, std::size_t& read) override { return system_.Read(handle, into, read); }
 
     // Whether `name` is "-" or names the file that the standard output is.
     bool NamesStandardOutput(const std::string& name) const;
@@ -57,4 +60,5 @@ private:
     std::uint64_t standardOutputStart_ = 0; // where the run's bytes start in it, when it is a file
     bool readerGone_ = false;
     std::vector<std::string> removeWhenOpened_;
+    std::vector<int> reading_; // the handles of files open for reading, which no cleanup watches
 };

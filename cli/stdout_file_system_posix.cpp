@@ -96,10 +96,19 @@ int TCliFileSystem::Truncate(int handle, std::uint64_t size) {
 }
 
 int TCliFileSystem::Close(int handle) {
+    if (std::erase(reading_, handle) != 0)
+        return system_.Close(handle);
     if (handle == standardOutputHandle_)
         standardOutputHandle_ = -1;
     ForgetOutputFile();
     return system_.Close(handle);
+}
+
+int TCliFileSystem::OpenForReading(const std::string& name, int& handle) {
+    const int error = system_.OpenForReading(name, handle);
+    if (error == 0)
+        reading_.push_back(handle);
+    return error;
 }
 
 int TCliFileSystem::Status(const std::string& name, TFileStatus& status) {

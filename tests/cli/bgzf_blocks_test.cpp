@@ -68,7 +68,7 @@ THtslibFile HtslibFile(const std::vector<std::size_t>& pieces) {
         made.Data += piece;
     }
     EXPECT_EQ(bgzf_close(file), 0);
-    made.Bytes = ReadWholeFile(name);
+    made.Bytes = ReadFile(name);
     made.Starts = BlockStarts(made.Bytes);
     std::size_t data = 0;
     for (std::size_t i = 0; i + 1 < made.Starts.size(); ++i) {
@@ -260,7 +260,7 @@ struct THtslibRead {
 
 THtslibRead ReadWithHtslib(const std::string& bytes, std::size_t size) {
     TTempFolder folder;
-    WriteWholeFile(folder / "x.gz", bytes);
+    WriteFile(folder / "x.gz", bytes);
     THtslibRead read;
     BGZF* const file = bgzf_open((folder / "x.gz").c_str(), "r");
     if (file == nullptr)

@@ -6,27 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 // Runs quilem-cli in `folder`; it must succeed.
 void RunCli(const TTempFolder& folder, const std::vector<std::string>& args) {
     const TChildResult result = RunChild(CliPath(), With(args, {"-q"}), folder.Path());
     ASSERT_EQ(result.ExitStatus, 0) << result.Err;
     ASSERT_EQ(result.Err, "");
-}
-
-// Runs a shell command in `folder`; its standard output, when it succeeds.
-std::string Shell(const TTempFolder& folder, const std::string& command) {
-    const TChildResult result = RunChild("/bin/sh", {"-c", command}, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0) << command << ": " << result.Err;
-    return result.Out;
 }
 
 struct TCompressedCase {

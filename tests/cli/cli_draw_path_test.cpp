@@ -10,8 +10,8 @@
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_source.h"
 #include "fields/errors.h"
-#include "tests/engine/record_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/record_support.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "cli/stdout_file_system.h"
 #include "engine/output/output_file.h"
 #include "fields/errors.h"
-#include "tests/engine/record_support.h"
 #include "tests/support/child_process.h"
+#include "tests/support/record_support.h"
 
 namespace {
 

@@ -12,20 +12,16 @@
 #include "engine/draw/sequence_generator.h"
 #include "engine/random/random_jump.h"
 #include "engine/random/random_source.h"
-#include "tests/engine/record_support.h"
+#include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/record_support.h"
 
 namespace {
-
-std::vector<std::string> WithArgs(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 // Runs quilem-cli with `args` and "-o -"; its standard output, which must be a complete run.
 std::string Output(const std::vector<std::string>& args) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), WithArgs(args, {"-q", "-o", "-"}), folder.Path());
+    const TChildResult result = RunChild(CliPath(), With(args, {"-q", "-o", "-"}), folder.Path());
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
     return result.Out;
@@ -88,10 +84,10 @@ TEST_P(CliLayout, SameLettersAsTheDefaultRun) {
     const TLayoutCase& c = GetParam();
     const std::vector<std::string> values{"-s", "5", "-a", "40", "-c", "10", "-l", "150", "-n", "4"};
     for (const bool rna : {false, true}) {
-        const std::vector<std::string> run = rna ? WithArgs(values, {"--rna"}) : values;
+        const std::vector<std::string> run = rna ? With(values, {"--rna"}) : values;
         const std::vector<std::string> letters = LettersOf(Output(run));
         ASSERT_EQ(letters.size(), 4u);
-        EXPECT_EQ(Output(WithArgs(run, c.Options)), LaidOut(c.Layout, letters));
+        EXPECT_EQ(Output(With(run, c.Options)), LaidOut(c.Layout, letters));
     }
 }
 
@@ -115,7 +111,7 @@ TEST(CliPipeline, NumbersGoOnPastSixteenBits) {
     const std::vector<std::string> values{"-s", "8", "-l", "3", "-n", "70000"};
     const std::vector<std::string> letters = LettersOf(Output(values));
     ASSERT_EQ(letters.size(), 70000u);
-    const std::string fasta = Output(WithArgs(values, {"--fasta", "--prefix", "s"}));
+    const std::string fasta = Output(With(values, {"--fasta", "--prefix", "s"}));
     EXPECT_EQ(fasta, LaidOut({"s", "\n", false, 60, false}, letters));
     EXPECT_NE(fasta.find("\n>s65535\n"), std::string::npos);
     EXPECT_NE(fasta.find("\n>s65536\n"), std::string::npos);
@@ -138,16 +134,15 @@ class CliSlices : public testing::TestWithParam<TSliceCase> {};
 
 // Slices at K = 1, 2 and near the end, joined in order, are the whole run byte for byte.
 TEST_P(CliSlices, JoinedWithCatMakeTheWholeRun) {
-    const std::vector<std::string> values =
-        WithArgs({"-s", "9", "-l", "150", "-a", "10", "-c", "40"}, GetParam().Layout);
+    const std::vector<std::string> values = With({"-s", "9", "-l", "150", "-a", "10", "-c", "40"}, GetParam().Layout);
     TTempFolder folder;
-    const std::string whole = Output(WithArgs(values, {"-n", "20"}));
+    const std::string whole = Output(With(values, {"-n", "20"}));
     const std::vector<std::pair<const char*, const char*>> slices{{"1", "1"}, {"2", "16"}, {"18", "2"}, {"20", "1"}};
     std::string command = "cat";
     for (std::size_t i = 0; i < slices.size(); ++i) {
         const std::string name = "slice" + std::to_string(i);
         const TChildResult result = RunChild(
-            CliPath(), WithArgs(values, {"-q", "--first-record", slices[i].first, "-n", slices[i].second, "-o", name}),
+            CliPath(), With(values, {"-q", "--first-record", slices[i].first, "-n", slices[i].second, "-o", name}),
             folder.Path());
         ASSERT_EQ(result.ExitStatus, 0) << result.Err;
         command += " " + name;
@@ -179,10 +174,10 @@ class CliThreads : public testing::TestWithParam<TThreadsCase> {};
 // Any number of threads, and the default, writes the bytes of one thread.
 TEST_P(CliThreads, WriteTheBytesOfOneThread) {
     const std::vector<std::string>& args = GetParam().Args;
-    const std::string single = Output(WithArgs(args, {"-j", "1"}));
+    const std::string single = Output(With(args, {"-j", "1"}));
     ASSERT_FALSE(single.empty());
     for (const char* threads : {"2", "3", "8"})
-        EXPECT_EQ(Output(WithArgs(args, {"--threads", threads})), single) << threads << " threads";
+        EXPECT_EQ(Output(With(args, {"--threads", threads})), single) << threads << " threads";
     EXPECT_EQ(Output(args), single) << "the default";
 }
 
@@ -239,7 +234,7 @@ TEST(CliPipeline, RefusedValues) {
     };
     for (const auto& [args, message] : cases) {
         TTempFolder folder;
-        const TChildResult result = RunChild(CliPath(), WithArgs(args, {"-o", "x.txt"}), folder.Path());
+        const TChildResult result = RunChild(CliPath(), With(args, {"-o", "x.txt"}), folder.Path());
         EXPECT_EQ(result.ExitStatus, 2) << message;
         EXPECT_EQ(result.Err, "quilem-cli: " + message + "\n");
         EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt")) << message;
@@ -271,7 +266,7 @@ class CliPeriod : public testing::TestWithParam<TPeriodCase> {};
 // The reader takes a few bytes, so a long run ends early; the warnings come before the records.
 TEST_P(CliPeriod, WarnsOfReusedDrawsAndOfRepeatedRecords) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), WithArgs(GetParam().Args, {"-s", "1", "-o", "-"}), folder.Path(),
+    const TChildResult result = RunChild(CliPath(), With(GetParam().Args, {"-s", "1", "-o", "-"}), folder.Path(),
                                          {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
     EXPECT_EQ(result.ExitStatus, 0);
     EXPECT_EQ(result.Err, GetParam().Err);
@@ -333,10 +328,9 @@ TEST(CliPipeline, SamtoolsReadsTheFasta) {
     ASSERT_NE(samtools, "") << "samtools is missing: run scripts/setup";
     TTempFolder folder;
     const std::vector<std::string> values{"-q", "-s", "31", "-l", "1000", "-n", "5"};
-    ASSERT_EQ(RunChild(CliPath(), WithArgs(values, {"-o", "plain.txt"}), folder.Path()).ExitStatus, 0);
-    ASSERT_EQ(
-        RunChild(CliPath(), WithArgs(values, {"--fasta", "--prefix", "seq", "-o", "x.fa"}), folder.Path()).ExitStatus,
-        0);
+    ASSERT_EQ(RunChild(CliPath(), With(values, {"-o", "plain.txt"}), folder.Path()).ExitStatus, 0);
+    ASSERT_EQ(RunChild(CliPath(), With(values, {"--fasta", "--prefix", "seq", "-o", "x.fa"}), folder.Path()).ExitStatus,
+              0);
     const TChildResult index = RunChild(samtools, {"faidx", "x.fa"}, folder.Path());
     ASSERT_EQ(index.ExitStatus, 0) << index.Err;
     const std::string fai = ReadFile(folder.Path() / "x.fa.fai");

@@ -13,7 +13,8 @@
 #include "cli/cli_options.h"
 #include "cli/hashing_file_system.h"
 #include "engine/output/record_ends.h"
-#include "tests/engine/fake_file_system.h"
+#include "tests/support/arguments.h"
+#include "tests/support/memory_run.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ struct TFailedRunCase {
 
 const std::vector<std::string> kPlain{"-s", "5", "-l", "300", "-n", "400", "--fasta", "-o", "out.fa"};
 const std::vector<std::string> kCompressed{"-s", "5", "-l", "300", "-n", "400", "--fasta", "-o", "out.fa.gz"};
-
-std::vector<std::string> With(std::vector<std::string> args, std::vector<std::string> more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 // clang-format off
 const TFailedRunCase kCases[] = {
@@ -50,17 +46,6 @@ const TFailedRunCase kCases[] = {
 // clang-format on
 
 class FailedRun : public testing::TestWithParam<std::tuple<TFailedRunCase, bool>> {};
-
-int RunOn(const std::vector<std::string>& args, TFileSystem& system, TRunFacts* facts, std::string& err) {
-    const TCliParse parse = ReadCommandLine(args);
-    EXPECT_EQ(parse.Action, acRun) << testing::PrintToString(parse.Errors);
-    std::ostringstream out;
-    std::ostringstream errors;
-    const TCliEnvironment environment{out, errors};
-    const int status = MakeRun(parse.Options, args, environment, system, facts);
-    err = errors.str();
-    return status;
-}
 
 std::string Sha256Of(const std::string& bytes) {
     TDiscardingFileSystem nowhere;
@@ -83,8 +68,8 @@ TEST_P(FailedRun, KeepsTheWholeRecordsAndSaysSo) {
     std::vector<std::string> wholeArgs = c.Args;
     wholeArgs[8] = compressed ? "all.fa.gz" : "all.fa";
     TFakeFileSystem whole;
-    std::string err;
-    ASSERT_EQ(RunOn(wholeArgs, whole, nullptr, err), 0) << err;
+    const TMemoryRun wholeRun = RunOn(whole, wholeArgs);
+    ASSERT_EQ(wholeRun.Status, 0) << wholeRun.Err;
     std::string all = whole.Files[wholeArgs[8]];
     if (compressed) {
         all.clear();
@@ -94,7 +79,9 @@ TEST_P(FailedRun, KeepsTheWholeRecordsAndSaysSo) {
     TFakeFileSystem disk;
     disk.FreeBytes = c.FreeBytes;
     TRunFacts facts;
-    EXPECT_EQ(RunOn(c.Args, disk, report ? &facts : nullptr, err), 1);
+    const TMemoryRun run = RunOn(disk, c.Args, report ? &facts : nullptr);
+    EXPECT_EQ(run.Status, 1);
+    const std::string& err = run.Err;
     const std::string& name = c.Args[8];
     // Not even the end-of-file block fits: no file is better than one that is not BGZF.
     if (!disk.Files.contains(name)) {
@@ -156,8 +143,8 @@ TEST(CompressedRun, OfLengthZeroIsTheEndOfFileBlock) {
         std::vector<std::string> args{"-l", "0", "-s", "1", "-o", "empty.fa.gz"};
         if (!endBlock)
             args.push_back("--no-eof-block");
-        std::string err;
-        EXPECT_EQ(RunOn(args, disk, nullptr, err), 0) << err;
+        const TMemoryRun run = RunOn(disk, args);
+        EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(disk.Files["empty.fa.gz"], endBlock ? std::string(TBgzfWriter::kEndOfFileBlock) : std::string());
     }
 }

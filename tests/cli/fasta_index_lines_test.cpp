@@ -10,6 +10,7 @@
 
 #include "cli/fasta_index.h"
 #include "engine/run/param_field.h"
+#include "tests/support/arguments.h"
 #include "tests/support/memory_run.h"
 
 namespace {
@@ -51,11 +52,6 @@ std::string IndexOfBytes(std::string_view bytes) {
     }
     close();
     return fai;
-}
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
 }
 
 TFastaIndex IndexOf(const std::vector<std::string>& args, bool bgzf) {

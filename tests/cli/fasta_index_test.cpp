@@ -9,14 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
 
 struct TIndexCase {
     const char* Name;

@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string Shell(const TTempFolder& folder, const std::string& command) {
-    const TChildResult result = RunChild("/bin/sh", {"-c", command}, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0) << command << ": " << result.Err;
-    return result.Out;
-}
-
 struct TSameFileCase {
     const char* Name;
     const char* Setup; // a shell command in the folder, before the run

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/engine/fake_file_system.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -216,12 +216,12 @@ TEST_F(HashingFileSystem, CutPastOneReadBack) {
 
 TEST(Sha256OfFile, KnownDigests) {
     TTempFolder folder;
-    WriteWholeFile(folder / "empty", "");
-    WriteWholeFile(folder / "abc", "abc");
-    WriteWholeFile(folder / "big", std::string((std::size_t{1} << 20) + 1, 'a'));
-    EXPECT_EQ(Sha256OfFile(folder / "empty"), kEmpty);
-    EXPECT_EQ(Sha256OfFile(folder / "abc"), kAbc);
-    EXPECT_EQ(Sha256OfFile(folder / "big"), kMebibytePlusOne);
+    WriteFile(folder / "empty", "");
+    WriteFile(folder / "abc", "abc");
+    WriteFile(folder / "big", std::string((std::size_t{1} << 20) + 1, 'a'));
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "empty"), kEmpty);
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "abc"), kAbc);
+    EXPECT_EQ(Sha256OfFile(SystemFileSystem(), folder / "big"), kMebibytePlusOne);
 }
 
 } // namespace

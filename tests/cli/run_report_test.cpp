@@ -15,20 +15,10 @@
 
 #include "cli/bgzf_writer.h"
 #include "cli/recorded_coder.h"
+#include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
 
 namespace {
-
-std::vector<std::string> With(std::vector<std::string> args, const std::vector<std::string>& more) {
-    args.insert(args.end(), more.begin(), more.end());
-    return args;
-}
-
-std::string Shell(const TTempFolder& folder, const std::string& command) {
-    const TChildResult result = RunChild("/bin/sh", {"-c", command}, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0) << command << ": " << result.Err;
-    return result.Out;
-}
 
 // The letters of the records, outside the header lines.
 std::map<char, std::uint64_t> LettersOf(const std::string& records) {

@@ -29,7 +29,7 @@ TEST_P(ShapeFile, ReadsTheShapeOrSaysWhereAndWhy) {
     const TShapeFileCase& c = GetParam();
     TTempFolder folder;
     const std::string path = folder / "shape";
-    WriteWholeFile(path, c.Content);
+    WriteFile(path, c.Content);
     if (!c.Shape.empty()) {
         EXPECT_EQ(ShapeText(ReadShapeFile(path)), c.Shape);
         return;
@@ -141,7 +141,7 @@ class ShapeFileOfSamtools : public testing::TestWithParam<TToolCase> {};
 TEST_P(ShapeFileOfSamtools, IndexAndFileGiveOneShape) {
     const TToolCase& c = GetParam();
     TTempFolder folder;
-    WriteWholeFile(folder / c.File, c.Content);
+    WriteFile(folder / c.File, c.Content);
     const TChildResult tool = RunChild("/bin/sh", {"-c", c.Command}, folder.Path());
     ASSERT_EQ(tool.ExitStatus, 0) << tool.Err;
     const std::string file = folder / c.File;
@@ -175,7 +175,7 @@ class ShapeFileDamaged : public testing::TestWithParam<TDamageCase> {};
 
 TEST_P(ShapeFileDamaged, IsRefusedWithTheReason) {
     TTempFolder folder;
-    WriteWholeFile(folder / "x.fa", SampleFasta());
+    WriteFile(folder / "x.fa", SampleFasta());
     const TChildResult tool = RunChild("/bin/sh", {"-c", GetParam().Command}, folder.Path());
     ASSERT_EQ(tool.ExitStatus, 0) << tool.Err;
     try {

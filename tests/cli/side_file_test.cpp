@@ -8,32 +8,12 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
-#include "cli/cli_options.h"
-#include "tests/engine/fake_file_system.h"
+#include "tests/support/memory_run.h"
 
 namespace {
-
-struct TRun {
-    int Status = -1;
-    std::string Err;
-};
-
-TRun RunOn(TFakeFileSystem& files, const std::vector<std::string>& args) {
-    const TCliParse parse = ReadCommandLine(args);
-    EXPECT_EQ(parse.Action, acRun);
-    std::ostringstream out;
-    std::ostringstream err;
-    const TCliEnvironment environment{out, err};
-    TRun run;
-    run.Status = MakeRun(parse.Options, args, environment, files, nullptr);
-    run.Err = err.str();
-    return run;
-}
 
 const std::vector<std::string> kArgs = {"-q", "-s", "1",       "-l",      "100",      "-n",
                                         "10", "-o", "x.fa.gz", "--index", "--report", "r.json"};
@@ -72,7 +52,7 @@ TEST_P(SideFileFailure, LeavesNoTornOrStaleFile) {
     const std::string key = call == "create" || call == "rename" ? c.File : std::string(c.File) + ".tmp";
     files.Failing[call + " " + key] = c.Error;
 
-    const TRun run = RunOn(files, kArgs);
+    const TMemoryRun run = RunOn(files, kArgs);
     EXPECT_EQ(run.Status, 1);
     const std::string line = "quilem-cli: write " + std::string(c.File) + ": " + std::strerror(c.Error) + ".\n";
     EXPECT_NE(run.Err.find(line), std::string::npos) << run.Err;
@@ -116,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SideFileFailure, testing::ValuesIn(kFailureCases
 TEST(SideFile, RenamedIntoPlaceWhenWhole) {
     TFakeFileSystem files;
     EarlierRun(files);
-    const TRun run = RunOn(files, kArgs);
+    const TMemoryRun run = RunOn(files, kArgs);
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::vector<std::string> expected = {"create r.json",     "create x.fa.gz.fai", "create x.fa.gz.gzi",
                                                "open x.fa.gz",      "remove r.json",      "remove x.fa.gz.fai",
@@ -159,7 +139,7 @@ TEST_P(StaleSideFiles, GoWhenTheOutputOpens) {
         files.Failing[c.Failing] = ENOSPC;
     std::vector<std::string> args = kArgs;
     args.insert(args.end(), c.Args.begin(), c.Args.end());
-    const TRun run = RunOn(files, args);
+    const TMemoryRun run = RunOn(files, args);
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(files.Files.count("x.fa.gz.fai"), 0u);
     EXPECT_EQ(files.Files.count("x.fa.gz.gzi"), 0u);
@@ -180,7 +160,7 @@ TEST(SideFile, OutputRefusedKeepsTheEarlierIndex) {
     TFakeFileSystem files;
     EarlierRun(files);
     files.OpenError = EACCES;
-    const TRun run = RunOn(files, kArgs);
+    const TMemoryRun run = RunOn(files, kArgs);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(files.Files.at("x.fa.gz.fai"), "earlier");
     EXPECT_EQ(files.Files.at("x.fa.gz.gzi"), "earlier");

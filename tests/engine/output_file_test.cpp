@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_file_system.h"
 #include "fields/errors.h"
-#include "record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_P(OutputFileBytes, RecordsAreHeaderSequenceAndEmptyLine) {
     for (const TRecord& record : GetParam().records)
         WriteRecord(output, record.number, record.sequence);
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), GetParam().bytes);
+    EXPECT_EQ(ReadFile(folder / "out.txt"), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,21 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputFile, OpenEmptiesAnExistingFile) {
     TTempFolder folder;
-    WriteWholeFile(folder / "out.txt", "old content");
+    WriteFile(folder / "out.txt", "old content");
     TOutputFile output;
     output.Bind(folder / "out.txt");
     output.Open();
     EXPECT_TRUE(output.IsOpen());
     output.Close();
     EXPECT_FALSE(output.IsOpen());
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "");
 
     // Shorter bytes over a longer file start at its beginning, with nothing of it left after them.
-    WriteWholeFile(folder / "out.txt", "old content");
+    WriteFile(folder / "out.txt", "old content");
     output.Open();
     output.Write("new");
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "new");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "new");
 }
 
 TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
@@ -102,7 +102,7 @@ TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
     output.Close();
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
     EXPECT_EQ(CodeOf([&] { WriteRecord(output, 2, "acgt"); }), 103);
-    EXPECT_EQ(ReadWholeFile(name), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(name), ">1\r\nacgt\r\n\r\n");
 }
 
 struct TOpenFailureCase {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, OutputFileOpenFailure,
                                                           5, "File access denied"},
                                          TOpenFailureCase{"file_as_folder_on_the_path",
                                                           [](const TTempFolder& f) {
-                                                              WriteWholeFile(f / "plain", "x");
+                                                              WriteFile(f / "plain", "x");
                                                               return f / "plain/out.txt";
                                                           },
                                                           3, "Invalid filename"}),
@@ -368,7 +368,7 @@ TEST(OutputFile, BindOnAnOpenFileFinishesAndReleasesIt) {
     WriteRecord(output, 1, "acgt");
     output.Bind(folder / "second.txt");
     EXPECT_FALSE(output.IsOpen());
-    EXPECT_EQ(ReadWholeFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
     // Released: another writer may have it now.
     TOutputFile other;
     other.Bind(folder / "first.txt");
@@ -436,7 +436,7 @@ TEST_P(OutputFileLock, FileSystemsWithoutLocksAreWrittenWithoutOne) {
         return;
     WriteRecord(output, 1, "acgt");
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, OutputFileLock,

@@ -1,16 +1,18 @@
 #pragma once
 
-// An in-memory file system for output file tests: it keeps what each file received, logs the
-// calls, and fails the way a test asks (a refused open, a disk that fills, a failing release).
-// Files beside the output are made under NAME.tmp and renamed; `Failing` makes one call on one
-// file fail, keyed by the call and the file's name: "create x.fa.fai" (its temporary file),
-// "write x.fa.fai.tmp", "close x.fa.fai.tmp", "rename x.fa.fai".
+// An in-memory file system for the suites of files written and read: it keeps what each file
+// received, logs the calls, and fails the way a test asks (a refused open, a disk that fills, a
+// failing release, a file that cannot be read). Files beside the output are made under NAME.tmp
+// and renamed; `Failing` makes one call on one file fail, keyed by the call and the file's name:
+// "create x.fa.fai" (its temporary file), "write x.fa.fai.tmp", "close x.fa.fai.tmp",
+// "rename x.fa.fai"; of a file read, "open for reading r.json" and "read r.json".
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/output/file_system.h"
@@ -69,6 +71,7 @@ public:
 
     int Close(int handle) override {
         Calls.push_back("close " + NameOf(handle));
+        reading_.erase(handle);
         if (const int error = FailureOf("close " + NameOf(handle)); error != 0)
             return error;
         return CloseError;
@@ -80,7 +83,7 @@ public:
         const auto kind = Folders.count(name) != 0 ? fkFolder : Devices.count(name) != 0 ? fkDevice : fkRegular;
         if (kind == fkRegular && Files.count(name) == 0)
             return ENOENT;
-        status = {kind, 1, InodeOf(name)};
+        status = {kind, 1, InodeOf(name), kind == fkRegular ? Files.at(name).size() : 0};
         return 0;
     }
 
@@ -113,6 +116,33 @@ public:
         return Files.erase(name) != 0 ? 0 : ENOENT;
     }
 
+    // A file read is read as it was when it opened.
+    int OpenForReading(const std::string& name, int& handle) override {
+        Calls.push_back("open for reading " + name);
+        if (const int error = FailureOf("open for reading " + name); error != 0)
+            return error;
+        if (Folders.count(name) != 0)
+            return EISDIR;
+        const auto file = Files.find(name);
+        if (file == Files.end())
+            return ENOENT;
+        names_.push_back(name);
+        handle = static_cast<int>(names_.size()) - 1;
+        reading_[handle] = {file->second, 0};
+        return 0;
+    }
+
+    int Read(int handle, std::span<char> into, std::size_t& read) override {
+        read = 0;
+        if (const int error = FailureOf("read " + NameOf(handle)); error != 0)
+            return error;
+        auto& [bytes, at] = reading_.at(handle);
+        read = std::min(into.size(), bytes.size() - at);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), read, into.begin());
+        at += read;
+        return 0;
+    }
+
     int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
         const std::string& file = Files[NameOf(handle)];
         read = offset < file.size() ? std::min<std::size_t>(into.size(), file.size() - offset) : 0;
@@ -140,4 +170,5 @@ private:
     std::uint64_t InodeOf(const std::string& name) { return inodes_.emplace(name, inodes_.size() + 1).first->second; }
     std::vector<std::string> names_;
     std::map<std::string, std::uint64_t> inodes_;
+    std::map<int, std::pair<std::string, std::size_t>> reading_; // the bytes of a file read, and how far
 };
