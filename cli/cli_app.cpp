@@ -16,6 +16,7 @@
 #include "cli/cli_host.h"
 #include "cli/cli_seed.h"
 #include "cli/fasta_index.h"
+#include "cli/fasta_index_files.h"
 #include "cli/file_refusal.h"
 #include "cli/hashing_file_system.h"
 #include "cli/interrupt_cleanup.h"
@@ -288,7 +289,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // earlier run went when the file was emptied.
     if (index && values.Length != 0 && fai != nullptr) {
         try {
-            index->Write(*fai, gzi);
+            WriteFastaIndex(*index, *fai, gzi);
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
             return report.End(kExitFailed, false, records, WithFullStop(error.Message()));

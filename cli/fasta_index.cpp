@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/side_file.h"
-
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint64_t value) {
@@ -53,16 +51,4 @@ std::string TFastaIndex::GziBytes() const {
         PutLittleEndian(bytes, uncompressed);
     }
     return bytes;
-}
-
-void TFastaIndex::Write(TSideFile& fai, TSideFile* gzi) const {
-    // Records go out some thousands at a time, so that an index of millions needs no more memory.
-    constexpr std::uint64_t kRecordsAtOnce = 16384;
-    for (std::uint64_t from = 0; from < count_; from += kRecordsAtOnce)
-        fai.Write(FaiLines(from, kRecordsAtOnce));
-    if (bgzf_ && gzi != nullptr)
-        gzi->Write(GziBytes());
-    fai.Commit();
-    if (bgzf_ && gzi != nullptr)
-        gzi->Commit();
 }

@@ -6,7 +6,7 @@
 // its end), and for BGZF output NAME.gzi, where each block after the first starts, compressed
 // and uncompressed. Every layout of quilem-cli has lines of one width within a record, so
 // faidx takes each of them; offsets are those of the file written, so the index of a slice
-// describes the slice alone.
+// describes the slice alone. The command line puts the files beside its output.
 
 #include <cstdint>
 #include <string>
@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "engine/output/record_layout.h"
-
-class TSideFile;
 
 class TFastaIndex {
 public:
@@ -25,9 +23,9 @@ public:
     // A BGZF block of the output starts at these offsets (see TBgzfWriter::TBlockStart).
     void BlockStart(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset);
 
-    // Writes the .fai file into `fai`, and for BGZF the .gzi file into `gzi`, and puts them in
-    // place; throws EError naming the file that could not be written.
-    void Write(TSideFile& fai, TSideFile* gzi) const;
+    // The records indexed, and whether the output is BGZF, with a .gzi.
+    std::uint32_t Records() const { return count_; }
+    bool Bgzf() const { return bgzf_; }
 
     // The lines of the .fai file for the records from `from` on, at most `most` of them.
     std::string FaiLines(std::uint64_t from, std::uint64_t most) const;

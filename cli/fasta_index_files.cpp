@@ -1,0 +1,18 @@
+#include "cli/fasta_index_files.h"
+
+#include <cstdint>
+
+#include "cli/fasta_index.h"
+#include "cli/side_file.h"
+
+void WriteFastaIndex(const TFastaIndex& index, TSideFile& fai, TSideFile* gzi) {
+    // Records go out some thousands at a time, so that an index of millions needs no more memory.
+    constexpr std::uint64_t kRecordsAtOnce = 16384;
+    for (std::uint64_t from = 0; from < index.Records(); from += kRecordsAtOnce)
+        fai.Write(index.FaiLines(from, kRecordsAtOnce));
+    if (index.Bgzf() && gzi != nullptr)
+        gzi->Write(index.GziBytes());
+    fai.Commit();
+    if (index.Bgzf() && gzi != nullptr)
+        gzi->Commit();
+}
