@@ -2,7 +2,7 @@
 // boundary, taken in any pieces; and htslib's reader over a file that the run's writer made,
 // cut at its block boundaries and a byte either side.
 
-#include "cli/bgzf_blocks.h"
+#include "engine/stage/bgzf_blocks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/bgzf_writer.h"
+#include "engine/stage/bgzf_writer.h"
 #include "tests/support/memory_run.h"
 #include "tests/support/temp_folder.h"
 

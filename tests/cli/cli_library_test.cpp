@@ -11,12 +11,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "cli/cli_host.h"
-#include "cli/cli_options.h"
-#include "cli/cli_seed.h"
-#include "cli/messages.h"
-#include "cli/progress_display.h"
-#include "cli/stdout_file_system.h"
+#include "cli/options/cli_options.h"
+#include "cli/output/stdout_file_system.h"
+#include "cli/run/cli_host.h"
+#include "cli/run/cli_seed.h"
+#include "cli/terminal/messages.h"
+#include "cli/terminal/progress_display.h"
 #include "engine/output/output_file.h"
 #include "fields/errors.h"
 #include "tests/engine/record_support.h"

@@ -2,13 +2,13 @@
 // line of a failed output file. The shares of -a, -c, -g, -t and --gc are run as a user runs
 // them in cli_command_test.cpp.
 
-#include "cli/composition_options.h"
+#include "cli/options/composition_options.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "cli/io_error_text.h"
+#include "cli/output/io_error_text.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/bgzf_blocks.h"
-#include "cli/bgzf_writer.h"
-#include "cli/cli_app.h"
-#include "cli/cli_options.h"
-#include "cli/hashing_file_system.h"
+#include "cli/app/cli_app.h"
+#include "cli/options/cli_options.h"
+#include "cli/output/hashing_file_system.h"
 #include "engine/output/record_ends.h"
+#include "engine/stage/bgzf_blocks.h"
+#include "engine/stage/bgzf_writer.h"
 #include "tests/engine/fake_file_system.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/fasta_index.h"
 #include "engine/run/param_field.h"
+#include "engine/stage/fasta_index.h"
 #include "tests/support/memory_run.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The SHA-256 and the count of the bytes that reach a file, on the fake file system: known
 // digests, writes in any pieces, writes cut short, and a file cut back after a failure.
 
-#include "cli/hashing_file_system.h"
+#include "cli/output/hashing_file_system.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The letters a run's bytes hold, counted as the bytes pass: against bytes made by hand for each
 // layout, the bytes of real runs split at every offset, and what is left after a recount.
 
-#include "cli/letter_tally.h"
+#include "engine/stage/letter_tally.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The scanner of --like's input on its own: it counts what htslib's kseq counts, whatever the
 // chunks the bytes come in, and refuses what is no FASTA or FASTQ.
 
-#include "cli/like_file_scanner.h"
+#include "cli/input/like_file_scanner.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/bgzf_writer.h"
-#include "cli/recorded_coder.h"
+#include "cli/provenance/recorded_coder.h"
+#include "engine/stage/bgzf_writer.h"
 #include "tests/support/child_process.h"
 
 namespace {

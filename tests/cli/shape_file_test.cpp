@@ -1,7 +1,7 @@
 // The reader of --shape: FASTA indexes, FASTA and FASTQ files, plain and compressed, made here,
 // and the indexes that samtools writes for them.
 
-#include "cli/shape_file.h"
+#include "cli/input/shape_file.h"
 
 #include <gtest/gtest.h>
 #include <string>

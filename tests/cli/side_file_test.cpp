@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
-#include "cli/cli_options.h"
+#include "cli/app/cli_app.h"
+#include "cli/options/cli_options.h"
 #include "tests/engine/fake_file_system.h"
 
 namespace {
