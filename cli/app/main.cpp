@@ -1,4 +1,4 @@
-// quilem-cli: the QUILEM generation engine for scripts and pipelines. See cli/cli_app.h.
+// quilem-cli: the QUILEM generation engine for scripts and pipelines. See cli/app/cli_app.h.
 
 #include <csignal>
 #include <exception>

@@ -5,7 +5,7 @@
 // run each (the last one fewer), cut at fixed offsets of the run's bytes, so the output depends
 // only on those bytes and the coder: the same for every number of threads. Each thread
 // compresses the whole blocks of what it drew; a block that two parts share is compressed when
-// the second part is passed on. The coder is the literal deflate coder (engine/stage/), made
+// the second part is passed on. The coder is the literal deflate coder (literal_deflate.h), made
 // for nucleotide text, or libdeflate at a level, which at 1 gives the blocks of `bgzip -l 1`.
 //
 // Output without the end-of-file block (an empty block that readers take as the sign of a whole
