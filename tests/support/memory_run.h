@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_app.h"
-#include "cli/cli_options.h"
+#include "cli/app/cli_app.h"
+#include "cli/options/cli_options.h"
 #include "tests/support/fake_file_system.h"
 
 // Runs `args` with its files on `files`; the run must be valid and complete.
