@@ -12,6 +12,7 @@
 #include "cli/markov_options.h"
 #include "cli/messages.h"
 #include "cli/pipeline_options.h"
+#include "cli/shape_options.h"
 #include "fields/integer_text.h"
 
 namespace {
@@ -123,6 +124,7 @@ struct TOptionTexts {
     TPipelineOptionTexts Pipeline;
     TOutputOptionTexts Extras;
     std::optional<std::string> Check;
+    std::optional<std::string> Shape;
 };
 
 // Declares every option of the command line to `app`, each bound to its text in `texts`.
@@ -158,6 +160,12 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
         ->type_name("K");
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
+    app.add_option("--shape", texts.Shape,
+                   OptionHelp("The records' names and lengths from a genome: a FASTA index (.fai), a FASTA or "
+                              "FASTQ file, plain or compressed, or lines of a name and a length; one record a "
+                              "line, in order, under its own name (after --prefix) and of its own length. Not with "
+                              "-l; -n only with --first-record, for a slice"))
+        ->type_name("FILE");
     app.add_option("-l,--length", texts.Length,
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -419,6 +427,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     for (std::string& error : CheckMarkovOptions(texts.Markov, options.Order))
         result.Errors.push_back({std::move(error)});
     options.ChainFile = texts.Markov.Chain;
+    const TShapeTexts shapeTexts{texts.Shape, texts.Length.has_value(), texts.Count.has_value(),
+                                 texts.Pipeline.FirstRecord.has_value()};
+    for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
+        result.Errors.push_back(std::move(error));
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
@@ -427,6 +439,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options) {
+    // The shape first: it is quicker to read than a genome's composition, and says more often
+    // what is wrong.
+    if (auto error = ReadShapeOption(options))
+        return {{std::move(*error)}};
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         if (auto error = MeasureLike(*options.LikeInput, options.Order, options))

@@ -10,6 +10,8 @@
 //   tab-separated columns, its name, its length, its offset, the letters and the bytes of a
 //   full line, and for FASTQ the offset of its quality; all of them numbers but the name. A
 //   line longer than a longest name and its numbers could make it is refused as it is read.
+//   A line of 2 columns, a name and a length, is taken too: the shape that a run's report keeps
+//   beside it (shape_text.h), and the sizes files of genome browsers.
 // Each record must have 1 to 4294967295 letters and a name that IsValidRecordName takes, no
 // longer than kLongestRecordName, and no two records the same name.
 
