@@ -41,7 +41,9 @@ constexpr std::string_view kFooter =
     "only 2^32/2^v records after it, where 2^v is the largest power of two dividing 100 + LENGTH: with "
     "length 150 record 2147483649 equals record 1, with length 67108764 record 65 does, and when 100 + "
     "LENGTH is odd no record repeats. A warning tells both. With --order 1 or more a record takes LENGTH draws "
-    "and no pool, and the same holds with LENGTH in place of 100 + LENGTH.\n"
+    "and no pool, and the same holds with LENGTH in place of 100 + LENGTH. With --shape each record takes "
+    "the draws of its own length, and the warnings name the first record past the period and the first "
+    "that equals an earlier one.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
     "stopped reading), 1 when the run failed (with --check: when a value or the bytes differ), 2 for a usage error, "
@@ -53,6 +55,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20\n"
     "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
+    "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai --fasta -o sim.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
     "  quilem-cli --check reads.json";
