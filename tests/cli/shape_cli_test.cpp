@@ -234,6 +234,27 @@ TEST(ShapeLike, RandomGenomeShapedAndComposedLikeTheFasta) {
     }
 }
 
+// Records a of 2^32 - 1 letters and b of 1: with pools, a's 100 draws more reach past the period,
+// so b is made from draws that a used, which a slice of b alone tells without drawing a. With
+// --order records take no pool's draws, and b takes the period's last draw.
+TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
+    TTempFolder folder;
+    WriteFile(folder / "big.fai", FaiLine("a", 4294967295u) + FaiLine("b", 1));
+    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGG\n");
+    const TChildResult pools =
+        RunChild(CliPath(), {"-s", "1", "--shape", "big.fai", "--first-record", "2", "-o", "b.fa"}, folder.Path());
+    EXPECT_EQ(pools.ExitStatus, 0);
+    EXPECT_EQ(pools.Err, "quilem-cli: warning: the random source repeats its draws after 4294967296: records from 2 "
+                         "(b) on are made from draws that earlier records already used, and correlated with them\n");
+    const TChildResult chain = RunChild(
+        CliPath(),
+        {"-s", "1", "--shape", "big.fai", "--first-record", "2", "--like", "like.fa", "--order", "1", "-o", "b.fa"},
+        folder.Path());
+    EXPECT_EQ(chain.ExitStatus, 0);
+    EXPECT_EQ(chain.Err,
+              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 12 letters of like.fa)\n");
+}
+
 struct TCheckCase {
     const char* Name;
     std::uint32_t Records; // of 5 letters each, named contig_N
