@@ -5,9 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_app.h"
+#include "cli/cli_options.h"
+#include "cli/run_report.h"
+#include "engine/output/record_ends.h"
+#include "engine/run/record_shape.h"
+#include "engine/run/shape_layout.h"
+#include "tests/engine/fake_file_system.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -253,6 +262,42 @@ TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
     EXPECT_EQ(chain.ExitStatus, 0);
     EXPECT_EQ(chain.Err,
               "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 12 letters of like.fa)\n");
+}
+
+// A disk that fills up part-way: the file keeps the shaped records that reached it whole, the
+// error line says how many, and the report counts their letters, not those of their names.
+TEST(ShapeFailedRun, KeepsTheWholeRecordsOfTheirOwnSizes) {
+    TTempFolder folder;
+    WriteFile(folder / "g.fai", MixedFai());
+    const std::vector<std::string> args = {
+        "-s", "5", "--shape", folder / "g.fai", "--first-record", "2", "--fasta", "-o", "out.fa", "-j", "3"};
+    const TCliParse parse = ReadCommandLine(args);
+    ASSERT_EQ(parse.Action, acRun) << testing::PrintToString(parse.Errors);
+    const TCliOptions& options = parse.Options;
+    const std::vector<std::uint64_t> ends = RecordEndOffsets(options.Layout, *options.Shape, 2, options.Count);
+    for (const std::uint64_t free : {std::uint64_t{0}, std::uint64_t{3}, ends[40] + 7, ends[2] + 1}) {
+        TFakeFileSystem disk;
+        disk.FreeBytes = free;
+        std::ostringstream out;
+        std::ostringstream err;
+        TRunFacts facts;
+        EXPECT_EQ(MakeRun(options, args, TCliEnvironment{out, err}, disk, &facts), 1);
+        const std::string& file = disk.Files["out.fa"];
+        const TWholeRecords kept =
+            TRecordEnds(2, std::make_shared<const std::vector<std::uint64_t>>(ends)).Within(free);
+        EXPECT_EQ(file.size(), kept.End) << free;
+        EXPECT_EQ(facts.Records, kept.Count);
+        const std::string held = kept.Count == 0 ? "it holds no whole record"
+                                                 : "it holds " + std::to_string(kept.Count) +
+                                                       " whole records, numbers 2 to " + std::to_string(1 + kept.Count);
+        EXPECT_EQ(err.str(), "quilem-cli: out.fa: No space left on device (I/O error 112); " + held + "\n");
+        std::uint64_t letters = 0;
+        for (const std::uint64_t count : facts.Letters)
+            letters += count;
+        EXPECT_EQ(letters, options.Shape->LettersBefore(static_cast<std::uint32_t>(2 + kept.Count)) -
+                               options.Shape->LettersBefore(2))
+            << free;
+    }
 }
 
 struct TCheckCase {
