@@ -3,11 +3,13 @@
 // FASTA, and --check of a shaped run's report from another folder once FILE is gone.
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "cli/cli_app.h"
@@ -298,6 +300,38 @@ TEST(ShapeFailedRun, KeepsTheWholeRecordsOfTheirOwnSizes) {
                                options.Shape->LettersBefore(2))
             << free;
     }
+}
+
+// A file renamed during the run and the run stopped: the written file is cut back to the end of
+// its last whole record, of the shape's own sizes.
+TEST(ShapeInterruptedRun, CutsTheRenamedFileBackToAWholeRecord) {
+    TTempFolder folder;
+    std::string fai;
+    for (int i = 1; i <= 20000; ++i)
+        fai += FaiLine(std::string("c").append(std::to_string(i)), static_cast<std::uint64_t>(i * 7919 % 30000 + 1));
+    WriteFile(folder / "g.fai", fai);
+    const auto moved = std::filesystem::canonical(folder.Path()) / "moved.txt";
+    const auto out = folder.Path() / "out.txt";
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 10000 && !(std::filesystem::exists(out) && std::filesystem::file_size(out) >= (2 << 20));
+             ++i)
+            ::usleep(1000);
+        std::filesystem::rename(out, moved);
+        ::kill(pid, SIGTERM);
+    };
+    const TChildResult result =
+        RunChild(CliPath(), {"-q", "-s", "1", "--shape", "g.fai", "-j", "2", "-o", "out.txt"}, folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    ASSERT_EQ(result.ExitStatus, 143) << result.Err;
+    const std::string bytes = ReadFile(moved);
+    TRecordShape shape;
+    for (int i = 1; i <= 20000; ++i)
+        shape.Add(std::string("c").append(std::to_string(i)), static_cast<std::uint32_t>(i * 7919 % 30000 + 1));
+    const std::vector<std::uint64_t> ends = RecordEndOffsets(TRecordLayout{}, shape, 1, shape.Count());
+    EXPECT_GT(bytes.size(), 0u);
+    EXPECT_TRUE(std::binary_search(ends.begin(), ends.end(), bytes.size())) << bytes.size();
+    EXPECT_LT(bytes.size(), ends.back());
 }
 
 struct TCheckCase {
