@@ -66,6 +66,9 @@ const TRefusalCase kRefusalCases[] = {
      {"--shape", "bad.fai"},
      "quilem-cli: --shape: bad.fai: line 2: column 2 (length) is not a number\n"},
     {"empty_file", {"--shape", "empty.fai"}, "quilem-cli: --shape: empty.fai: line 1: an empty file\n"},
+    {"name_that_cannot_stand_in_a_header",
+     {"--shape", "blank.fai"},
+     "quilem-cli: --shape: blank.fai: line 1: the byte 0x20 in the name: a name is printable ASCII without blanks\n"},
     {"fasta_with_a_repeated_name",
      {"--shape", "twice.fa"},
      "quilem-cli: --shape: twice.fa: line 5: the name a again, first on line 1\n"},
@@ -89,6 +92,7 @@ TEST_P(ShapeRefusal, OneLineAndExitTwo) {
     WriteFile(folder / "g.fai", fai);
     WriteFile(folder / "bad.fai", FaiLine("a", 5) + "b\t7x\t0\t60\t61\n");
     WriteFile(folder / "empty.fai", "");
+    WriteFile(folder / "blank.fai", FaiLine("chr 1", 5));
     WriteFile(folder / "twice.fa", ">a\nAC\n>b\nG\n>a\nT\n");
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
     EXPECT_EQ(result.ExitStatus, c.Status);
