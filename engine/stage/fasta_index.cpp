@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "cli/output/side_file.h"
 #include "engine/output/shape_layout.h"
+
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint64_t value) {

@@ -9,7 +9,7 @@
 
 #include "engine/output/record_ends.h"
 #include "engine/run/batch_run.h"
-#include "record_support.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,7 +42,7 @@ TEST_P(ShapeLayout, RecordEndsAreWhereTheNextHeaderStarts) {
     values.Count = 3;
     values.Layout = GetParam();
     RunBatch(host, values, output, source);
-    const std::string bytes = ReadWholeFile(folder / "out.txt");
+    const std::string bytes = ReadFile(folder / "out.txt");
     const std::vector<std::uint64_t> ends = RecordEndOffsets(values.Layout, shape, 2, 3);
     ASSERT_EQ(ends.size(), 3u);
     EXPECT_EQ(ends.back(), bytes.size());

@@ -12,7 +12,7 @@
 #include "engine/output/record_shape.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/batch_run.h"
-#include "record_support.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,7 +32,7 @@ TRunResult RunShaped(TBatchValues values, std::uint32_t seed) {
     TRandomSource source;
     source.Seed(seed);
     RunBatch(host, values, output, source);
-    return {ReadWholeFile(folder / "out.txt"), source.State()};
+    return {ReadFile(folder / "out.txt"), source.State()};
 }
 
 // Mixed lengths: empty records among short ones and one of 300,000 letters that a work size of
