@@ -60,8 +60,9 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
     shortRoom_ = headerStart_.size() + kMostDigits + lineEndSize_ + shortEnd_.size();
 }
 
-inline bool TRecordBuffer::FitsShort(std::uint32_t length) const {
-    return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + length;
+inline bool TRecordBuffer::FitsShort(std::uint32_t length, std::size_t nameSize) const {
+    const std::size_t longerName = nameSize > kMostDigits ? nameSize - kMostDigits : 0;
+    return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + longerName + length;
 }
 
 // Records come in order, so the next number is mostly the last one's digits with the last
@@ -97,8 +98,8 @@ void TRecordBuffer::NewDigits(std::uint32_t number) {
 // Many short records cost as much in their headers and ends as in their letters; a record on
 // one line that fits in the room left (FitsShort) is laid out in place, without a notification
 // (it has fewer than 1000 letters).
-inline void TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
-                                       TRandomSource& source) {
+inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view name, const TPool& letters,
+                                       std::uint32_t length, TRandomSource& source) {
     // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
     // at run time is a call); what lies beyond them is overwritten next, or beyond what is
     // handed over.
@@ -107,7 +108,13 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letter
         *out = '>';
     else
         std::memcpy(out, headerStart_.data(), headerStart_.size());
-    out = PutNumber(out + headerStart_.size(), number);
+    out += headerStart_.size();
+    if (name.empty()) {
+        out = PutNumber(out, number);
+    } else {
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+    }
     std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
     out += lineEndSize_;
     if (length != 0) {
@@ -121,14 +128,14 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letter
 }
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                           const std::function<void()>& notify) {
+                           const std::function<void()>& notify, std::string_view name) {
     // Checked here rather than in AppendShort, which then needs none of the arguments kept for
     // AppendPiece: this runs for every short record.
-    if (shortLayout_ && FitsShort(length)) {
-        AppendShort(number, pool, length, source);
+    if (shortLayout_ && FitsShort(length, name.size())) {
+        AppendShort(number, name, pool, length, source);
         return;
     }
-    AppendPiece(number, pool, length, 0, length, source, notify);
+    AppendPiece(number, pool, length, 0, length, source, notify, name);
 }
 
 void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
@@ -136,42 +143,43 @@ void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std
     static const std::function<void()> kNothing = [] {};
     for (std::uint64_t i = 0; i < count; ++i, ++number) {
         const TPool& pool = pools.Next(source);
-        if (shortLayout_ && FitsShort(length))
-            AppendShort(number, pool, length, source);
+        if (shortLayout_ && FitsShort(length, 0))
+            AppendShort(number, {}, pool, length, source);
         else
             AppendPiece(number, pool, length, 0, length, source, kNothing);
     }
 }
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
-                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
+                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
+                                std::string_view name) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
-    if (begin == 0 && end == length && layout_.Width == 0 && FitsShort(length)) {
-        AppendShort(number, letters, length, source);
+    if (begin == 0 && end == length && layout_.Width == 0 && FitsShort(length, name.size())) {
+        AppendShort(number, name, letters, length, source);
         return;
     }
-    AppendDrawn(number, length, begin, end, notify,
+    AppendDrawn(number, name, length, begin, end, notify,
                 [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); });
 }
 
 void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                                      std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                                     TChainContext& context, TRandomSource& source,
-                                     const std::function<void()>& notify) {
+                                     TChainContext& context, TRandomSource& source, const std::function<void()>& notify,
+                                     std::string_view name) {
     TChainLetters bytes = letters;
     if (layout_.Upper)
         for (char& letter : bytes)
             letter = static_cast<char>(letter - 'a' + 'A');
-    AppendDrawn(number, length, begin, end, notify,
+    AppendDrawn(number, name, length, begin, end, notify,
                 [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); });
 }
 
 template <typename TDraw>
-void TRecordBuffer::AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                                const std::function<void()>& notify, const TDraw& draw) {
+void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
+                                std::uint32_t end, const std::function<void()>& notify, const TDraw& draw) {
     if (begin == 0) {
-        Put(layout_.HeaderText(number));
+        Put(layout_.HeaderText(number, name));
         Put(layout_.LineEnd());
     }
 

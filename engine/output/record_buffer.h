@@ -47,9 +47,10 @@ public:
     static std::size_t StorageFor(std::size_t capacity);
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
-    // as BuildPool makes it); `notify` follows every 1000th letter.
+    // as BuildPool makes it); `notify` follows every 1000th letter. A record with a `name` (of a
+    // genome's shape) has it in its header in the number's place.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                const std::function<void()>& notify);
+                const std::function<void()>& notify, std::string_view name = {});
     // Appends `count` records of `length` letters numbered from `number` on, each drawn from the
     // pool that `pools` gives at its start, as Append would one after the other, without
     // notifications: the calls of a record, which many short ones feel, are made once.
@@ -59,7 +60,8 @@ public:
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
     // begin..end of a record appended in turn, anywhere, make the bytes of Append.
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
-                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
+                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
+                     std::string_view name = {});
     // The same for a record whose letters follow a Markov chain (markov_letters.h), one draw
     // each and no pool: `letters` are its bytes for a, c, g and t in lower case, and `context`
     // holds where the record stands before letter `begin` (none before its first), and after
@@ -67,19 +69,21 @@ public:
     // the bytes of the whole record.
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
-                          TRandomSource& source, const std::function<void()>& notify);
+                          TRandomSource& source, const std::function<void()>& notify, std::string_view name = {});
     // Hands the bytes so far to the sink.
     void Flush();
 
 private:
     // The header, the letters begin..end-1 that `draw(out, count)` draws in turn, and the ends.
     template <typename TDraw>
-    void AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                     const std::function<void()>& notify, const TDraw& draw);
+    void AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
+                     std::uint32_t end, const std::function<void()>& notify, const TDraw& draw);
     void Put(std::string_view bytes);
-    // Whether a record of `length` letters goes on one line in place, in a layout that has it.
-    bool FitsShort(std::uint32_t length) const;
-    void AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
+    // Whether a record of `length` letters with a name of `nameSize` bytes (0: its number) goes
+    // on one line in place, in a layout that has it.
+    bool FitsShort(std::uint32_t length, std::size_t nameSize) const;
+    void AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
+                     TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);
@@ -103,7 +107,7 @@ private:
     char lineEndBytes_[2];
     std::size_t lineEndSize_ = 0;
     // Whether records shorter than a notification may go on one line in place (AppendShort), and
-    // the most bytes but the letters that one takes there.
+    // the most bytes but the letters that one under its number takes there.
     bool shortLayout_ = false;
     std::size_t shortRoom_ = 0;
     std::string headerStart_;   // ">" and the prefix

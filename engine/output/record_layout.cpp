@@ -3,16 +3,33 @@
 #include <algorithm>
 #include <charconv>
 
-std::string TRecordLayout::HeaderText(std::uint32_t number) const {
+std::string TRecordLayout::HeaderText(std::uint32_t number, std::string_view name) const {
     std::string header;
-    header.reserve(1 + Prefix.size() + 10);
+    header.reserve(1 + Prefix.size() + std::max<std::size_t>(name.size(), 10));
     header += '>';
     header += Prefix;
+    if (!name.empty()) {
+        header += name;
+        return header;
+    }
     char digits[10];
     char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     header.append(digits, end);
     return header;
 }
+
+namespace {
+
+// The bytes of HeaderText, without making it.
+std::uint64_t HeaderSize(const std::string& prefix, std::uint32_t number, std::string_view name) {
+    if (!name.empty())
+        return 1 + prefix.size() + name.size();
+    char digits[10];
+    return 1 + prefix.size() +
+           static_cast<std::uint64_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+}
+
+} // namespace
 
 TPool TRecordLayout::LettersOf(const TPool& pool) const {
     if (!Upper)
@@ -29,10 +46,10 @@ std::string_view TRecordLayout::RecordEnd(std::uint32_t length) const {
     return LineEnds((lastLineOpen ? 1u : 0u) + (BlankLine ? 1u : 0u));
 }
 
-std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length) const {
+std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length, std::string_view name) const {
     // A wrapped sequence has a line end after every full line; RecordEnd ends the rest.
     const std::uint64_t fullLines = Width != 0 ? length / Width : 0;
-    return HeaderText(number).size() + LineEnd().size() + length + fullLines * LineEnd().size() +
+    return HeaderSize(Prefix, number, name) + LineEnd().size() + length + fullLines * LineEnd().size() +
            RecordEnd(length).size();
 }
 
@@ -50,10 +67,10 @@ std::uint64_t TRecordLayout::RunSize(std::uint32_t first, std::uint64_t count, s
     return size;
 }
 
-std::uint64_t TRecordLayout::LetterOffset(std::uint32_t number, std::uint32_t letter) const {
+std::uint64_t TRecordLayout::LetterOffset(std::uint32_t number, std::uint32_t letter, std::string_view name) const {
     // The end of a full line goes before the next letter.
     const std::uint64_t fullLines = Width != 0 ? letter / Width : 0;
-    return HeaderText(number).size() + LineEnd().size() + letter + fullLines * LineEnd().size();
+    return HeaderSize(Prefix, number, name) + LineEnd().size() + letter + fullLines * LineEnd().size();
 }
 
 TRecordLayout FastaLayout() {

@@ -25,6 +25,7 @@
 #include "engine/output/byte_stage.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
+#include "engine/output/record_shape.h"
 #include "engine/run/run_host.h"
 #include "engine/run/work_plan.h"
 #include "engine/run/worker_thread.h"
@@ -53,6 +54,11 @@ struct TParallelJob {
     // The Markov chain that the letters follow (one draw each, no pool); none: the pools. A
     // piece of a long record then starts from the context that ChainContextAt finds.
     const TMarkovChain* Chain = nullptr;
+    // Records of different lengths, with names or without: the job's records are
+    // FirstRecord..FirstRecord+Count-1 of this shape, each of its own length (Length is not
+    // read), and their draws follow one another as the shape counts them. None: Count records
+    // of Length. The caller keeps it for the run.
+    const TRecordShape* Shape = nullptr;
 };
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
