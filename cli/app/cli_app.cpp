@@ -32,6 +32,7 @@
 #include "engine/run/record_period.h"
 #include "engine/run/shape_text.h"
 #include "engine/run/usable_cores.h"
+#include "engine/run/work_plan.h"
 #include "engine/stage/bgzf_blocks.h"
 #include "engine/stage/bgzf_writer.h"
 #include "engine/stage/fasta_index.h"
@@ -153,7 +154,6 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
-    values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
     values.Chain = options.Chain.get();
     values.Shape = options.Shape.get();
     const std::uint64_t draws =
@@ -170,6 +170,14 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     if (values.Shape != nullptr)
         recordEnds = std::make_shared<const std::vector<std::uint64_t>>(
             RecordEndOffsets(values.Layout, *values.Shape, values.FirstRecord, values.Count));
+    // A chain's letters cost far more to draw than a pool's, so a short run of them still
+    // gains from every core.
+    const std::uint64_t runBytes = recordEnds
+                                       ? (recordEnds->empty() ? 0 : recordEnds->back())
+                                       : options.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
+    values.Threads = options.Threads != 0      ? options.Threads
+                     : values.Chain != nullptr ? DefaultThreadCount()
+                                               : DefaultThreadsForRun(runBytes, DefaultThreadCount());
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();

@@ -207,7 +207,7 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     app.add_option("-j,--threads", pipeline.Threads,
                    OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
                               "bytes are the same for any number (default: the cores this process may use, at "
-                              "most 8)"))
+                              "most 8; without --order no more than one for every 2 MiB of output)"))
         ->type_name("N");
     TOutputOptionTexts& extras = texts.Extras;
     app.add_flag("--compress", extras.Compress,

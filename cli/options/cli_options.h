@@ -47,7 +47,8 @@ struct TCliOptions {
     bool Quiet = false;
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
-    // Worker threads; 0: as many as the process may use cores, at most 8.
+    // Worker threads; 0: as many as the process may use cores, at most 8, and without a chain
+    // no more than one for every 2 MiB of output (DefaultThreadsForRun).
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;

@@ -37,8 +37,8 @@ void BuildPoolWithinLimitAvx2(const TComposition& composition, bool rna, std::ui
 
 // A row of pools at once: the pools whose draws follow states[0..n-1], 100 letters each in
 // pools[0..100n-1], with n the row's size. The AVX-512 row needs AVX-512F and AVX-512BW alone.
-constexpr std::size_t kPoolRowAvx2 = 8;
-constexpr std::size_t kPoolRowAvx512 = 16;
+constexpr std::size_t kPoolRowAvx2 = 32;
+constexpr std::size_t kPoolRowAvx512 = 64;
 #if QUILEM_X86_DRAWS
 void BuildPoolRowWithinLimitAvx2(const TComposition& composition, bool rna, const std::uint32_t* states, char* pools);
 void BuildPoolRowWithinLimitAvx512(const TComposition& composition, bool rna, const std::uint32_t* states, char* pools);

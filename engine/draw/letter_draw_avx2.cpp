@@ -17,29 +17,32 @@
 
 namespace {
 
-// 32 letters a step: eight vectors of four 64-bit lanes, each lane holding a state in its low
-// half, which is all that the unsigned 32-bit multiply reads.
-constexpr std::size_t kVectors = 8;
+// 32 letters a step: four vectors of eight 32-bit states. Stepped by vpmulld, the 32 states
+// take four multiplies and four adds, where states in 64-bit lanes took eight vectors and
+// twice that; and fewer vectors of states leave more registers to the seven tables.
+constexpr std::size_t kVectors = 4;
 constexpr std::size_t kLanes = 32;
+constexpr std::size_t kLanesPerVector = 8;
 
-// Where the letter of lane q of vector v lands once the pool positions of the eight vectors
-// are interleaved in pairs and packed to bytes within each 128-bit half (see Letters).
+// Where the letter of lane q of vector v lands once the pool positions of the four vectors are
+// packed to bytes within each 128-bit half (see Letters): vectors 0 and 1, then 2 and 3, pack
+// to words, and the two to bytes, each half holding four lanes of every vector in turn.
 constexpr std::size_t LetterOf(std::size_t v, std::size_t q) {
-    return 16 * (q >> 1) + 4 * (v >> 1) + 2 * (q & 1) + (v & 1);
+    return 16 * (q >> 2) + 4 * v + (q & 3);
 }
 
 struct alignas(32) TLaneJumps {
-    std::array<std::uint64_t, kLanes> Multiplier;
-    std::array<std::uint64_t, kLanes> Increment;
+    std::array<std::uint32_t, kLanes> Multiplier;
+    std::array<std::uint32_t, kLanes> Increment;
 };
 
 constexpr TLaneJumps kStart = [] {
     TLaneJumps jumps{};
     for (std::size_t v = 0; v < kVectors; ++v)
-        for (std::size_t q = 0; q < 4; ++q) {
+        for (std::size_t q = 0; q < kLanesPerVector; ++q) {
             const TRandomJump jump = RandomJump(LetterOf(v, q) + 1);
-            jumps.Multiplier[4 * v + q] = jump.Multiplier;
-            jumps.Increment[4 * v + q] = jump.Increment;
+            jumps.Multiplier[kLanesPerVector * v + q] = jump.Multiplier;
+            jumps.Increment[kLanesPerVector * v + q] = jump.Increment;
         }
     return jumps;
 }();
@@ -58,6 +61,7 @@ constexpr std::size_t kTables = 7;
 struct TConstants {
     __m256i Tables[kTables];
     __m256i Hundred;
+    __m256i Sixteen;
 };
 
 QUILEM_AVX2 inline TConstants Constants(const char* pool) {
@@ -76,28 +80,31 @@ QUILEM_AVX2 inline TConstants Constants(const char* pool) {
         k.Tables[t] = _mm256_broadcastsi128_si256(_mm_xor_si128(part, previous));
         previous = part;
     }
-    k.Hundred = _mm256_set1_epi64x(100);
+    k.Hundred = _mm256_set1_epi32(100);
+    k.Sixteen = _mm256_set1_epi8(16);
     return k;
 }
 
 // The 32 letters of the lanes' states, in order.
 QUILEM_AVX2 inline __m256i Letters(const __m256i (&lanes)[kVectors], const TConstants& k) {
-    // 100 * state keeps the pool position in the upper half of each 64-bit lane; pairs of
-    // vectors interleave into 32-bit positions, which pack to bytes.
-    __m256i pairs[4];
+    // 100 * state has the pool position in its upper 32 bits: vpmuludq multiplies the even
+    // lanes, and the odd ones once shifted down; the positions pack to bytes.
+    __m256i positionsOf[kVectors];
 #pragma GCC unroll 4
-    for (std::size_t p = 0; p < 4; ++p) {
-        const __m256i first = _mm256_srli_epi64(_mm256_mul_epu32(lanes[2 * p], k.Hundred), 32);
-        const __m256i second = _mm256_mul_epu32(lanes[2 * p + 1], k.Hundred);
-        pairs[p] = _mm256_blend_epi32(first, second, 0xAA);
+    for (std::size_t v = 0; v < kVectors; ++v) {
+        const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(lanes[v], k.Hundred), 32);
+        const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(lanes[v], 32), k.Hundred);
+        positionsOf[v] = _mm256_blend_epi32(even, odd, 0xAA);
     }
-    __m256i positions =
-        _mm256_packus_epi16(_mm256_packus_epi32(pairs[0], pairs[1]), _mm256_packus_epi32(pairs[2], pairs[3]));
-    const __m256i sixteen = _mm256_set1_epi8(16);
+    __m256i positions = _mm256_packus_epi16(_mm256_packus_epi32(positionsOf[0], positionsOf[1]),
+                                            _mm256_packus_epi32(positionsOf[2], positionsOf[3]));
+    // Signed saturation never acts on positions down to -96; it keeps the compiler from
+    // turning the steps into six constants of their own, which short records would pay
+    // for at every call.
     __m256i letters = _mm256_shuffle_epi8(k.Tables[0], positions);
 #pragma GCC unroll 8
     for (std::size_t t = 1; t < kTables; ++t) {
-        positions = _mm256_sub_epi8(positions, sixteen);
+        positions = _mm256_subs_epi8(positions, k.Sixteen);
         letters = _mm256_xor_si256(letters, _mm256_shuffle_epi8(k.Tables[t], positions));
     }
     return letters;
@@ -107,34 +114,36 @@ QUILEM_AVX2 inline __m256i Letters(const __m256i (&lanes)[kVectors], const TCons
 
 QUILEM_AVX2 void DrawLettersAvx2(const char* pool, std::uint32_t state, char* out, std::size_t count) {
     const TConstants k = Constants(pool);
-    const __m256i stepMultiplier = _mm256_set1_epi64x(kStep.Multiplier);
-    const __m256i stepIncrement = _mm256_set1_epi64x(kStep.Increment);
-    const __m256i start = _mm256_set1_epi64x(state);
+    const __m256i stepMultiplier = _mm256_set1_epi32(static_cast<int>(kStep.Multiplier));
+    const __m256i stepIncrement = _mm256_set1_epi32(static_cast<int>(kStep.Increment));
+    const __m256i start = _mm256_set1_epi32(static_cast<int>(state));
     __m256i lanes[kVectors];
-#pragma GCC unroll 8
+#pragma GCC unroll 4
     for (std::size_t v = 0; v < kVectors; ++v)
-        lanes[v] = _mm256_add_epi64(
-            _mm256_mul_epu32(start, _mm256_load_si256(reinterpret_cast<const __m256i*>(&kStart.Multiplier[4 * v]))),
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(&kStart.Increment[4 * v])));
-    for (; count >= kLanes; count -= kLanes, out += kLanes) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), Letters(lanes, k));
-#pragma GCC unroll 8
+        lanes[v] = _mm256_add_epi32(
+            _mm256_mullo_epi32(
+                start, _mm256_load_si256(reinterpret_cast<const __m256i*>(&kStart.Multiplier[kLanesPerVector * v]))),
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(&kStart.Increment[kLanesPerVector * v])));
+    // One loop draws the last part step too, so that the tables live in one place: a second
+    // use after the loop had the compiler keep two copies of them on the stack.
+    for (; count >= kScalarTail; count -= kLanes, out += kLanes) {
+        const __m256i letters = Letters(lanes, k);
+        if (count < kLanes) {
+            alignas(32) char last[kLanes];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(last), letters);
+            std::memcpy(out, last, count);
+            return;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), letters);
+#pragma GCC unroll 4
         for (__m256i& lane : lanes)
-            lane = _mm256_add_epi64(_mm256_mul_epu32(lane, stepMultiplier), stepIncrement);
+            lane = _mm256_add_epi32(_mm256_mullo_epi32(lane, stepMultiplier), stepIncrement);
     }
-    if (count > 0 && count < kScalarTail) {
-        // A few letters one at a time from the first lane, whose state is the next letter's
-        // draw, cost less than a whole step of the lanes.
-        std::uint32_t next = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(lanes[0]));
-        for (std::size_t i = 0; i < count; ++i, next = kOneDraw.Apply(next))
-            out[i] = pool[(std::uint64_t{next} * kPoolSize) >> 32];
-        return;
-    }
-    if (count > 0) {
-        alignas(32) char last[kLanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(last), Letters(lanes, k));
-        std::memcpy(out, last, count);
-    }
+    // A few letters one at a time from the first lane, whose state is the next letter's draw,
+    // cost less than a whole step of the lanes.
+    std::uint32_t next = static_cast<std::uint32_t>(_mm256_cvtsi256_si32(lanes[0]));
+    for (std::size_t i = 0; i < count; ++i, next = kOneDraw.Apply(next))
+        out[i] = pool[(std::uint64_t{next} * kPoolSize) >> 32];
 }
 
 #endif

@@ -18,7 +18,7 @@ bool IsWithinLimit(const TComposition& composition);
 TPool BuildPoolWithinLimitWith(TDrawPath path, const TComposition& composition, bool rna, TRandomSource& source);
 
 // The most pools that BuildPoolRowWithinLimitWith builds at once, on any path.
-constexpr std::size_t kMostPoolsInRow = 16;
+constexpr std::size_t kMostPoolsInRow = 64;
 
 // How many pools BuildPoolRowWithinLimitWith builds at once on `path`: 1 where it builds them
 // one at a time.

@@ -18,6 +18,8 @@ constexpr std::size_t kLineBlock = 64;
 // The buffer and the scratch area have this much room beyond their end for the last block's
 // excess, which later bytes overwrite.
 constexpr std::size_t kExcess = kLineBlock;
+// The digits of a 32-bit number.
+constexpr std::size_t kMostDigits = 10;
 
 // The bytes the buffer may fill in `storage`, which must hold the excess beyond them: a smaller
 // one would have the buffer write past its end, so it is refused in every build.
@@ -53,14 +55,99 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
     const std::string_view lineEnd = layout_.LineEnd();
     lineEndBytes_[0] = lineEnd.front();
     lineEndBytes_[1] = lineEnd.back();
+    lineEndSize_ = lineEnd.size();
+    shortLayout_ = !layout_.Upper && layout_.Width == 0;
+    shortRoom_ = headerStart_.size() + kMostDigits + lineEndSize_ + shortEnd_.size();
+}
+
+inline bool TRecordBuffer::FitsShort(std::uint32_t length, std::size_t nameSize) const {
+    const std::size_t longerName = nameSize > kMostDigits ? nameSize - kMostDigits : 0;
+    return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + longerName + length;
+}
+
+// Records come in order, so the next number is mostly the last one's digits with the last
+// digit one higher: counting on in the digits saves converting every number anew. Nine numbers
+// in ten change only their last digit, which is done in line; the others in NewDigits.
+inline char* TRecordBuffer::PutNumber(char* out, std::uint32_t number) {
+    if (number == nextNumber_ && digits_[digitCount_ - 1] != '9')
+        ++digits_[digitCount_ - 1];
+    else
+        NewDigits(number);
+    nextNumber_ = std::uint64_t{number} + 1;
+    // All ten places in one fixed-size copy; the ones past the number are overwritten next.
+    std::memcpy(out, digits_, sizeof digits_);
+    return out + digitCount_;
+}
+
+void TRecordBuffer::NewDigits(std::uint32_t number) {
+    if (number != nextNumber_) {
+        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
+        return;
+    }
+    std::size_t at = digitCount_;
+    while (at > 0 && digits_[at - 1] == '9')
+        digits_[--at] = '0';
+    if (at == 0) {
+        std::memmove(digits_ + 1, digits_, digitCount_++);
+        digits_[0] = '1';
+    } else {
+        ++digits_[at - 1];
+    }
+}
+
+// Many short records cost as much in their headers and ends as in their letters; a record on
+// one line that fits in the room left (FitsShort) is laid out in place, without a notification
+// (it has fewer than 1000 letters).
+inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view name, const TPool& letters,
+                                       std::uint32_t length, TRandomSource& source) {
+    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
+    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
+    // handed over.
+    char* out = buffer_ + used_;
+    if (headerStart_.size() == 1)
+        *out = '>';
+    else
+        std::memcpy(out, headerStart_.data(), headerStart_.size());
+    out += headerStart_.size();
+    if (name.empty()) {
+        out = PutNumber(out, number);
+    } else {
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+    }
+    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+    out += lineEndSize_;
+    if (length != 0) {
+        if (!recordLetters_ || recordLetters_->Length() != length)
+            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
+        recordLetters_->Draw(letters, source, out);
+    }
+    out += length;
+    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
+    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
 }
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                            const std::function<void()>& notify, std::string_view name) {
-    if (!layout_.Upper && length < kNotifyEvery && layout_.Width == 0 &&
-        AppendShort(number, name, pool, length, source))
+    // Checked here rather than in AppendShort, which then needs none of the arguments kept for
+    // AppendPiece: this runs for every short record.
+    if (shortLayout_ && FitsShort(length, name.size())) {
+        AppendShort(number, name, pool, length, source);
         return;
+    }
     AppendPiece(number, pool, length, 0, length, source, notify, name);
+}
+
+void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
+                                  TRandomSource& source) {
+    static const std::function<void()> kNothing = [] {};
+    for (std::uint64_t i = 0; i < count; ++i, ++number) {
+        const TPool& pool = pools.Next(source);
+        if (shortLayout_ && FitsShort(length, 0))
+            AppendShort(number, {}, pool, length, source);
+        else
+            AppendPiece(number, pool, length, 0, length, source, kNothing);
+    }
 }
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
@@ -68,9 +155,10 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
                                 std::string_view name) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
-    if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 &&
-        AppendShort(number, name, letters, length, source))
+    if (begin == 0 && end == length && layout_.Width == 0 && FitsShort(length, name.size())) {
+        AppendShort(number, name, letters, length, source);
         return;
+    }
     AppendDrawn(number, name, length, begin, end, notify,
                 [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); });
 }
@@ -116,66 +204,6 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std
     }
     if (end == length)
         Put(layout_.RecordEnd(length));
-}
-
-// Many short records cost as much in their headers and ends as in their letters; a record on
-// one line that fits in the room left is laid out in place, without a notification (it has
-// fewer than 1000 letters).
-bool TRecordBuffer::AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
-                                TRandomSource& source) {
-    constexpr std::size_t kMostDigits = 10;
-    const std::size_t lineEndSize = layout_.LineEnd().size();
-    if (capacity_ - used_ <
-        headerStart_.size() + std::max(kMostDigits, name.size()) + lineEndSize + length + shortEnd_.size())
-        return false;
-    // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
-    // at run time is a call); what lies beyond them is overwritten next, or beyond what is
-    // handed over.
-    char* out = buffer_ + used_;
-    if (headerStart_.size() == 1)
-        *out = '>';
-    else
-        std::memcpy(out, headerStart_.data(), headerStart_.size());
-    out += headerStart_.size();
-    if (name.empty()) {
-        out = PutNumber(out, number);
-    } else {
-        std::memcpy(out, name.data(), name.size());
-        out += name.size();
-    }
-    std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
-    out += lineEndSize;
-    if (length != 0) {
-        if (!recordLetters_ || recordLetters_->Length() != length)
-            recordLetters_.emplace(path_ ? *path_ : ActiveDrawPath(), length);
-        recordLetters_->Draw(letters, source, out);
-    }
-    out += length;
-    std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
-    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
-    return true;
-}
-
-// Records come in order, so the next number is mostly the last one's digits with the last
-// digit one higher: counting on in the digits saves converting every number anew.
-char* TRecordBuffer::PutNumber(char* out, std::uint32_t number) {
-    if (digitCount_ != 0 && number == std::uint64_t{lastNumber_} + 1) {
-        std::size_t at = digitCount_;
-        while (at > 0 && digits_[at - 1] == '9')
-            digits_[--at] = '0';
-        if (at == 0) {
-            std::memmove(digits_ + 1, digits_, digitCount_++);
-            digits_[0] = '1';
-        } else {
-            ++digits_[at - 1];
-        }
-    } else {
-        digitCount_ = static_cast<std::size_t>(std::to_chars(digits_, digits_ + sizeof digits_, number).ptr - digits_);
-    }
-    lastNumber_ = number;
-    // All ten places in one fixed-size copy; the ones past the number are overwritten next.
-    std::memcpy(out, digits_, sizeof digits_);
-    return out + digitCount_;
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

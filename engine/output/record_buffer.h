@@ -24,6 +24,7 @@
 #include "engine/draw/draw_path.h"
 #include "engine/draw/letter_draw.h"
 #include "engine/draw/markov_letters.h"
+#include "engine/draw/record_pools.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
@@ -50,6 +51,11 @@ public:
     // genome's shape) has it in its header in the number's place.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
                 const std::function<void()>& notify, std::string_view name = {});
+    // Appends `count` records of `length` letters numbered from `number` on, each drawn from the
+    // pool that `pools` gives at its start, as Append would one after the other, without
+    // notifications: the calls of a record, which many short ones feel, are made once.
+    void AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
+                       TRandomSource& source);
     // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
     // begin..end of a record appended in turn, anywhere, make the bytes of Append.
@@ -73,7 +79,10 @@ private:
     void AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
                      std::uint32_t end, const std::function<void()>& notify, const TDraw& draw);
     void Put(std::string_view bytes);
-    bool AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
+    // Whether a record of `length` letters with a name of `nameSize` bytes (0: its number) goes
+    // on one line in place, in a layout that has it.
+    bool FitsShort(std::uint32_t length, std::size_t nameSize) const;
+    void AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
                      TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
@@ -81,6 +90,8 @@ private:
     void Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const;
     // Writes the digits of `number` at `out`, and ten bytes in all; returns the end of the digits.
     char* PutNumber(char* out, std::uint32_t number);
+    // Makes digits_ those of `number`, other than the last digit of nextNumber_ counted on.
+    void NewDigits(std::uint32_t number);
 
     TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<TWorkMemory> ownStorage, std::span<char> storage,
                   std::optional<TDrawPath> path);
@@ -94,13 +105,18 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
+    std::size_t lineEndSize_ = 0;
+    // Whether records shorter than a notification may go on one line in place (AppendShort), and
+    // the most bytes but the letters that one under its number takes there.
+    bool shortLayout_ = false;
+    std::size_t shortRoom_ = 0;
     std::string headerStart_;   // ">" and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
     // The letters of the records on one line, for the length of the last one.
     std::optional<TRecordLetters> recordLetters_;
-    // The digits of the last number that PutNumber wrote.
+    // The digits of the last number that PutNumber wrote, and the number after it; none at first.
     char digits_[10] = {};
     std::size_t digitCount_ = 0;
-    std::uint32_t lastNumber_ = 0;
+    std::uint64_t nextNumber_ = UINT64_MAX;
 };

@@ -235,11 +235,8 @@ private:
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
             source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
-            for (std::uint64_t record = first; record < end; ++record) {
-                const TPool& pool = pools->Next(source);
-                buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
-                              kNothing);
-            }
+            buffer.AppendRecords(static_cast<std::uint32_t>(job_.FirstRecord + first), end - first, job_.Length, *pools,
+                                 source);
         } else {
             const std::uint64_t record = item / plan_.PiecesPerRecord;
             const auto [begin, end] = PieceLetters(item);

@@ -6,5 +6,6 @@
 #include <cstdint>
 
 std::uint32_t UsableCores();
-// How many threads a batch run draws on unless told: one for each usable core, at most 8.
+// How many threads a batch run draws on unless told: one for each usable core, at most 8; a
+// short run of pools takes fewer (DefaultThreadsForRun in work_plan.h).
 std::uint32_t DefaultThreadCount();

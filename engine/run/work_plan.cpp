@@ -58,6 +58,11 @@ TPieceCut CutPieces(const TRecordLayout& layout, std::uint64_t header, std::uint
 
 } // namespace
 
+std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most) {
+    const std::uint64_t worth = std::max<std::uint64_t>(1, runBytes / kRunBytesPerDefaultThread);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(worth, std::max<std::uint32_t>(most, 1)));
+}
+
 TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t workBytes) {
     TWorkPlan plan;
     if (shape.Count == 0)

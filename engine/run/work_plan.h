@@ -54,6 +54,14 @@ struct TWorkPlan {
     std::uint32_t Threads = 1; // the threads that share the items, never more than the items
 };
 
+// A run of pools that the user gives no number of threads for takes one for every this many of
+// its bytes, and at least one: each thread costs its start, and on a busy machine the wait for
+// a core, more than a short run gains from drawing beside the writes. A Markov chain's letters
+// cost several times as much to draw, and a short run of them gains from every core.
+inline constexpr std::uint64_t kRunBytesPerDefaultThread = std::uint64_t{2} << 20;
+// The threads of such a run of `runBytes` bytes, of `most` at most (DefaultThreadCount).
+std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most);
+
 // A cut of records of different lengths: the plan's Items, Capacity and Threads, and the items
 // one by one.
 struct TShapedWorkPlan {

@@ -142,28 +142,42 @@ TEST_P(BuildPoolWithinLimitRandomTest, RowsGiveThePoolsOfOneDrawAtATime) {
 }
 
 #if QUILEM_X86_DRAWS
-// The AVX-512 row needs AVX-512F and AVX-512BW alone, which some processors have without the
-// rest of the AVX-512 path; every pool of its rows is the pool of one draw at a time.
-TEST(BuildPoolRowWithinLimitAvx512Test, EveryPoolOfTheRowIsThePoolOfOneDrawAtATime) {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
-        GTEST_SKIP() << "this processor has no AVX-512F and AVX-512BW";
+// Every pool of a row is the pool of one draw at a time, the first from state 0 and the last
+// from the highest state: the vector loops hand the records between lanes and columns, and a
+// record in the wrong column would pass the tests of one place in the row.
+template <std::size_t kRow>
+void ExpectEveryPoolOfTheRow(void (*build)(const TComposition&, bool, const std::uint32_t*, char*)) {
     std::mt19937 generator(11);
     for (const TPoolCase& row : kPoolCases) {
-        std::array<std::uint32_t, kPoolRowAvx512> states{};
+        std::array<std::uint32_t, kRow> states{};
         for (std::uint32_t& state : states)
             state = static_cast<std::uint32_t>(generator());
         states[0] = 0;
-        states[kPoolRowAvx512 - 1] = 0xFFFFFFFFu;
-        std::array<TPool, kPoolRowAvx512> pools{};
-        BuildPoolRowWithinLimitAvx512(row.Composition, row.Rna, states.data(), reinterpret_cast<char*>(pools.data()));
-        for (std::size_t i = 0; i < kPoolRowAvx512; ++i) {
+        states[kRow - 1] = 0xFFFFFFFFu;
+        std::array<TPool, kRow> pools{};
+        build(row.Composition, row.Rna, states.data(), reinterpret_cast<char*>(pools.data()));
+        for (std::size_t i = 0; i < kRow; ++i) {
             TRandomSource source;
             source.Seed(states[i]);
             const std::string expected = PlainPool(row.Composition, row.Rna, source);
             EXPECT_EQ(std::string(pools[i].begin(), pools[i].end()), expected) << row.Name << ", pool " << i;
         }
     }
+}
+
+TEST(BuildPoolRowWithinLimitAvx2Test, EveryPoolOfTheRowIsThePoolOfOneDrawAtATime) {
+    if (!Available(dpAvx2))
+        GTEST_SKIP() << "this processor has no " << PathName(dpAvx2);
+    ExpectEveryPoolOfTheRow<kPoolRowAvx2>(BuildPoolRowWithinLimitAvx2);
+}
+
+// The AVX-512 row needs AVX-512F and AVX-512BW alone, which some processors have without the
+// rest of the AVX-512 path.
+TEST(BuildPoolRowWithinLimitAvx512Test, EveryPoolOfTheRowIsThePoolOfOneDrawAtATime) {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
+        GTEST_SKIP() << "this processor has no AVX-512F and AVX-512BW";
+    ExpectEveryPoolOfTheRow<kPoolRowAvx512>(BuildPoolRowWithinLimitAvx512);
 }
 #endif
 

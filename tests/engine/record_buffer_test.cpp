@@ -113,6 +113,41 @@ const TBufferCase kBufferCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),
                          [](const testing::TestParamInfo<TBufferCase>& info) { return std::string(info.param.Name); });
 
+// Many records at once: the bytes and the end state of Append one record after the other, each
+// from the next pool, in every layout of the table, across hand-overs of a small buffer too.
+TEST_P(RecordBuffer, RecordsAtOnceAreThoseOfOneAtATime) {
+    const TBufferCase& c = GetParam();
+    TRecordLayout layout = c.Fasta ? FastaLayout() : TRecordLayout{};
+    if (c.Width != 0 || !c.Fasta)
+        layout.Width = c.Width;
+    layout.Upper = c.Upper;
+    layout.Prefix = c.Prefix;
+    const TComposition composition{40, 30, 20, 10};
+    constexpr std::uint32_t kFirst = 98;
+    constexpr std::uint64_t kCount = 5;
+
+    TRandomSource reference;
+    reference.Seed(11);
+    std::string expected;
+    TRecordBuffer one(
+        layout, [&](std::string_view piece) { expected += piece; }, c.Capacity);
+    TRecordPools onePools(std::nullopt, composition, false, c.Length);
+    for (std::uint32_t number = kFirst; number < kFirst + kCount; ++number)
+        one.Append(number, onePools.Next(reference), c.Length, reference, [] {});
+    one.Flush();
+
+    TRandomSource source;
+    source.Seed(11);
+    std::string bytes;
+    TRecordBuffer many(
+        layout, [&](std::string_view piece) { bytes += piece; }, c.Capacity);
+    TRecordPools pools(std::nullopt, composition, false, c.Length);
+    many.AppendRecords(kFirst, kCount, c.Length, pools, source);
+    many.Flush();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(source.State(), reference.State());
+}
+
 // The numbers of the records in a row, counted on from the last one's digits where they follow
 // it and written anew where they do not.
 struct TNumbersCase {

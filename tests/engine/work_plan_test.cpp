@@ -87,6 +87,42 @@ const TPlanCase kPlanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, WorkPlan, testing::ValuesIn(kPlanCases),
                          [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
 
+struct TDefaultThreadsCase {
+    const char* Name;
+    std::uint64_t RunBytes;
+    std::uint32_t Most;
+    std::uint32_t Expected;
+};
+
+void PrintTo(const TDefaultThreadsCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+const TDefaultThreadsCase kDefaultThreadsCases[] = {
+    {"empty_run_takes_one", 0, 8, 1},
+    {"run_below_two_mib_takes_one", 2 * kMiB - 1, 8, 1},
+    // 65,000 records of 100 letters in the plain layout.
+    {"seven_mib_take_three", 7268894, 8, 3},
+    {"one_for_every_two_mib", 8 * kMiB, 8, 4},
+    {"long_run_takes_the_most", std::uint64_t{1} << 40, 8, 8},
+    {"fewer_cores_than_the_bytes_are_worth", 100 * kMiB, 2, 2},
+    {"no_core_counts_as_one", 100 * kMiB, 0, 1},
+};
+
+class DefaultThreads : public testing::TestWithParam<TDefaultThreadsCase> {};
+
+TEST_P(DefaultThreads, TakesOneForEveryTwoMibWithinTheMost) {
+    const TDefaultThreadsCase& c = GetParam();
+    EXPECT_EQ(DefaultThreadsForRun(c.RunBytes, c.Most), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultThreads, testing::ValuesIn(kDefaultThreadsCases),
+                         [](const testing::TestParamInfo<TDefaultThreadsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 struct TShapedPlanCase {
     const char* Name;
     std::vector<std::uint32_t> Lengths;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,52 @@ INSTANTIATE_TEST_SUITE_P(Table, RunCheck, testing::ValuesIn(kCheckCases),
 
 // The values used, whatever words led to them: --gc worked out, the layout and the compression
 // spelled out.
+struct TDefaultThreadsCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::uint32_t Threads; // at most, fewer where the process may use fewer cores
+};
+
+void PrintTo(const TDefaultThreadsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// The cores this process may use, at most 8: what a run takes without -j at most.
+std::uint32_t DefaultCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    EXPECT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    return static_cast<std::uint32_t>(std::min(CPU_COUNT(&cores), 8));
+}
+
+class DefaultThreads : public testing::TestWithParam<TDefaultThreadsCase> {};
+
+// Without -j, a run of pools takes a thread for every 2 MiB of output, a run of a chain every
+// core, and the report records the threads that the run took.
+TEST_P(DefaultThreads, AreRecordedInTheReport) {
+    const TDefaultThreadsCase& c = GetParam();
+    TTempFolder folder;
+    Shell(folder, "printf '>r\\nacgtacggtcaatgca\\n' > like.fa");
+    const TChildResult run =
+        RunChild(CliPath(), With(c.Args, {"-q", "-s", "5", "-o", "x.txt", "--report", "run.json"}), folder.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(folder / "run.json"));
+    EXPECT_EQ(report["threads"], std::min(c.Threads, DefaultCores()));
+}
+
+const TDefaultThreadsCase kDefaultThreadsCases[] = {
+    // 113,000 bytes.
+    {"short_run_takes_one", {"-l", "100", "-n", "1000"}, 1},
+    // 8,500 records of 1,011 or so bytes: 8.2 MiB.
+    {"one_for_every_two_mib", {"-l", "1000", "-n", "8500"}, 4},
+    {"chain_run_takes_every_core", {"-l", "100", "-n", "1000", "--like", "like.fa", "--order", "2"}, 8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DefaultThreads, testing::ValuesIn(kDefaultThreadsCases),
+                         [](const testing::TestParamInfo<TDefaultThreadsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 TEST(RunReport, CanonicalArgumentsHoldTheValuesUsed) {
     TTempFolder folder;
     const TChildResult run = RunChild(CliPath(), {"-q",      "-s",          "9",
