@@ -46,7 +46,7 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
       buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
       capacity_(CapacityOf(ownStorage_ ? ownStorage_->Bytes() : storage)), path_(path),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
-    headerStart_ = ">" + layout_.Prefix;
+    headerStart_ = layout_.HeaderMark() + layout_.Prefix;
     // A record on one line always ends its line, then has the blank line if any.
     shortEnd_ = layout_.RecordEnd(1);
     std::memcpy(shortEndBytes_, shortEnd_.data(), shortEnd_.size());
@@ -60,13 +60,15 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
     if (!layout_.Upper && length < kNotifyEvery && layout_.Width == 0 && AppendShort(number, pool, length, source))
         return;
     AppendPiece(number, pool, length, 0, length, source, notify);
+    AppendQuality(length, 0, length);
 }
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                                 std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
-    if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 &&
+    // A short record is laid out whole, with its quality line, which a piece leaves out.
+    if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 && !layout_.Fastq &&
         AppendShort(number, letters, length, source))
         return;
     AppendDrawn(number, length, begin, end, notify,
@@ -116,24 +118,45 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::uint32_t length, std:
         Put(layout_.RecordEnd(length));
 }
 
+void TRecordBuffer::AppendQuality(std::uint32_t length, std::uint32_t begin, std::uint32_t end) {
+    if (!layout_.Fastq)
+        return;
+    for (std::size_t left = end - begin; left > 0;) {
+        if (used_ == capacity_)
+            Flush();
+        const std::size_t piece = std::min(left, capacity_ - used_);
+        std::memset(buffer_ + used_, layout_.Quality, piece);
+        used_ += piece;
+        left -= piece;
+    }
+    if (end == length)
+        Put(layout_.LineEnd());
+}
+
 // Many short records cost as much in their headers and ends as in their letters; a record on
 // one line that fits in the room left is laid out in place, without a notification (it has
-// fewer than 1000 letters).
+// fewer than 1000 letters), and in FASTQ with its quality line.
 bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
                                 TRandomSource& source) {
     constexpr std::size_t kMostDigits = 10;
     const std::size_t lineEndSize = layout_.LineEnd().size();
-    if (capacity_ - used_ < headerStart_.size() + kMostDigits + lineEndSize + length + shortEnd_.size())
+    const std::size_t suffixSize = layout_.Suffix.size();
+    if (capacity_ - used_ < headerStart_.size() + kMostDigits + suffixSize + lineEndSize + length + shortEnd_.size() +
+                                layout_.QualitySize(length))
         return false;
     // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
     // at run time is a call); what lies beyond them is overwritten next, or beyond what is
     // handed over.
     char* out = buffer_ + used_;
     if (headerStart_.size() == 1)
-        *out = '>';
+        *out = headerStart_.front();
     else
         std::memcpy(out, headerStart_.data(), headerStart_.size());
     out = PutNumber(out + headerStart_.size(), number);
+    if (suffixSize != 0) {
+        std::memcpy(out, layout_.Suffix.data(), suffixSize);
+        out += suffixSize;
+    }
     std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
     out += lineEndSize;
     if (length != 0) {
@@ -143,7 +166,14 @@ bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std:
     }
     out += length;
     std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
-    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
+    out += shortEnd_.size();
+    if (layout_.Fastq) {
+        std::memset(out, layout_.Quality, length);
+        out += length;
+        std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+        out += lineEndSize;
+    }
+    used_ = static_cast<std::size_t>(out - buffer_);
     return true;
 }
 

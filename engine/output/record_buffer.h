@@ -51,7 +51,8 @@ public:
                 const std::function<void()>& notify);
     // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
-    // begin..end of a record appended in turn, anywhere, make the bytes of Append.
+    // begin..end of a record appended in turn, anywhere, make the bytes of Append, followed in
+    // FASTQ by the pieces of its quality line (AppendQuality).
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                      std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
     // The same for a record whose letters follow a Markov chain (markov_letters.h), one draw
@@ -62,6 +63,10 @@ public:
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
                           TRandomSource& source, const std::function<void()>& notify);
+    // Appends the qualities begin..end-1 of a FASTQ record of `length` letters, and the end of
+    // its quality line when `end` is `length`; they draw nothing, and follow the record's last
+    // piece of letters. Nothing in other layouts.
+    void AppendQuality(std::uint32_t length, std::uint32_t begin, std::uint32_t end);
     // Hands the bytes so far to the sink.
     void Flush();
 
@@ -91,7 +96,7 @@ private:
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
     char lineEndBytes_[2];
-    std::string headerStart_;   // ">" and the prefix
+    std::string headerStart_;   // the header's mark and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
     // The letters of the records on one line, for the length of the last one.

@@ -5,12 +5,13 @@
 
 std::string TRecordLayout::HeaderText(std::uint32_t number) const {
     std::string header;
-    header.reserve(1 + Prefix.size() + 10);
-    header += '>';
+    header.reserve(1 + Prefix.size() + 10 + Suffix.size());
+    header += HeaderMark();
     header += Prefix;
     char digits[10];
     char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     header.append(digits, end);
+    header += Suffix;
     return header;
 }
 
@@ -25,6 +26,8 @@ TPool TRecordLayout::LettersOf(const TPool& pool) const {
 }
 
 std::string_view TRecordLayout::RecordEnd(std::uint32_t length) const {
+    if (Fastq)
+        return LfLineEnds ? std::string_view("\n+\n") : std::string_view("\r\n+\r\n");
     const bool lastLineOpen = Width == 0 || length == 0 || length % Width != 0;
     return LineEnds((lastLineOpen ? 1u : 0u) + (BlankLine ? 1u : 0u));
 }
@@ -33,7 +36,7 @@ std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t leng
     // A wrapped sequence has a line end after every full line; RecordEnd ends the rest.
     const std::uint64_t fullLines = Width != 0 ? length / Width : 0;
     return HeaderText(number).size() + LineEnd().size() + length + fullLines * LineEnd().size() +
-           RecordEnd(length).size();
+           RecordEnd(length).size() + QualitySize(length);
 }
 
 std::uint64_t TRecordLayout::RunSize(std::uint32_t first, std::uint64_t count, std::uint32_t length) const {
@@ -62,6 +65,19 @@ TRecordLayout FastaLayout() {
     layout.BlankLine = false;
     layout.Width = 60;
     return layout;
+}
+
+TRecordLayout FastqLayout(char quality) {
+    TRecordLayout layout;
+    layout.LfLineEnds = true;
+    layout.BlankLine = false;
+    layout.Fastq = true;
+    layout.Quality = quality;
+    return layout;
+}
+
+bool IsValidQuality(char quality) {
+    return quality >= '!' && quality <= '~';
 }
 
 bool IsValidPrefix(std::string_view prefix) {

@@ -33,7 +33,8 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
         // The draws of the records before the first one, skipped in one step; the source
         // repeats after 2^32 draws, so only their count modulo 2^32 matters.
         const std::uint64_t draws = RecordDraws(values);
-        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * draws;
+        const std::uint64_t step = draws * values.RecordStep;
+        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * step;
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
 
         TRunProgress progress{0, values.Count, 0, std::uint64_t{values.Count} * values.Length};
@@ -51,8 +52,9 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             job.Stage = values.Stage;
             job.TurnWait = values.TurnWait;
             job.Chain = values.Chain;
+            job.RecordStep = values.RecordStep;
             WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
-            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * draws));
+            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * step % kPeriod));
         } else {
             const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
             std::uint64_t offset = 0;
@@ -82,10 +84,14 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                     TChainContext context;
                     buffer.AppendChainPiece(static_cast<std::uint32_t>(number), *values.Chain, chainLetters,
                                             values.Length, 0, values.Length, context, source, lettersMade);
+                    buffer.AppendQuality(values.Length, 0, values.Length);
                 } else {
                     buffer.Append(static_cast<std::uint32_t>(number), pools->Next(source), values.Length, source,
                                   lettersMade);
                 }
+                // The stream's records between two of the run's.
+                if (values.RecordStep > 1)
+                    source.Seed(StateAfter(source.State(), (step - draws) % kPeriod));
                 ++progress.RecordsDone;
                 progress.LettersDone = std::uint64_t{progress.RecordsDone} * values.Length;
                 host.Progress(progress);

@@ -53,6 +53,8 @@ struct TParallelJob {
     // The Markov chain that the letters follow (one draw each, no pool); none: the pools. A
     // piece of a long record then starts from the context that ChainContextAt finds.
     const TMarkovChain* Chain = nullptr;
+    // Every RecordStep-th record of the stream from StartState on (batch_run.h).
+    std::uint32_t RecordStep = 1;
 };
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the

@@ -62,10 +62,13 @@ TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t w
         std::uint64_t letters = width == 0 ? room : room * width / (width + lineEnd);
         letters = std::clamp<std::uint64_t>(letters, 1, shape.Length);
         plan.LettersPerPiece = static_cast<std::uint32_t>(letters);
-        plan.PiecesPerRecord = static_cast<std::uint32_t>(CeilDiv(shape.Length, letters));
+        plan.LetterPieces = static_cast<std::uint32_t>(CeilDiv(shape.Length, letters));
+        plan.PiecesPerRecord = layout.Fastq ? 2 * plan.LetterPieces : plan.LetterPieces;
         plan.Items = std::uint64_t{shape.Count} * plan.PiecesPerRecord;
         const std::uint64_t lineEnds = width == 0 ? 1 : letters / width + 2;
-        plan.Capacity = static_cast<std::size_t>(header + letters + lineEnds * lineEnd + lineEnd);
+        // The "+" line of FASTQ ends the last piece of letters.
+        const std::uint64_t plusLine = layout.Fastq ? 1 + lineEnd : 0;
+        plan.Capacity = static_cast<std::size_t>(header + letters + lineEnds * lineEnd + lineEnd + plusLine);
     }
     plan.Threads = static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items));
     return plan;
