@@ -19,8 +19,8 @@ namespace {
 constexpr std::string_view kDescription =
     "Writes random nucleotide sequences to a file or the standard output, the same bytes as the QUILEM "
     "desktop program: for each sequence a record of \">\" and its number, the sequence on one line, and an "
-    "empty line, every line ending in CR LF. --fasta, -w, --upper and --prefix change only the layout around "
-    "the letters; the same seed and values give the same letters in every layout.";
+    "empty line, every line ending in CR LF. --fasta, --fastq, -w, --upper and --prefix change only the layout "
+    "around the letters; the same seed and values give the same letters in every layout.";
 
 constexpr std::string_view kFooter =
     "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
@@ -54,6 +54,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
+    "  quilem-cli --fastq -l 150 -n 1000 -s 42 -o reads_1.fq --paired reads_2.fq\n"
     "  quilem-cli --check reads.json";
 
 // The length's limit, the desktop program's field's.
@@ -179,6 +180,18 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     app.add_flag("--fasta", pipeline.Fasta,
                  OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
                             "(-w sets another width)"));
+    app.add_flag("--fastq", pipeline.Fastq,
+                 OptionHelp("FASTQ: headers @1, @2, ..., the letters on one line, a + line and a line of qualities "
+                            "as long as the letters, LF line ends"));
+    app.add_option("--quality", pipeline.Quality,
+                   OptionHelp("With --fastq, the quality of every letter, one character ! to ~ (default I, "
+                              "Phred 40)"))
+        ->type_name("C");
+    app.add_option("--paired", pipeline.Paired,
+                   OptionHelp("With --fastq, pairs of reads for tools that take two files: pair K's first read "
+                              "goes to the output as K/1 and its mate to FILE as K/2, records 2K-1 and 2K of the run "
+                              "that the same seed makes; -n counts pairs and --first-record K starts at pair K"))
+        ->type_name("FILE");
     app.add_option("-w,--width", pipeline.Width,
                    OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
                               "with --fasta 60)"))

@@ -3,8 +3,8 @@
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
 //              [--order K] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
-//              [--prefix TEXT] [--first-record K] [-j N] [--compress] [--level N]
-//              [--no-eof-block] [--index] [--report FILE] [--help] [--version]
+//              [--fastq] [--quality C] [--paired FILE] [--prefix TEXT] [--first-record K] [-j N]
+//              [--compress] [--level N] [--no-eof-block] [--index] [--report FILE] [--help] [--version]
 //   quilem-cli --check REPORT
 // The options are read into numbers, each once, and checked together (ParseCommandLine); what
 // they leave to work out, the composition, is worked out after that, once (ResolveOptions). The
@@ -44,6 +44,8 @@ struct TCliOptions {
     bool Quiet = false;
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
+    // --paired: the file of the second mates; the output then holds the first ones.
+    std::optional<std::string> Paired;
     // Worker threads; 0: as many as the process may use cores, at most 8.
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).

@@ -29,17 +29,23 @@ std::string TFastaIndex::FaiLines(std::uint64_t from, std::uint64_t most) const 
     // Built by appending: GCC 12 warns wrongly about "\t" + a string.
     std::string tail(1, '\t');
     tail.append(std::to_string(lineBases)).append(1, '\t');
-    tail.append(std::to_string(lineBases + layout_.LineEnd().size())).append(1, '\n');
+    tail.append(std::to_string(lineBases + layout_.LineEnd().size()));
     std::string length(1, '\t');
     length.append(std::to_string(length_)).append(1, '\t');
+    // samtools fqidx adds where the qualities start, past the letters' line and the "+" line.
+    const std::uint64_t qualities = length_ + layout_.RecordEnd(length_).size();
     std::string lines;
     std::uint64_t start = layout_.RunSize(first_, from, length_);
     for (std::uint64_t i = from; i < end; ++i) {
         const auto number = static_cast<std::uint32_t>(first_ + i);
         const std::string header = layout_.HeaderText(number);
+        const std::uint64_t letters = start + layout_.LetterOffset(number, 0);
         lines.append(header, 1).append(length);
-        lines += std::to_string(start + layout_.LetterOffset(number, 0));
+        lines += std::to_string(letters);
         lines += tail;
+        if (layout_.Fastq)
+            lines.append(1, '\t').append(std::to_string(letters + qualities));
+        lines += '\n';
         start += layout_.RecordSize(number, length_);
     }
     return lines;

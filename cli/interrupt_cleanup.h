@@ -43,8 +43,9 @@ void WatchOutputFile(const std::string& name, int handle);
 // The file is finished or released, or its open failed: it stays.
 void ForgetOutputFile();
 
-// The side files that a run can write at once: a report, a .fai, a .gzi and the report's chain.
-constexpr int kSideFileSlots = 4;
+// The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain, and
+// with --paired the second mates' file, its .fai and its .gzi.
+constexpr int kSideFileSlots = 7;
 // The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
 // to `name` at the end; an empty `name` is never removed.
 void WatchSideFile(int slot, const std::string& temporary, const std::string& name);

@@ -175,6 +175,9 @@ std::vector<std::string> WithoutChainFile(const std::vector<std::string>& argume
     return kept;
 }
 
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha,
+                  TCliMessages& messages);
+
 int Check(const std::string& reportName, const TCliEnvironment& environment, TCliMessages& messages) {
     const TJson report = ReadReport(reportName);
     const std::string version = Field(report, "version", "").get<std::string>();
@@ -210,6 +213,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     options.Extras.Level = RecordedCoder(version, options.Extras.Level);
     // Written nowhere: a name that no cleanup would ever remove.
     options.Output = "/dev/null";
+    if (options.Paired)
+        options.Paired = "/dev/null";
     const std::uint64_t letters = std::uint64_t{options.Count} * options.Length;
     if (letters > kLargeRunLetters)
         messages.Note(reportName + ": making the run again: " + std::to_string(options.Count) + " records of " +
@@ -219,6 +224,15 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
         throw EError("the run could not be made again");
     facts.Options.Output = output;
+    // The second mates' file, whose bytes are compared too.
+    std::string pairedOutput;
+    if (facts.Mates) {
+        const TJson& paired = Field(report, "paired", TJson::object());
+        pairedOutput = Field(paired, "output", "").get<std::string>();
+        if (pairedOutput.empty() || pairedOutput.size() > 4096)
+            throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
+        facts.Mates->Output = pairedOutput;
+    }
     if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
 
@@ -251,19 +265,29 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TCl
                                     "standard output: no file to compare");
         return kExitNothingToCompare;
     }
+    const int status = CompareOutput(reportName, output, facts.Sha256, messages);
+    if (status != kExitCompleted || !facts.Mates)
+        return status;
+    return CompareOutput(reportName, pairedOutput, facts.Mates->Sha256, messages);
+}
+
+// Whether the file that the report names `output`, found where a reader may keep it, holds the
+// bytes of SHA-256 `sha` of the run made again.
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha,
+                  TCliMessages& messages) {
     const std::vector<std::filesystem::path> places = OutputPlaces(output, reportName);
     for (const std::filesystem::path& place : places) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(place, error))
             continue;
         const std::string fileSha = Sha256OfFile(place.string());
-        if (fileSha != facts.Sha256) {
+        if (fileSha != sha) {
             messages.Error(reportName + ": " + place.string() + " has SHA-256 " + fileSha +
-                           ", not that of the run made again, " + facts.Sha256);
+                           ", not that of the run made again, " + sha);
             return kExitFailed;
         }
         messages.Note(reportName + ": the run made again agrees with the report, and " + place.string() +
-                      " holds its bytes, SHA-256 " + facts.Sha256);
+                      " holds its bytes, SHA-256 " + sha);
         return kExitCompleted;
     }
     std::string looked;

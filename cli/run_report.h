@@ -8,10 +8,21 @@
 #include <cstdint>
 #include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/cli_options.h"
+
+// What the second mates' file of a paired run holds (--paired), as TRunFacts tells the first's.
+struct TMateFacts {
+    std::string Output;
+    std::uint64_t Records = 0;
+    std::uint64_t BytesWritten = 0;
+    std::uint64_t UncompressedBytes = 0;
+    std::string Sha256;
+    std::array<std::uint64_t, 4> Letters{};
+};
 
 struct TRunFacts {
     // The arguments that make the run again: those given, with the seed when it was not given.
@@ -33,6 +44,8 @@ struct TRunFacts {
     // With a chain (options.Chain): the file beside the report that holds its text, as the
     // canonical arguments name it (--chain); empty when there is none (a report on stderr).
     std::string ChainFile;
+    // With --paired: the second mates' file; the fields above tell the first mates' output.
+    std::optional<TMateFacts> Mates;
 };
 
 // A chain's text up to this size stands in the report itself ("markov"."text"), so that the
