@@ -227,8 +227,9 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                  OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
                             "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
     app.add_flag("--index", extras.Index,
-                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
-                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
+                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx (of samtools fqidx "
+                            "for FASTQ), from what the run knows; every layout can be indexed, and a slice's index "
+                            "is that of the slice alone"));
     app.add_option("--report", extras.Report,
                    OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
                               "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
