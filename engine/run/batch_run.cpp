@@ -70,7 +70,7 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             std::optional<TRecordPools> pools;
             if (values.Chain == nullptr)
-                pools.emplace(values.DrawPath, composition, rna, values.Length);
+                pools.emplace(values.DrawPath, composition, rna, values.Length, values.RecordStep);
             const TChainLetters chainLetters = ChainLetters(rna);
             // The buffer notifies after every kNotifyEvery letters of a record.
             const std::function<void()> lettersMade = [&] {

@@ -131,7 +131,7 @@ private:
         std::optional<TRecordPools> pools;
         try {
             if (job_.Chain == nullptr)
-                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
+                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length, job_.RecordStep);
         } catch (...) {
             if (calling)
                 Fail();
