@@ -34,6 +34,8 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
             refuse("paired", "the file name is empty");
         else if (!texts.Fastq)
             refuse("paired", "pairs of reads are written as FASTQ: add --fastq");
+        else if (*texts.Paired == "-")
+            refuse("paired", "the second mates go to a file of their own: name one");
         else
             options.Paired = *texts.Paired;
     }

@@ -3,6 +3,7 @@
 // fqidx, a second file that is never left half written, and the readers of the field (seqkit,
 // samtools import, Biopython, fastp and cutadapt), each skipped with its reason when missing.
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -86,6 +87,11 @@ const TOptionCase kOptionCases[] = {
      "quilem-cli: --width: FASTQ puts each read on one line: leave out -w with --fastq\n"},
     {"paired_without_fastq", {"--paired", "y.fq", "-o", "x.fq"}, 2,
      "quilem-cli: --paired: pairs of reads are written as FASTQ: add --fastq\n"},
+    {"paired_to_the_standard_output", {"--fastq", "--paired", "-", "-o", "x.fq"}, 2,
+     "quilem-cli: --paired: the second mates go to a file of their own: name one\n"},
+    // Length 0 creates or empties both files, as it does the output.
+    {"paired_length_zero_empties_both", {"-s", "0", "-l", "0", "-n", "3", "--fastq", "-o", "x.fq", "--paired", "y.fq"},
+     0, "", "", "", "printf stale > x.fq; printf stale > y.fq"},
     {"paired_empty_name", {"--fastq", "--paired", "", "-o", "x.fq"}, 2, "quilem-cli: --paired: the file name is empty\n"},
     // The second file is one more file that the run writes, held apart from all the others.
     {"paired_is_the_output", {"--fastq", "-o", "x.fq", "--paired", "./x.fq"}, 2,
@@ -125,7 +131,7 @@ TEST_P(FastqOptions, Run) {
         return;
     }
     EXPECT_EQ(ReadFile(folder / "x.fq"), c.Output);
-    if (!c.Mates.empty()) {
+    if (std::find(c.Args.begin(), c.Args.end(), "--paired") != c.Args.end()) {
         EXPECT_EQ(ReadFile(folder / "y.fq"), c.Mates);
     }
     // No temporary file is left beside them: their names start with a dot.
