@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "bench/silent_host.h"
-#include "cli/bgzf_writer.h"
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain.h"
 #include "engine/output/file_system.h"
@@ -43,6 +42,7 @@
 #include "engine/run/batch_run.h"
 #include "engine/run/generation_run.h"
 #include "engine/run/run_host.h"
+#include "engine/stage/bgzf_writer.h"
 #include "engine/stage/literal_deflate.h"
 #include "fields/errors.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
+#include "cli/options/cli_options.h"
 #include "fields/field_rules.h"
 #include "fuzz_input.h"
 

@@ -26,8 +26,8 @@
 #include "engine/run/run_host.h"
 #include "fields/errors.h"
 #include "fuzz_input.h"
-#include "tests/engine/fake_file_system.h"
-#include "tests/engine/record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 
 namespace {
 

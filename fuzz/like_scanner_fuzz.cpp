@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/like_file_scanner.h"
+#include "cli/input/like_file_scanner.h"
 #include "tests/support/kseq_counts.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The few file system calls that the output file and the files beside it make, behind one seam
-// so that a test can make any of them fail. Calls return the system's error number, 0 on success.
+// The few file system calls that the output file and the files beside it make, and those of the
+// files the command line reads, behind one seam so that a test can make any of them fail. Calls
+// return the system's error number, 0 on success.
 
 #include <cerrno>
 #include <cstddef>
@@ -14,11 +15,12 @@
 // What a name leads to.
 enum TFileKind { fkRegular, fkFolder, fkDevice, fkOther }; // fkOther: a FIFO or a socket
 
-// A file's identity and kind; two names lead to one file when device and inode agree.
+// A file's identity, kind and size; two names lead to one file when device and inode agree.
 struct TFileStatus {
     TFileKind Kind = fkRegular;
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
+    std::uint64_t Size = 0; // of a regular file; 0 for any other kind
 };
 
 class TFileSystem {
@@ -44,8 +46,20 @@ public:
     // that a failed run could not leave holding whole records; EEXIST when the name leads to
     // another file now, EINVAL when the file is no regular one. The handle stays open.
     virtual int RemoveOpen(int /*handle*/, const std::string& /*name*/) { return ENOTSUP; }
-    // Releases the file (and its lock).
+    // Releases the file (and its lock), whether it was opened for writing or for reading.
     virtual int Close(int handle) = 0;
+
+    // The calls of the files that are read whole (a report, a chain's text, an output hashed
+    // again). A file system that reads no file says ENOSYS.
+
+    // Opens the file for reading only.
+    virtual int OpenForReading(const std::string& /*name*/, int& /*handle*/) { return ENOSYS; }
+    // Reads up to into.size() bytes from where the last read of `handle` ended; `read` says how
+    // many, 0 at the file's end.
+    virtual int Read(int /*handle*/, std::span<char> /*into*/, std::size_t& read) {
+        read = 0;
+        return ENOSYS;
+    }
 
     // The calls of the files written beside the output (an index, a report), which are made under
     // a temporary name and renamed into place. A file system that holds only an output file

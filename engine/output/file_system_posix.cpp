@@ -22,6 +22,7 @@ TFileStatus StatusFrom(const struct stat& info) {
                                                                    : fkOther;
     status.Device = static_cast<std::uint64_t>(info.st_dev);
     status.Inode = static_cast<std::uint64_t>(info.st_ino);
+    status.Size = status.Kind == fkRegular ? static_cast<std::uint64_t>(info.st_size) : 0;
     return status;
 }
 
@@ -122,6 +123,24 @@ public:
         if (n > 0)
             read = static_cast<std::size_t>(n);
         return error;
+    }
+
+    int OpenForReading(const std::string& name, int& handle) override {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        handle = fd;
+        return 0;
+    }
+
+    int Read(int handle, std::span<char> into, std::size_t& read) override {
+        read = 0;
+        ssize_t n = 0;
+        while ((n = ::read(handle, into.data(), into.size())) < 0)
+            if (errno != EINTR)
+                return errno;
+        read = static_cast<std::size_t>(n);
+        return 0;
     }
 
     int RemoveOpen(int handle, const std::string& name) override {

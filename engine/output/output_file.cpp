@@ -165,6 +165,8 @@ void TOutputFile::TRecordStream::End(std::uint32_t length) {
     if (file_.wholeRecords_ == 0 && file_.pendingEnds_.empty())
         file_.firstRecord_ = number_;
     file_.pendingEnds_.push_back(file_.handedOver_ + file_.pending_);
+    // A record end that filled the buffer went out with it, before its end was known.
+    file_.CountWholeRecords();
 }
 
 std::int32_t TOutputFile::PutText(std::string_view text) {
@@ -208,15 +210,7 @@ std::int32_t TOutputFile::HandOver(std::string_view direct) {
     std::size_t written = 0;
     const int error = fileSystem_.Write(handle_, pieces, written);
     handedOver_ += written;
-    // The records that ended in what reached the file are whole there.
-    std::size_t whole = 0;
-    while (whole < pendingEnds_.size() && pendingEnds_[whole] <= handedOver_)
-        ++whole;
-    if (whole > 0) {
-        wholeRecords_ += whole;
-        recordEnd_ = pendingEnds_[whole - 1];
-        pendingEnds_.erase(pendingEnds_.begin(), pendingEnds_.begin() + static_cast<std::ptrdiff_t>(whole));
-    }
+    CountWholeRecords();
     if (error == 0)
         return 0;
     // What was dropped leaves a gap: no record that ended in it, or ends after it, is whole.
@@ -225,6 +219,18 @@ std::int32_t TOutputFile::HandOver(std::string_view direct) {
     if (wholeRecords_ == 0)
         firstRecord_ = 0;
     return Failed(error);
+}
+
+// The records that ended in what reached the file are whole there.
+void TOutputFile::CountWholeRecords() {
+    std::size_t whole = 0;
+    while (whole < pendingEnds_.size() && pendingEnds_[whole] <= handedOver_)
+        ++whole;
+    if (whole == 0)
+        return;
+    wholeRecords_ += whole;
+    recordEnd_ = pendingEnds_[whole - 1];
+    pendingEnds_.erase(pendingEnds_.begin(), pendingEnds_.begin() + static_cast<std::ptrdiff_t>(whole));
 }
 
 // The pending bytes up to the end of the last whole record go out; when that record ended in

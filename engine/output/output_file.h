@@ -118,6 +118,8 @@ private:
     // replaces that code.
     std::int32_t Release(std::int32_t code = 0);
     std::int32_t KeepWholeRecords();
+    // Counts the pending records whose ends have reached the file.
+    void CountWholeRecords();
     // The code for the system error number `error`, which is kept for the error object.
     std::int32_t Failed(int error);
     void Check(std::int32_t code) const;

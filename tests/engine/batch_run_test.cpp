@@ -8,9 +8,9 @@
 
 #include "engine/random/random_jump.h"
 #include "engine/run/generation_run.h"
-#include "fake_file_system.h"
 #include "fields/errors.h"
-#include "record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -54,7 +54,7 @@ template <typename TRun> TOutcome RunWith(const TRunCase& c, TRun run) {
     run(host, output, source);
     TOutcome outcome;
     outcome.FileExists = std::filesystem::exists(folder / "out.txt");
-    outcome.Bytes = ReadWholeFile(folder / "out.txt");
+    outcome.Bytes = ReadFile(folder / "out.txt");
     outcome.Log = host.Log;
     outcome.Fields = host.Fields;
     outcome.State = source.State();
@@ -148,7 +148,7 @@ TEST(BatchRunValues, TakesTheCompositionAndTheRnaSwitchAsGiven) {
         values.Count = 7;
         values.Threads = threads;
         RunBatch(host, values, output, source);
-        EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(fields.FileName)) << threads << " threads";
+        EXPECT_EQ(ReadFile(host.FileName), ReadFile(fields.FileName)) << threads << " threads";
     }
 }
 
@@ -174,7 +174,7 @@ protected:
         RunBatch(host, values, output, source);
         if (state != nullptr)
             *state = source.State();
-        return ReadWholeFile(host.FileName);
+        return ReadFile(host.FileName);
     }
 
     static constexpr std::uint32_t kSeed = 2024;

@@ -37,7 +37,7 @@ protected:
         host.FileName = folder / name;
         output.Bind(host.FileName);
     }
-    std::string FileContent() const { return ReadWholeFile(host.FileName); }
+    std::string FileContent() const { return ReadFile(host.FileName); }
     void Run() { RunGeneration(host, output, source); }
 };
 
@@ -140,7 +140,7 @@ TEST_F(GenerationRun, PercentTextThatIsNotANumberFailsBeforeAnythingChanges) {
 TEST_F(GenerationRun, LengthZeroOrNotANumberLeavesTheFileAndNeverReadsTheCount) {
     for (const char* length : {"0", "", "abc"}) {
         ChooseFile();
-        WriteWholeFile(host.FileName, "kept");
+        WriteFile(host.FileName, "kept");
         host.Log.clear();
         host.Fields[pfLength] = length;
         host.Fields[pfCount] = "not a number";
@@ -152,7 +152,7 @@ TEST_F(GenerationRun, LengthZeroOrNotANumberLeavesTheFileAndNeverReadsTheCount) 
 
 TEST_F(GenerationRun, CountZeroEmptiesTheFile) {
     ChooseFile();
-    WriteWholeFile(host.FileName, "old");
+    WriteFile(host.FileName, "old");
     host.Fields[pfCount] = "0";
     Run();
     EXPECT_EQ(host.Log, kCompletedLog);
@@ -169,7 +169,7 @@ TEST_F(GenerationRun, CountIsTakenInItsLowSixteenBits) {
 
 TEST_F(GenerationRun, CountThatIsNotANumberFailsAfterTheStatusAndLeavesTheFile) {
     ChooseFile();
-    WriteWholeFile(host.FileName, "kept");
+    WriteFile(host.FileName, "kept");
     host.Fields[pfCount] = "many";
     try {
         Run();
@@ -228,7 +228,7 @@ TEST_P(PartialEditDuringTheRun, KeepsTheLastValueRead) {
     TRandomSource source;
     RunGeneration(host, output, source);
     EXPECT_EQ(host.Log, kCompletedLog);
-    const std::string content = ReadWholeFile(host.FileName);
+    const std::string content = ReadFile(host.FileName);
     ASSERT_EQ(content.size(), 3u * (4 + 60 + 4));
     const std::string second = content.substr(68 + 4, 60);
     const std::string third = content.substr(2 * 68 + 4, 60);
@@ -342,7 +342,7 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
         TOutputFile output;
         output.Bind(host.FileName);
         EXPECT_THROW(RunGeneration(host, output, source), std::bad_alloc);
-        EXPECT_EQ(ReadWholeFile(host.FileName), "") << "the records were handed over before the release";
+        EXPECT_EQ(ReadFile(host.FileName), "") << "the records were handed over before the release";
         switch (GetParam().release) {
         case rlFinish:
             output.Finish();
@@ -365,8 +365,8 @@ TEST_P(FailedRunRelease, WholeRecordsReachTheFile) {
     reference.Bind(whole.FileName);
     source.Seed(4);
     RunGeneration(whole, reference, source);
-    EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(whole.FileName));
-    EXPECT_EQ(ReadWholeFile(host.FileName).size(), 2u * (4 + 1500 + 4));
+    EXPECT_EQ(ReadFile(host.FileName), ReadFile(whole.FileName));
+    EXPECT_EQ(ReadFile(host.FileName).size(), 2u * (4 + 1500 + 4));
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, FailedRunRelease,
@@ -409,7 +409,7 @@ TEST_P(StopDuringTheRun, EndsAfterTheRecordBeingWritten) {
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(host.Log, TLog({"status: Computing... Please wait", "status: Ready", GetParam().lastBox}));
     const std::uint32_t written = GetParam().written;
-    EXPECT_EQ(ReadWholeFile(host.FileName).size(), written * (4u + 1500 + 4));
+    EXPECT_EQ(ReadFile(host.FileName).size(), written * (4u + 1500 + 4));
     EXPECT_EQ(source.State(), StateAfter(3, written * (100 + 1500)));
     ASSERT_EQ(host.Progresses.size(), written + 1);
     for (std::uint32_t done = 0; done <= written; ++done) {
@@ -442,7 +442,7 @@ TEST_F(GenerationRun, FailureInsideARecordReleasesOnlyTheWholeRecords) {
     output.ReleaseWholeRecords();
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(output.Name(), host.FileName);
-    const std::string content = ReadWholeFile(host.FileName);
+    const std::string content = ReadFile(host.FileName);
     EXPECT_EQ(content.size(), 4u + 1500 + 4);
     EXPECT_TRUE(content.ends_with("\r\n\r\n"));
 }
@@ -489,7 +489,7 @@ TEST_P(SaveDuringTheRun, OldFileKeepsOnlyTheWholeRecords) {
     reference.Bind(whole.FileName);
     source.Seed(9);
     RunGeneration(whole, reference, source);
-    EXPECT_EQ(ReadWholeFile(host.FileName), ReadWholeFile(whole.FileName));
+    EXPECT_EQ(ReadFile(host.FileName), ReadFile(whole.FileName));
     EXPECT_FALSE(std::filesystem::exists(folder / "new.txt"));
 }
 

@@ -11,7 +11,7 @@
 
 #include "engine/draw/markov_chain.h"
 #include "engine/run/batch_run.h"
-#include "record_support.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -53,7 +53,7 @@ std::string RunChain(const TMarkovChain& chain, TBatchValues values, std::uint32
     source.Seed(seed);
     values.Chain = &chain;
     RunBatch(host, values, output, source);
-    return ReadWholeFile(folder / "out.txt");
+    return ReadFile(folder / "out.txt");
 }
 
 struct TChainRunCase {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_file_system.h"
 #include "fields/errors.h"
-#include "record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -49,7 +49,7 @@ TEST_P(OutputFileBytes, RecordsAreHeaderSequenceAndEmptyLine) {
     for (const TRecord& record : GetParam().records)
         WriteRecord(output, record.number, record.sequence);
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), GetParam().bytes);
+    EXPECT_EQ(ReadFile(folder / "out.txt"), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,21 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputFile, OpenEmptiesAnExistingFile) {
     TTempFolder folder;
-    WriteWholeFile(folder / "out.txt", "old content");
+    WriteFile(folder / "out.txt", "old content");
     TOutputFile output;
     output.Bind(folder / "out.txt");
     output.Open();
     EXPECT_TRUE(output.IsOpen());
     output.Close();
     EXPECT_FALSE(output.IsOpen());
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "");
 
     // Shorter bytes over a longer file start at its beginning, with nothing of it left after them.
-    WriteWholeFile(folder / "out.txt", "old content");
+    WriteFile(folder / "out.txt", "old content");
     output.Open();
     output.Write("new");
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), "new");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), "new");
 }
 
 TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
@@ -102,7 +102,7 @@ TEST(OutputFile, OperationsInTheWrongStateFailWithTheirCodes) {
     output.Close();
     EXPECT_EQ(CodeOf([&] { output.Close(); }), 103);
     EXPECT_EQ(CodeOf([&] { WriteRecord(output, 2, "acgt"); }), 103);
-    EXPECT_EQ(ReadWholeFile(name), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(name), ">1\r\nacgt\r\n\r\n");
 }
 
 struct TOpenFailureCase {
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(RealFiles, OutputFileOpenFailure,
                                                           5, "File access denied"},
                                          TOpenFailureCase{"file_as_folder_on_the_path",
                                                           [](const TTempFolder& f) {
-                                                              WriteWholeFile(f / "plain", "x");
+                                                              WriteFile(f / "plain", "x");
                                                               return f / "plain/out.txt";
                                                           },
                                                           3, "Invalid filename"}),
@@ -277,6 +277,44 @@ TEST_P(OutputFileFills, ReleaseKeepsAndCountsTheWholeRecords) {
 INSTANTIATE_TEST_SUITE_P(Fills, OutputFileFills, testing::ValuesIn(kFillCases),
                          [](const testing::TestParamInfo<TFillCase>& info) { return std::string(info.param.Name); });
 
+// A record whose end fills the buffer goes out with the buffer before its end is known; it is
+// whole all the same when the file is let go with only its whole records.
+struct TExactFitCase {
+    const char* Name;
+    std::size_t Letters; // 4 bytes of header and 4 of ends around them
+    bool BindAnotherName;
+};
+
+const TExactFitCase kExactFitCases[] = {
+    {"one_buffer_then_bind", 120, true},
+    {"one_buffer_then_release", 120, false},
+    {"two_buffers_then_bind", 248, true},
+    {"two_buffers_then_release", 248, false},
+};
+
+class OutputFileExactFit : public testing::TestWithParam<TExactFitCase> {};
+
+TEST_P(OutputFileExactFit, RecordEndingAtTheBufferEndStaysWhole) {
+    const TExactFitCase& c = GetParam();
+    TFakeFileSystem fileSystem;
+    TOutputFile output(fileSystem, 1);
+    output.Bind("out.txt");
+    output.Open();
+    const std::string sequence(c.Letters, 'c');
+    WriteRecord(output, 1, sequence);
+    EXPECT_EQ(output.WholeRecords(), 1u);
+    if (c.BindAnotherName)
+        output.Bind("next.txt");
+    else
+        output.ReleaseWholeRecords();
+    EXPECT_EQ(fileSystem.Files["out.txt"], ">1\r\n" + sequence + "\r\n\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(ExactFits, OutputFileExactFit, testing::ValuesIn(kExactFitCases),
+                         [](const testing::TestParamInfo<TExactFitCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 TEST(OutputFile, BytesReachTheSystemOnlyInWholeBlocksUntilClose) {
     TFakeFileSystem fileSystem;
     TOutputFile output(fileSystem, 1);
@@ -330,7 +368,7 @@ TEST(OutputFile, BindOnAnOpenFileFinishesAndReleasesIt) {
     WriteRecord(output, 1, "acgt");
     output.Bind(folder / "second.txt");
     EXPECT_FALSE(output.IsOpen());
-    EXPECT_EQ(ReadWholeFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(folder / "first.txt"), ">1\r\nacgt\r\n\r\n");
     // Released: another writer may have it now.
     TOutputFile other;
     other.Bind(folder / "first.txt");
@@ -398,7 +436,7 @@ TEST_P(OutputFileLock, FileSystemsWithoutLocksAreWrittenWithoutOne) {
         return;
     WriteRecord(output, 1, "acgt");
     output.Close();
-    EXPECT_EQ(ReadWholeFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
+    EXPECT_EQ(ReadFile(folder / "out.txt"), ">1\r\nacgt\r\n\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locks, OutputFileLock,

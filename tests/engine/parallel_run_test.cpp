@@ -18,8 +18,8 @@
 
 #include "engine/output/file_system.h"
 #include "engine/run/batch_run.h"
-#include "fake_file_system.h"
 #include "fields/errors.h"
+#include "tests/support/fake_file_system.h"
 #include "tests/support/recording_host.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "record_support.h"
+#include "tests/support/record_support.h"
 
 namespace {
 

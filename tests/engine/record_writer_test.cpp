@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/run/generation_run.h"
-#include "fake_file_system.h"
 #include "fields/errors.h"
-#include "record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
 
@@ -183,7 +183,7 @@ TEST(RecordWriter, RecordWrittenAgainHoldsTheLettersDrawnAroundTwoNestedRuns) {
     std::string letters;
     for (std::size_t i = 0; i < 3; ++i)
         letters += BuildSequence(pool, 1000, stretchStarts[i], [] {});
-    const std::string content = ReadWholeFile(name);
+    const std::string content = ReadFile(name);
     const std::string record = ">7\r\n" + letters + "\r\n\r\n";
     ASSERT_GE(content.size(), record.size());
     EXPECT_EQ(content.substr(0, 4), ">1\r\n") << "the failed nested run's record comes first";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw_test_support.h"
-#include "record_support.h"
+#include "tests/support/record_support.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "every_service.h"
 #include "shell/edit_box.h"
 #include "shell/run_progress_panel.h"
-#include "tests/engine/fake_file_system.h"
-#include "tests/engine/record_support.h"
+#include "tests/support/fake_file_system.h"
+#include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "window_fixture.h"
 

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -120,14 +119,10 @@ void Collect(std::vector<TCapture*> captures) {
 
 } // namespace
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+std::string Shell(const TTempFolder& folder, const std::string& command) {
+    const TChildResult result = RunChild("/bin/sh", {"-c", command}, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0) << command << ": " << result.Err;
+    return result.Out;
 }
 
 std::string CliPath() {

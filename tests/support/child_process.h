@@ -44,12 +44,12 @@ struct TChildResult {
     long MaxResidentKb = 0; // the child's peak resident memory (getrusage's ru_maxrss)
 };
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
-
 // The built quilem-cli.
 std::string CliPath();
 
 // Runs `program` with `args` in `folder` and waits for its end.
 TChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder, const TChildStreams& streams = {});
+
+// Runs a shell command in `folder`; its standard output. A command that fails fails the test.
+std::string Shell(const TTempFolder& folder, const std::string& command);

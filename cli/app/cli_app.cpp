@@ -1,0 +1,479 @@
+#include "cli/app/cli_app.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <new>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "cli/app/run_check.h"
+#include "cli/output/fasta_index_files.h"
+#include "cli/output/file_refusal.h"
+#include "cli/output/hashing_file_system.h"
+#include "cli/output/interrupt_cleanup.h"
+#include "cli/output/io_error_text.h"
+#include "cli/output/side_file.h"
+#include "cli/output/stdout_file_system.h"
+#include "cli/provenance/run_report.h"
+#include "cli/run/cli_host.h"
+#include "cli/run/cli_seed.h"
+#include "engine/draw/draw_path.h"
+#include "engine/draw/markov_chain_text.h"
+#include "engine/output/record_ends.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/batch_run.h"
+#include "engine/run/record_period.h"
+#include "engine/run/usable_cores.h"
+#include "engine/stage/bgzf_blocks.h"
+#include "engine/stage/bgzf_writer.h"
+#include "engine/stage/fasta_index.h"
+#include "engine/stage/letter_tally.h"
+#include "engine/vocabulary.h"
+#include "fields/errors.h"
+
+namespace {
+
+// Records past the period are said to be correlated with earlier ones, and a record that equals
+// an earlier one is named with it: the two are not the same, and the second comes much later
+// unless the draws of a record hold a high power of two.
+// `draws`: those of one record, of its pool and letters or of a chain's letters.
+void WarnOfThePeriod(TCliMessages& messages, std::uint64_t draws, std::uint32_t first, std::uint32_t last) {
+    if (const auto reusing = FirstRecordReusingDrawsOf(draws, first, last))
+        messages.Note("warning: the random source repeats its draws after 4294967296: records from " +
+                      std::to_string(*reusing) +
+                      " on are made from draws that earlier records already used, and correlated with them");
+    if (const auto repeat = FirstRepeatedRecordOf(draws, first, last))
+        messages.Note("warning: records from " + std::to_string(repeat->Record) + " on repeat earlier ones: record " +
+                      std::to_string(repeat->Record) + " equals record " + std::to_string(repeat->Repeats) +
+                      ", and each later one the record " + std::to_string(RecordPeriodOf(draws)) + " before it");
+}
+
+// Feeds the run's facts into the report when a run ends, whichever way it ends. After a
+// failure they are those of the file as it is left: the records that it holds whole, its bytes
+// and their hash, and the letters of those records.
+class TReportOnExit {
+public:
+    TReportOnExit(TRunFacts* facts, const std::optional<TLetterTally>& tally, const THashingFileSystem& hashing)
+        : facts_(facts), tally_(tally), hashing_(hashing), start_(std::chrono::steady_clock::now()) {}
+
+    // The exit status, after the facts are taken; `records`: the whole records that the file holds.
+    int End(int status, bool completed, std::uint64_t records, const std::string& error = {}) {
+        if (facts_ == nullptr)
+            return status;
+        facts_->WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        facts_->Completed = completed;
+        facts_->ExitStatus = status;
+        facts_->Error = error;
+        facts_->Records = records;
+        facts_->BytesWritten = hashing_.Bytes();
+        facts_->Sha256 = hashing_.HexDigest();
+        if (tally_) {
+            facts_->Letters = tally_->Letters();
+            facts_->UncompressedBytes = tally_->Bytes();
+        }
+        return status;
+    }
+
+private:
+    TRunFacts* const facts_;
+    const std::optional<TLetterTally>& tally_;
+    const THashingFileSystem& hashing_;
+    const std::chrono::steady_clock::time_point start_;
+};
+
+// What a failed run's file holds, in the words that end its error line.
+std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t firstRecord, bool removed) {
+    if (!kept)
+        return removed ? "; no whole record could be kept in it, and it is removed"
+                       : "; no whole record could be kept in it";
+    const std::uint64_t count = kept->Count;
+    if (count == 0)
+        return "; it holds no whole record";
+    if (firstRecord == 1)
+        return count == 1 ? "; it holds the first whole record"
+                          : "; it holds the first " + std::to_string(count) + " whole records";
+    if (count == 1)
+        return "; it holds 1 whole record, number " + std::to_string(firstRecord);
+    return "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(firstRecord) + " to " +
+           std::to_string(firstRecord + count - 1);
+}
+
+// Which mate of each pair a run writes, with --paired.
+struct TMateRun {
+    int Mate = 0; // 1 or 2; 0 for single reads
+    // The seed of both mates' runs when none was given, drawn once for the two.
+    std::optional<std::uint32_t> Seed;
+    // The file is written under a temporary name that a failure removes, and is told by this one.
+    std::string ShownName;
+};
+
+// The run itself, its index put in place when it completes; with `facts`, what the report says.
+int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+               TCliFileSystem& fileSystem, TRunFacts* facts, TSideFile* fai, TSideFile* gzi, const TMateRun& mate) {
+    // Records on the terminal that shows the progress would be torn apart by it.
+    const bool toStandardOutput = fileSystem.NamesStandardOutput(options.Output);
+    std::optional<TProgressDisplay> progress;
+    if (!options.Quiet && environment.ErrIsTerminal && !(toStandardOutput && environment.OutIsTerminal))
+        progress.emplace(environment.Err, environment.TerminalWidth);
+    TCliMessages messages(environment.Err, options.Quiet, progress ? &*progress : nullptr);
+
+    TRandomSource source;
+    // The second mates' run says nothing that the first one said.
+    const bool firstSays = mate.Mate != 2;
+    if (options.Seed) {
+        source.Seed(*options.Seed);
+    } else {
+        source.Seed(mate.Seed ? *mate.Seed : ClockAndEntropySeed());
+        if (firstSays)
+            messages.Note("seed " + std::to_string(source.State()));
+    }
+    if (!options.CompositionNote.empty() && firstSays)
+        messages.Note(options.CompositionNote);
+
+    // The values never change during a run, so it goes as one batch; with the desktop
+    // program's layout its bytes are the desktop program's.
+    TBatchValues values;
+    values.Composition = options.Composition;
+    values.Rna = options.Rna;
+    values.Length = options.Length;
+    values.Count = options.Count;
+    values.FirstRecord = options.FirstRecord;
+    values.Layout = options.Layout;
+    if (mate.Mate != 0) {
+        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
+        values.Layout.Suffix = mate.Mate == 1 ? "/1" : "/2";
+        values.RecordStep = 2;
+    }
+    values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
+    values.Chain = options.Chain.get();
+    const std::uint64_t draws =
+        values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
+    // A pair is as a record of both mates' draws.
+    if (values.Count != 0 && values.Length != 0 && firstSays)
+        WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, values.FirstRecord + values.Count - 1);
+    if (facts != nullptr) {
+        facts->Options = options;
+        facts->Seed = source.State();
+        facts->Arguments.assign(args.begin(), args.end());
+        if (!options.Seed)
+            facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
+        facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
+        facts->Threads = values.Threads;
+    }
+
+    std::optional<TFastaIndex> index;
+    if (options.Extras.Index)
+        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf);
+    std::optional<TBgzfWriter> bgzf;
+    if (options.Extras.Bgzf) {
+        TBgzfWriter::TBlockStart blockStart;
+        if (index)
+            blockStart = [&index](std::uint64_t compressed, std::uint64_t uncompressed) {
+                index->BlockStart(compressed, uncompressed);
+            };
+        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
+        values.Stage = &*bgzf;
+    }
+    // The letters are counted only for a report.
+    std::optional<TLetterTally> tally;
+    if (facts != nullptr) {
+        tally.emplace(values.Layout, options.Rna, values.Length, values.Stage);
+        values.Stage = &*tally;
+    }
+
+    if (options.Extras.Bgzf)
+        WatchCompressedOutput();
+    else
+        WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
+    THashingFileSystem hashing(fileSystem);
+    TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
+    output.Bind(options.Output);
+    TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
+    TReportOnExit report(facts, tally, hashing);
+    const TRecordEnds ends(values.Layout, values.FirstRecord, values.Count, values.Length);
+    // With a report, what the file holds after a cut is counted again as it is read back.
+    TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
+    if (tally)
+        hashing.AfterCutBack([&](std::string_view bytes) {
+            if (bgzf)
+                keptBlocks.Take(bytes);
+            else
+                tally->Count(bytes);
+        });
+
+    // An output file's failure names the file and says why in words, beside its code.
+    const std::string& shownName = mate.ShownName.empty() ? options.Output : mate.ShownName;
+    const auto describe = [&](const EError& error) {
+        if (const auto* io = dynamic_cast<const EInOutError*>(&error))
+            return IoErrorLine(shownName, io->IoErrorCode, io->SystemError);
+        return WithFullStop(error.Message());
+    };
+
+    // A failed run leaves its file holding the records that reached it whole, and no more: a
+    // record cut short would pass for a whole shorter one. A compressed file is left a whole
+    // BGZF file of them, or removed when it cannot be. The standard output cannot be cut back.
+    std::optional<TWholeRecords> kept;
+    bool removed = false;
+    const auto keepWholeRecords = [&]() -> std::string {
+        if (!output.IsOpen() || toStandardOutput || !mate.ShownName.empty())
+            return {};
+        if (tally)
+            tally->Recount();
+        if (bgzf) {
+            kept = bgzf->KeepWholeRecords(output, ends);
+            if (!kept)
+                removed = output.RemoveAndRelease() == 0;
+            return {};
+        }
+        // The whole records still pending go to the file first.
+        try {
+            output.Flush();
+        } catch (const EError&) {
+        }
+        const std::uint64_t inFile = output.HandedOver();
+        const TWholeRecords whole = ends.Within(inFile);
+        try {
+            // With a report the cut is made even where nothing is cut off, so that what the
+            // file holds is read back and counted.
+            if (whole.End < inFile || (tally && inFile != 0))
+                output.CutBack(whole.End);
+            kept = whole;
+        } catch (const EError& error) {
+            kept.reset();
+            return describe(error);
+        }
+        return {};
+    };
+    const auto recordsHeld = [&]() -> std::uint64_t {
+        if (kept)
+            return kept->Count;
+        return toStandardOutput ? ends.Within(hashing.Bytes()).Count : 0;
+    };
+
+    // Every failure ends the run where it arose, as in the desktop program; here it ends the
+    // program too.
+    const auto fail = [&](std::string message, bool namesTheFile) -> int {
+        if (progress)
+            progress->Finish();
+        if (fileSystem.ReaderGone())
+            return report.End(kExitCompleted, false, recordsHeld());
+        const bool opened = output.IsOpen();
+        const std::string cutFailure = keepWholeRecords();
+        if (namesTheFile && opened && !mate.ShownName.empty())
+            message += "; it is removed, as the second mates' file is put in place only whole";
+        else if (namesTheFile && opened && !toStandardOutput)
+            message += KeptText(kept, values.FirstRecord, removed);
+        messages.Error(message);
+        if (!cutFailure.empty())
+            messages.Error(cutFailure);
+        try {
+            output.Finish();
+        } catch (const EError& error) {
+            messages.Error(describe(error));
+        }
+        return report.End(kExitFailed, false, recordsHeld(), message);
+    };
+    try {
+        // With length 0 the desktop program leaves the file as it is; here it is created or
+        // emptied all the same, so that a pipeline never reads what an earlier run left.
+        if (values.Length == 0) {
+            output.Open();
+            // A compressed file of no records is still a BGZF file: the end-of-file block alone,
+            // as bgzip writes for no input.
+            if (values.Stage != nullptr)
+                values.Stage->Finish(output);
+            output.Close();
+        }
+        // The second mates start one record into the stream.
+        if (mate.Mate == 2)
+            source.Seed(StateAfter(source.State(), draws));
+        RunBatch(host, values, output, source);
+    } catch (const EOutputClosed&) {
+        return fail("", false);
+    } catch (const EError& error) {
+        return fail(describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr);
+    } catch (const std::bad_alloc&) {
+        return fail(WithFullStop(EOutOfMemory().Message()), false);
+    } catch (const std::system_error& error) {
+        // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
+        return fail(WithFullStop(error.code().message()), false);
+    } catch (const std::exception& error) {
+        return fail(WithFullStop(error.what()), false);
+    }
+    if (progress)
+        progress->Finish();
+    const std::uint64_t records = values.Length == 0 ? 0 : values.Count;
+    if (host.Refused())
+        return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
+    // With the length 0 no record was written, and there is nothing to index: the index of an
+    // earlier run went when the file was emptied.
+    if (index && values.Length != 0 && fai != nullptr) {
+        try {
+            WriteFastaIndex(*index, *fai, gzi);
+        } catch (const EError& error) {
+            messages.Error(WithFullStop(error.Message()));
+            return report.End(kExitFailed, false, records, WithFullStop(error.Message()));
+        }
+    }
+    return report.End(kExitCompleted, true, records);
+}
+
+} // namespace
+
+int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+            TFileSystem& system, TRunFacts* facts) {
+    TCliFileSystem fileSystem(system);
+    if (const auto refusal = FileRefusal(options, fileSystem)) {
+        TCliMessages(environment.Err, false).Error(*refusal);
+        return kExitUsage;
+    }
+    // The files beside the output are made before anything is written, so that a folder that
+    // cannot take one stops the run at once, not after hours.
+    const std::optional<std::string>& reportName = options.Extras.Report;
+    std::optional<TSideFile> reportFile;
+    std::optional<TSideFile> fai;
+    std::optional<TSideFile> gzi;
+    std::optional<TSideFile> chainFile;
+    // The second mates' file, when it is written under a temporary name; and its index.
+    std::optional<TSideFile> mates;
+    std::optional<TSideFile> mateFai;
+    std::optional<TSideFile> mateGzi;
+    try {
+        if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
+            reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
+            reportFile->Create();
+            if (options.Chain) {
+                chainFile.emplace(system, ChainFileBeside(*reportName), 3);
+                chainFile->Create();
+            }
+        }
+        if (options.Extras.Index) {
+            fai.emplace(system, options.Output + ".fai", 1);
+            fai->Create();
+            if (options.Extras.Bgzf) {
+                gzi.emplace(system, options.Output + ".gzi", 2);
+                gzi->Create();
+            }
+        }
+        if (options.Paired) {
+            // A name that leads to no regular file (a device, a FIFO) takes the bytes as they come.
+            TFileStatus status;
+            const int error = system.Status(*options.Paired, status);
+            if ((error == 0 && status.Kind == fkRegular) || error == ENOENT) {
+                mates.emplace(system, *options.Paired, 4);
+                mates->Create();
+            }
+            if (options.Extras.Index) {
+                mateFai.emplace(system, *options.Paired + ".fai", 5);
+                mateFai->Create();
+                if (options.Extras.Bgzf) {
+                    mateGzi.emplace(system, *options.Paired + ".gzi", 6);
+                    mateGzi->Create();
+                }
+            }
+        }
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return kExitFailed;
+    }
+    // What an earlier run left beside the output describes bytes that the open empties: it goes
+    // then, and the files of this run take its place only when they are whole.
+    std::vector<std::string> stale;
+    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi, &chainFile, &mates, &mateFai, &mateGzi})
+        if (*side && (*side)->Replaces())
+            stale.push_back((*side)->Name());
+    fileSystem.RemoveWhenOpened(std::move(stale));
+
+    // Everything but the report itself and the messages, to make the run again.
+    TRunFacts ownFacts;
+    if (reportName && facts == nullptr)
+        facts = &ownFacts;
+    TMateRun first;
+    if (options.Paired) {
+        first.Mate = 1;
+        if (!options.Seed)
+            first.Seed = ClockAndEntropySeed();
+    }
+    int status =
+        RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, first);
+    if (options.Paired) {
+        TRunFacts mateFacts;
+        if (status == kExitCompleted) {
+            TCliOptions second = options;
+            if (mates)
+                second.Output = mates->Temporary();
+            TMateRun secondMate{2, first.Seed, mates ? *options.Paired : std::string()};
+            TCliFileSystem mateFileSystem(system);
+            status = RunRecords(second, args, environment, mateFileSystem, facts ? &mateFacts : nullptr,
+                                mateFai ? &*mateFai : nullptr, mateGzi ? &*mateGzi : nullptr, secondMate);
+            if (status == kExitCompleted && mates) {
+                try {
+                    mates->Commit();
+                } catch (const EError& error) {
+                    TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+                    status = kExitFailed;
+                    mateFacts.Records = 0;
+                }
+            }
+            // A failed second run leaves no file of it, so the report counts nothing there.
+            if (status != kExitCompleted && mates)
+                mateFacts = TRunFacts();
+        }
+        if (facts != nullptr) {
+            TMateFacts& told = facts->Mates.emplace();
+            told.Output = *options.Paired;
+            told.Records = mateFacts.Records;
+            told.BytesWritten = mateFacts.BytesWritten;
+            told.UncompressedBytes = mateFacts.UncompressedBytes;
+            told.Sha256 = mateFacts.Sha256;
+            told.Letters = mateFacts.Letters;
+            if (status != kExitCompleted && facts->Completed) {
+                facts->Completed = false;
+                facts->ExitStatus = status;
+            }
+        }
+    }
+    if (!reportName)
+        return status;
+    try {
+        if (chainFile) {
+            // Named as the report's canonical arguments name it, from the report's folder.
+            chainFile->Write(ChainText(*options.Chain));
+            chainFile->Commit();
+            facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
+        }
+        if (reportFile)
+            WriteReport(*reportFile, ReportJson(*facts));
+        else
+            WriteReport(environment.Err, ReportJson(*facts));
+    } catch (const EError& error) {
+        TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+        return status == kExitCompleted ? kExitFailed : status;
+    }
+    return status;
+}
+
+int RunCli(std::span<const std::string> args, const TCliEnvironment& environment) {
+    const TCliParse parse = ReadCommandLine(args);
+    switch (parse.Action) {
+    case acPrint:
+        environment.Out << parse.Text << std::flush;
+        return kExitCompleted;
+    case acUsageError: {
+        TCliMessages messages(environment.Err, false);
+        for (const TOptionError& error : parse.Errors)
+            messages.Error(error.Line);
+        return kExitUsage;
+    }
+    case acCheck:
+        return CheckReport(parse.Options.Extras.Check, environment, SystemFileSystem());
+    case acRun:
+        break;
+    }
+    return MakeRun(parse.Options, args, environment, SystemFileSystem(), nullptr);
+}

@@ -1,0 +1,325 @@
+#include "cli/app/run_check.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "cli/input/file_reading.h"
+#include "cli/output/hashing_file_system.h"
+#include "cli/provenance/recorded_coder.h"
+#include "cli/provenance/run_report.h"
+#include "cli/terminal/messages.h"
+#include "engine/draw/markov_chain_text.h"
+#include "fields/errors.h"
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+// A report is some kilobytes; anything far larger is no report, and is not read into memory.
+constexpr std::uint64_t kMostReportBytes = 16 * 1024 * 1024;
+// What a message shows of a value taken from the report, which may hold anything.
+constexpr std::size_t kMostEchoed = 72;
+// A run of more letters than this is announced before it is made again.
+constexpr std::uint64_t kLargeRunLetters = 100000000;
+
+// The fields that say how this machine made the run, or where it put the output, and not what
+// the output is: they may differ between the run and the check.
+constexpr std::string_view kNotCompared[] = {"program", "version", "arguments", "canonical_arguments", "draw_path",
+                                             "threads", "output",  "index",     "wall_seconds"};
+
+std::string Echo(const TJson& value) {
+    std::string text = value.dump(-1, ' ', false, TJson::error_handler_t::replace);
+    if (text.size() > kMostEchoed)
+        text = text.substr(0, kMostEchoed - 12) + "... (" + std::to_string(text.size()) + " characters)";
+    return text;
+}
+
+std::string Echo(const std::string& text) {
+    return Echo(TJson(text));
+}
+
+const char* KindName(const TJson& value) {
+    if (value.is_number())
+        return "a number";
+    if (value.is_string())
+        return "a text";
+    if (value.is_boolean())
+        return "true or false";
+    if (value.is_object())
+        return "an object";
+    if (value.is_array())
+        return "a list";
+    return "null";
+}
+
+bool SameKind(const TJson& a, const TJson& b) {
+    return (a.is_number() && b.is_number()) || a.type() == b.type();
+}
+
+// The report's field `name`, which must be of `kind`'s kind.
+const TJson& Field(const TJson& report, const char* name, const TJson& kind) {
+    const auto field = report.find(name);
+    if (field == report.end())
+        throw EError(std::string("it has no \"") + name + "\"");
+    if (!SameKind(*field, kind))
+        throw EError(std::string("its \"") + name + "\" is not " + KindName(kind));
+    return *field;
+}
+
+std::vector<std::string> Texts(const TJson& report, const char* name) {
+    const TJson& list = Field(report, name, TJson::array());
+    std::vector<std::string> texts;
+    for (const TJson& item : list) {
+        if (!item.is_string())
+            throw EError(std::string("its \"") + name + "\" holds " + KindName(item) + ", not only texts");
+        texts.push_back(item.get<std::string>());
+    }
+    return texts;
+}
+
+// The bytes of a file that the check reads; a failure names the file.
+std::string ReadForCheck(TFileSystem& system, const std::string& name) {
+    try {
+        return ReadWholeFile(system, name);
+    } catch (const EInOutError& failure) {
+        throw EError(ReadFailureText(name, failure));
+    }
+}
+
+// Whether the value recorded is the one made again. Members of an object may stand in any order;
+// a report of an earlier version lacks the members that came after it, and only those it holds
+// are compared.
+bool Agrees(const TJson& recorded, const TJson& remade, bool earlierVersion) {
+    if (!recorded.is_object() || !remade.is_object())
+        return recorded == remade;
+    if (!earlierVersion && recorded.size() != remade.size())
+        return false;
+    for (const auto& [name, value] : recorded.items()) {
+        const auto made = remade.find(name);
+        if (made == remade.end() || !Agrees(value, *made, earlierVersion))
+            return false;
+    }
+    return true;
+}
+
+bool IsSha256(const std::string& text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// The places a reader may keep the output: under the name recorded, beside the report under
+// that name, and beside the report under its base name.
+std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const std::string& reportName) {
+    namespace fs = std::filesystem;
+    const fs::path recorded(output);
+    const fs::path folder = fs::path(reportName).parent_path();
+    std::vector<fs::path> places;
+    if (recorded.is_relative())
+        places.push_back(folder / recorded);
+    places.push_back(recorded);
+    if (recorded.has_filename())
+        places.push_back(folder / recorded.filename());
+    std::vector<fs::path> distinct;
+    for (const fs::path& place : places)
+        if (std::find(distinct.begin(), distinct.end(), place.lexically_normal()) == distinct.end())
+            distinct.push_back(place.lexically_normal());
+    return distinct;
+}
+
+// The chain of a run that drew from one: its text in the report, or in the file beside the
+// report that the report names, and in either case the text whose SHA-256 it records.
+std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
+                                                  const std::string& reportName) {
+    const TJson& markov = Field(report, "markov", TJson::object());
+    const std::string recordedSha = Field(markov, "sha256", "").get<std::string>();
+    std::string text;
+    if (markov.contains("text")) {
+        text = Field(markov, "text", "").get<std::string>();
+    } else {
+        const std::string file = Field(markov, "file", "").get<std::string>();
+        const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
+        text = ReadForCheck(system, place.string());
+    }
+    const std::string sha = Sha256OfText(text);
+    if (sha != recordedSha)
+        throw EError("its chain has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
+    try {
+        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+    } catch (const EChainTextUnreadable& error) {
+        throw EError("its chain is no chain's text: " + error.Message());
+    }
+}
+
+// The arguments without --chain and its file, whose chain the check reads itself.
+std::vector<std::string> WithoutChainFile(const std::vector<std::string>& arguments) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--chain" && i + 1 < arguments.size())
+            ++i;
+        else if (!arguments[i].starts_with("--chain="))
+            kept.push_back(arguments[i]);
+    }
+    return kept;
+}
+
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
+                  TCliMessages& messages);
+
+int Check(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system,
+          TCliMessages& messages) {
+    const TJson report = ReadReport(system, reportName);
+    const std::string version = Field(report, "version", "").get<std::string>();
+    // Reports before the canonical arguments came from 1.1; they are made again from the
+    // arguments as given, which may name a file that --like reads.
+    const bool canonical = report.contains("canonical_arguments") || !version.starts_with("1.1.");
+    std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
+    // A run of a chain is made again from the chain the report holds, wherever the check runs.
+    std::shared_ptr<const TMarkovChain> chain;
+    if (report.contains("markov")) {
+        chain = RecordedChain(system, report, reportName);
+        arguments = WithoutChainFile(arguments);
+    }
+    const std::string recordedSha = Field(report, "sha256", "").get<std::string>();
+    if (!IsSha256(recordedSha))
+        throw EError("its \"sha256\" is not 64 hexadecimal digits: " + Echo(recordedSha));
+    const std::string output = Field(report, "output", "").get<std::string>();
+    if (output.empty() || output.size() > 4096)
+        throw EError("its \"output\" is no file name: " + Echo(output));
+
+    TCliParse parse = ReadCommandLine(arguments, system);
+    if (parse.Action != acRun || !parse.Options.Seed)
+        throw EError("the arguments recorded are not those of a run with a seed");
+    TCliOptions& options = parse.Options;
+    if (chain)
+        options.Chain = chain;
+    // Progress on a terminal; the notes of the run were the run's.
+    options.Quiet = !environment.ErrIsTerminal;
+    options.CompositionNote.clear();
+    options.Extras.Report.reset();
+    options.Extras.Index = false;
+    // Compressed output without --level was libdeflate's level 1 before the literal coder.
+    options.Extras.Level = RecordedCoder(version, options.Extras.Level);
+    // Written nowhere: a name that no cleanup would ever remove.
+    options.Output = "/dev/null";
+    if (options.Paired)
+        options.Paired = "/dev/null";
+    const std::uint64_t letters = std::uint64_t{options.Count} * options.Length;
+    if (letters > kLargeRunLetters)
+        messages.Note(reportName + ": making the run again: " + std::to_string(options.Count) + " records of " +
+                      std::to_string(options.Length) + " letters, " + std::to_string(letters) + " letters in all");
+    TDiscardingFileSystem nowhere;
+    TRunFacts facts;
+    if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
+        throw EError("the run could not be made again");
+    facts.Options.Output = output;
+    // The second mates' file, whose bytes are compared too.
+    std::string pairedOutput;
+    if (facts.Mates) {
+        const TJson& paired = Field(report, "paired", TJson::object());
+        pairedOutput = Field(paired, "output", "").get<std::string>();
+        if (pairedOutput.empty() || pairedOutput.size() > 4096)
+            throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
+        facts.Mates->Output = pairedOutput;
+    }
+    if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
+        facts.ChainFile = report["markov"]["file"].get<std::string>();
+
+    // Every value that the report records about the output is the run's made again.
+    const TJson remade = ReportJson(facts);
+    std::vector<std::string> differences;
+    for (const auto& [name, value] : remade.items()) {
+        if (std::find(std::begin(kNotCompared), std::end(kNotCompared), name) != std::end(kNotCompared))
+            continue;
+        const auto recorded = report.find(name);
+        if (recorded == report.end()) {
+            if (version.starts_with("1.1."))
+                continue; // a field that came after the report's version
+            throw EError("it has no \"" + name + "\"");
+        }
+        if (!SameKind(*recorded, value))
+            throw EError("its \"" + name + "\" is not " + KindName(value) + ": " + Echo(*recorded));
+        if (!Agrees(*recorded, value, version.starts_with("1.1.")))
+            differences.push_back("\"" + name + "\" is " + Echo(*recorded) + " in the report, " + Echo(value) +
+                                  " in the run made again");
+    }
+    if (!differences.empty()) {
+        for (const std::string& difference : differences)
+            messages.Error(reportName + ": " + difference);
+        return kExitFailed;
+    }
+
+    if (output == "-") {
+        messages.Error(reportName + ": the run made again agrees with the report, but its output went to the "
+                                    "standard output: no file to compare");
+        return kExitNothingToCompare;
+    }
+    const int status = CompareOutput(reportName, output, facts.Sha256, system, messages);
+    if (status != kExitCompleted || !facts.Mates)
+        return status;
+    return CompareOutput(reportName, pairedOutput, facts.Mates->Sha256, system, messages);
+}
+
+// Whether the file that the report names `output`, found where a reader may keep it, holds the
+// bytes of SHA-256 `sha` of the run made again.
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
+                  TCliMessages& messages) {
+    const std::vector<std::filesystem::path> places = OutputPlaces(output, reportName);
+    for (const std::filesystem::path& place : places) {
+        TFileStatus status;
+        if (system.Status(place.string(), status) != 0 || status.Kind != fkRegular)
+            continue;
+        std::string fileSha;
+        try {
+            fileSha = Sha256OfFile(system, place.string());
+        } catch (const EInOutError& failure) {
+            throw EError(ReadFailureText(place.string(), failure));
+        }
+        if (fileSha != sha) {
+            messages.Error(reportName + ": " + place.string() + " has SHA-256 " + fileSha +
+                           ", not that of the run made again, " + sha);
+            return kExitFailed;
+        }
+        messages.Note(reportName + ": the run made again agrees with the report, and " + place.string() +
+                      " holds its bytes, SHA-256 " + sha);
+        return kExitCompleted;
+    }
+    std::string looked;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        looked.append(i == 0 ? "" : i + 1 == places.size() ? " nor " : ", ").append(Echo(places[i].string()));
+    messages.Error(reportName +
+                   ": the run made again agrees with the report, but there is no output file to compare: " +
+                   (places.size() > 1 ? "neither " : "") + looked + (places.size() > 1 ? " is a file" : " is no file"));
+    return kExitNothingToCompare;
+}
+
+} // namespace
+
+nlohmann::ordered_json ReadReport(TFileSystem& system, const std::string& name) {
+    TFileStatus status;
+    if (system.Status(name, status) == 0 && status.Size > kMostReportBytes)
+        throw EError("it is no report of quilem-cli, at " + std::to_string(status.Size) + " bytes");
+    TJson report = TJson::parse(ReadForCheck(system, name), nullptr, false);
+    if (!report.is_object())
+        throw EError("it is no report of quilem-cli: not a JSON object");
+    return report;
+}
+
+int CheckReport(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system) {
+    TCliMessages messages(environment.Err, false);
+    try {
+        return Check(reportName, environment, system, messages);
+    } catch (const EError& error) {
+        // The report's own faults are told as the report's; a file that cannot be read names itself.
+        const std::string& text = error.Message();
+        messages.Error(WithFullStop(text.starts_with("read ") ? text : reportName + ": " + text));
+        return kExitFailed;
+    } catch (const nlohmann::json::exception& error) {
+        messages.Error(
+            WithFullStop(reportName + ": it is no report of quilem-cli: " + Echo(std::string(error.what()))));
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The command line of quilem-cli:
+//   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
+//              [--order K] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
+//              [--fastq] [--quality C] [--paired FILE] [--prefix TEXT] [--first-record K] [-j N]
+//              [--compress] [--level N] [--no-eof-block] [--index] [--report FILE] [--help] [--version]
+//   quilem-cli --check REPORT
+// The options are read into numbers, each once, and checked together (ParseCommandLine); what
+// they leave to work out, the composition, is worked out after that, once (ResolveOptions). The
+// count goes to 0..4294967295, beyond the desktop program's field's 65,000. Without -o the records
+// go to the standard output.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options/composition_options.h"
+#include "cli/options/option_error.h"
+#include "cli/options/output_options.h"
+#include "engine/output/file_system.h"
+#include "engine/output/record_layout.h"
+#include "engine/vocabulary.h"
+
+class TMarkovChain;
+
+struct TCliOptions {
+    // The composition asked for by -a, -c, -g, -t and --gc, and the file that --like measures,
+    // which the run must not write.
+    TCompositionRequest Asked;
+    std::optional<std::string> LikeInput;
+    // Each record's composition, adding up to 100, and the line for stderr that tells it when the
+    // options did not name every letter: ResolveOptions sets them from the two above.
+    TComposition Composition{25, 25, 25, 25};
+    std::string CompositionNote;
+    bool Rna = false;
+    std::string Output = "-";   // the standard output
+    std::uint32_t Length = 100; // 0..100000000
+    std::uint32_t Count = 1;
+    std::optional<std::uint32_t> Seed; // none: seed from the clock
+    bool Quiet = false;
+    std::uint32_t FirstRecord = 1;
+    TRecordLayout Layout;
+    // --paired: the file of the second mates; the output then holds the first ones.
+    std::optional<std::string> Paired;
+    // Worker threads; 0: as many as the process may use cores, at most 8.
+    std::uint32_t Threads = 0;
+    // Compression, index and report (output_options.h).
+    TOutputChoices Extras;
+    // The Markov chain that the letters follow (--like with --order 1 or more, or --chain);
+    // none: the pools of the composition. ResolveOptions sets it from the two below.
+    std::shared_ptr<const TMarkovChain> Chain;
+    std::uint32_t Order = 0;
+    std::optional<std::string> ChainFile;
+};
+
+enum TCliAction {
+    acRun,        // Options hold a valid run
+    acPrint,      // --help or --version: Text goes to stdout, exit 0
+    acUsageError, // Errors go to stderr, exit 2
+    acCheck,      // --check: Options.Extras.Check names the report to check
+};
+
+struct TCliParse {
+    TCliAction Action = acRun;
+    TCliOptions Options;
+    std::string Text;
+    std::vector<TOptionError> Errors;
+};
+
+// `args` without the program's name: reads every option into its number, and checks the options
+// together once all are read; reads no file, so a run's composition is still to be resolved.
+TCliParse ParseCommandLine(std::span<const std::string> args);
+
+// What the options of a sound command line leave to work out, worked out: the composition, from
+// the shares asked for or the file of --like (the only place that reads it), and the chain of
+// --chain, read from `system`. The errors of what cannot be done.
+std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system = SystemFileSystem());
+
+// The command line read and resolved: ParseCommandLine, and ResolveOptions for a run.
+TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system = SystemFileSystem());
+
+// The seed: decimal digits only, 0..4294967295.
+std::optional<std::uint32_t> ParseSeedText(std::string_view text);
+
+// How the user wrote the value option with the short name `shortName` and the long name
+// `longName` (empty for none) at its last occurrence in `args`: "-l" or "--length". Which options
+// take a value is read from the options that ParseCommandLine declares to CLI11. The
+// arguments are read as CLI11 reads them: "--name=value", "-xVALUE", flags grouped before a
+// value option ("-ql 5"), a value taken from the next argument whatever it looks like, and
+// nothing after "--". Empty when the option does not occur.
+std::string OptionSpelling(std::span<const std::string> args, char shortName, std::string_view longName);

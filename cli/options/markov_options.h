@@ -1,0 +1,39 @@
+#pragma once
+
+// The Markov background of quilem-cli's records: --like FILE --order K draws the letters from
+// the chain of order K counted in FILE (engine/draw/markov_chain.h), one draw each and no pool,
+// rather than from the pools of FILE's composition; --order 0, the default, is --like alone.
+// --chain FILE, which the report's canonical arguments name and --help does not show, reads a
+// chain's canonical text (markov_chain_text.h) instead, so that a run can be made again
+// without the file it was counted from.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TCliOptions;
+class TFileSystem;
+
+// An order as --order takes it: the fields' integer syntax, 0..kMaxMarkovOrder.
+std::optional<std::uint32_t> ParseOrderText(std::string_view text);
+
+struct TMarkovTexts {
+    std::optional<std::string> Order; // as given to --order
+    std::optional<std::string> Chain; // as given to --chain
+    bool Like = false;                // whether --like was given
+};
+
+// What is wrong with the options of the chain, one line each, each starting with the option's
+// name; sets `order` to the order asked for.
+std::vector<std::string> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order);
+
+// Reads the file of --like: its composition into the percent fields of `options`, as
+// MeasureComposition does, and with an order of 1 or more the chain counted in the same read
+// into options.Chain; the error when the file cannot be read or holds no letter.
+std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
+
+// Reads the chain of --chain from `system` into options.Chain; the error when the file cannot be
+// read or holds no chain's text.
+std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);

@@ -1,0 +1,32 @@
+#pragma once
+
+// The options that make quilem-cli a generator for pipelines, as given on the command line, and
+// their checks: the layout (--fasta, --fastq, --quality, -w, --upper, --prefix), the pairs of
+// reads (--paired), the slice (--first-record) and the threads (-j).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/options/option_error.h"
+
+struct TCliOptions;
+
+struct TPipelineOptionTexts {
+    bool Fasta = false;
+    bool Fastq = false;
+    std::optional<std::string> Quality;
+    std::optional<std::string> Paired;
+    bool Upper = false;
+    std::optional<std::string> Width;
+    std::optional<std::string> Prefix;
+    std::optional<std::string> FirstRecord;
+    std::optional<std::string> Threads;
+};
+
+// Sets the layout, the first record and the threads of `options` (whose Count is already set) from `texts`;
+// the errors of the values refused, in the order of the options above, each naming its option as
+// `spelling` spells it.
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options,
+                                               const TOptionSpelling& spelling);

@@ -1,0 +1,87 @@
+#include "cli/output/side_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "cli/output/interrupt_cleanup.h"
+#include "fields/errors.h"
+
+TSideFile::TSideFile(TFileSystem& system, std::string name, int slot, TTarget target)
+    : system_(system), name_(std::move(name)), slot_(slot), target_(target) {}
+
+TSideFile::~TSideFile() {
+    Discard();
+}
+
+void TSideFile::Fail(int error) {
+    throw EError("write " + name_ + ": " + std::strerror(error));
+}
+
+void TSideFile::Create() {
+    TFileStatus status;
+    if (system_.Status(name_, status) == 0) {
+        if (status.Kind == fkFolder)
+            Fail(EISDIR);
+        // A device or a FIFO keeps its place: only its bytes can be written.
+        if (status.Kind != fkRegular && target_ == stReplacedOrWritten) {
+            straight_ = true;
+            return;
+        }
+    }
+    // Watched from its creation on: an interrupt never finds it made and unknown.
+    TInterruptHold hold;
+    if (const int error = system_.CreateTemporary(name_, temporary_, handle_); error != 0) {
+        handle_ = -1;
+        Fail(error);
+    }
+    WatchSideFile(slot_, temporary_, name_);
+}
+
+void TSideFile::Write(std::string_view bytes) {
+    if (straight_) {
+        pending_.append(bytes);
+        return;
+    }
+    if (handle_ < 0)
+        Fail(EBADF);
+    const std::string_view pieces[] = {bytes};
+    std::size_t written = 0;
+    if (const int error = system_.Write(handle_, pieces, written); error != 0)
+        Fail(error);
+}
+
+void TSideFile::Commit() {
+    if (straight_) {
+        int handle = -1;
+        if (const int error = system_.OpenForWriting(name_, handle); error != 0)
+            Fail(error);
+        const std::string_view pieces[] = {pending_};
+        std::size_t written = 0;
+        const int error = system_.Write(handle, pieces, written);
+        const int closed = system_.Close(handle);
+        if (error != 0 || closed != 0)
+            Fail(error != 0 ? error : closed);
+        return;
+    }
+    if (handle_ < 0)
+        Fail(EBADF);
+    const int closed = system_.Close(std::exchange(handle_, -1));
+    if (closed != 0)
+        Fail(closed);
+    if (const int error = system_.Rename(temporary_, name_); error != 0)
+        Fail(error);
+    ForgetSideFile(slot_);
+    temporary_.clear();
+}
+
+void TSideFile::Discard() {
+    if (handle_ >= 0)
+        system_.Close(std::exchange(handle_, -1));
+    if (!temporary_.empty()) {
+        system_.Remove(temporary_);
+        ForgetSideFile(slot_);
+        temporary_.clear();
+    }
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The provenance report of a quilem-cli run (--report FILE): a JSON object that says how the
+// output was made and what it holds, written at the end of every run that started, also a
+// failed one, so that the run can be made again and checked (--check, run_check.h).
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/options/cli_options.h"
+
+// What the second mates' file of a paired run holds (--paired), as TRunFacts tells the first's.
+struct TMateFacts {
+    std::string Output;
+    std::uint64_t Records = 0;
+    std::uint64_t BytesWritten = 0;
+    std::uint64_t UncompressedBytes = 0;
+    std::string Sha256;
+    std::array<std::uint64_t, 4> Letters{};
+};
+
+struct TRunFacts {
+    // The arguments that make the run again: those given, with the seed when it was not given.
+    std::vector<std::string> Arguments;
+    TCliOptions Options;
+    std::uint32_t Seed = 0;
+    std::string DrawPath;
+    std::uint32_t Threads = 1;
+    // What the output holds: its whole records, from the first one asked, and its bytes.
+    std::uint64_t Records = 0;
+    std::uint64_t BytesWritten = 0;
+    std::uint64_t UncompressedBytes = 0;
+    std::string Sha256;
+    std::array<std::uint64_t, 4> Letters{};
+    double WallSeconds = 0;
+    bool Completed = false;
+    int ExitStatus = 0;
+    std::string Error; // the failure's message, empty for none
+    // With a chain (options.Chain): the file beside the report that holds its text, as the
+    // canonical arguments name it (--chain); empty when there is none (a report on stderr).
+    std::string ChainFile;
+    // With --paired: the second mates' file; the fields above tell the first mates' output.
+    std::optional<TMateFacts> Mates;
+};
+
+// A chain's text up to this size stands in the report itself ("markov"."text"), so that the
+// report alone makes the run again: every chain up to order 4, and most of order 5.
+constexpr std::size_t kMostInlineChainBytes = 64 * 1024;
+
+// The file beside the report `reportName` that holds the chain of its run.
+std::string ChainFileBeside(const std::string& reportName);
+
+// The arguments that make the run of `options` with `seed` again from the values used alone:
+// -a -c -g -t -l -n -s, --first-record, --rna and the layout and compression options, never a
+// file to read (--like) nor a share to work out (--gc), so that they mean the same anywhere. A
+// run of a chain adds --chain and the file of its text (TRunFacts::ChainFile) in ReportJson.
+std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed);
+
+nlohmann::ordered_json ReportJson(const TRunFacts& facts);
+
+class TSideFile;
+
+// Writes the report into `file` and puts it in place; throws EError naming the file that could
+// not be written.
+void WriteReport(TSideFile& file, const nlohmann::ordered_json& report);
+// Writes the report to `err` (--report -); throws EError when it cannot be written there.
+void WriteReport(std::ostream& err, const nlohmann::ordered_json& report);

@@ -1,7 +1,0 @@
-// --shape in a build without htslib (a cross build): the file is never read.
-
-#include "cli/shape_file.h"
-
-TRecordShape ReadShapeFile(const std::string& path) {
-    throw EUnreadableShape(path + ": this build of quilem-cli reads no FASTA or FASTA index (built without htslib)");
-}

@@ -1,0 +1,204 @@
+// The report and its check (--check) in the process, their files on the fake file system: a
+// report written and read back as the check reads it agrees with the run's facts field by field;
+// and the check's verdicts on a report and an output as a reader may have edited, lost or kept
+// them, or as the disk fails to read them, each with its exit status and its whole message.
+
+#include "cli/app/run_check.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/provenance/run_report.h"
+#include "engine/draw/kmer_counts.h"
+#include "engine/draw/markov_chain.h"
+#include "engine/draw/markov_chain_text.h"
+#include "tests/support/arguments.h"
+#include "tests/support/memory_run.h"
+
+namespace {
+
+// The text of a chain of order 6 counted in letters of a small congruential source: too large
+// to stand in the report, which names the file beside it that holds it.
+std::string LargeChain() {
+    TKmerCounts words(6);
+    std::string letters;
+    std::uint32_t state = 1;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        letters += "acgt"[state >> 30];
+    }
+    words.Feed(letters);
+    words.EndRecord();
+    std::string text = ChainText(TMarkovChain::FromCounts(words));
+    EXPECT_GT(text.size(), kMostInlineChainBytes);
+    return text;
+}
+
+// A run's files on `files`: a chain for --chain c.chain, then the run's output and report.
+TMemoryRun MakeFiles(TFakeFileSystem& files, const std::vector<std::string>& args, TRunFacts* facts = nullptr) {
+    files.Files["c.chain"] = LargeChain();
+    return RunOn(files, args, facts);
+}
+
+struct TRoundTripCase {
+    const char* Name;
+    std::vector<std::string> Args; // with --report r.json
+    const char* Failing;           // a call that fails with ENOSPC, or none
+    int Status;
+};
+
+void PrintTo(const TRoundTripCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class ReportRoundTrip : public testing::TestWithParam<TRoundTripCase> {};
+
+// Every field, in its place and with its value: numbers, shares and seconds come back exactly.
+TEST_P(ReportRoundTrip, ReadsBackAsTheRunWroteIt) {
+    const TRoundTripCase& c = GetParam();
+    TFakeFileSystem files;
+    if (*c.Failing != '\0')
+        files.Failing[c.Failing] = ENOSPC;
+    TRunFacts facts;
+    const TMemoryRun run = MakeFiles(files, With(c.Args, {"-q", "--report", "r.json"}), &facts);
+    ASSERT_EQ(run.Status, c.Status) << run.Err;
+    const nlohmann::ordered_json written = ReportJson(facts);
+    const nlohmann::ordered_json read = ReadReport(files, "r.json");
+    std::vector<std::string> writtenNames;
+    for (const auto& [name, value] : written.items())
+        writtenNames.push_back(name);
+    std::vector<std::string> readNames;
+    for (const auto& [name, value] : read.items())
+        readNames.push_back(name);
+    EXPECT_EQ(readNames, writtenNames);
+    for (const auto& [name, value] : written.items())
+        EXPECT_EQ(read.value(name, nlohmann::ordered_json()), value) << name;
+}
+
+const TRoundTripCase kRoundTripCases[] = {
+    {"plain", {"-s", "5", "-l", "50", "-n", "3", "--fasta", "-o", "o.fa"}, "", 0},
+    {"compressed_every_layout_option",
+     {"-s",         "7",       "-l",      "700",
+      "-n",         "4",       "--rna",   "--upper",
+      "--prefix=r", "-w",      "60",      "--first-record",
+      "9",          "--level", "3",       "--no-eof-block",
+      "-j",         "2",       "--index", "-o",
+      "o.fa.gz"},
+     "",
+     0},
+    {"seed_from_the_clock", {"-l", "20", "-n", "2", "-a", "70", "-c", "10", "-g", "10", "-o", "o.fa"}, "", 0},
+    {"chain", {"-s", "3", "-l", "90", "-n", "2", "--chain", "c.chain", "-o", "o.fa"}, "", 0},
+    {"failed_run", {"-s", "5", "-l", "50", "-n", "3", "-o", "o.fa"}, "write o.fa", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportRoundTrip, testing::ValuesIn(kRoundTripCases),
+                         [](const testing::TestParamInfo<TRoundTripCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// The report on `files`, changed by `edit`.
+void EditReport(TFakeFileSystem& files, const std::function<void(nlohmann::ordered_json&)>& edit) {
+    nlohmann::ordered_json report = nlohmann::ordered_json::parse(files.Files.at("r.json"));
+    edit(report);
+    files.Files["r.json"] = report.dump(2);
+}
+
+struct TVerdictCase {
+    const char* Name;
+    bool Chain;                                   // the run drew from the chain of c.chain
+    std::function<void(TFakeFileSystem&)> Change; // what befell the files after the run, or nothing
+    int Exit;
+    std::string Err; // "{sha256}" stands for the run's SHA-256
+};
+
+void PrintTo(const TVerdictCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+constexpr const char* kAgrees = "the run made again agrees with the report";
+
+// clang-format off
+const TVerdictCase kVerdictCases[] = {
+    {"matches", false, {}, kExitCompleted,
+     std::string("quilem-cli: r.json: ") + kAgrees + ", and o.fa holds its bytes, SHA-256 {sha256}\n"},
+    {"matches_a_run_of_a_chain_kept_beside_the_report", true, {}, kExitCompleted,
+     std::string("quilem-cli: r.json: ") + kAgrees + ", and o.fa holds its bytes, SHA-256 {sha256}\n"},
+    {"edited_seed", false, [](TFakeFileSystem& files) { EditReport(files, [](auto& r) { r["seed"] = 6; }); },
+     kExitFailed, "quilem-cli: r.json: \"seed\" is 6 in the report, 5 in the run made again\n"},
+    {"edited_sha256", false,
+     [](TFakeFileSystem& files) { EditReport(files, [](auto& r) { r["sha256"] = std::string(64, 'a'); }); },
+     kExitFailed,
+     "quilem-cli: r.json: \"sha256\" is \"" + std::string(64, 'a') +
+         "\" in the report, \"{sha256}\" in the run made again\n"},
+    {"output_changed", false, [](TFakeFileSystem& files) { files.Files["o.fa"][10] = 'x'; }, kExitFailed,
+     "quilem-cli: r.json: o.fa has SHA-256 "},
+    {"output_missing", false, [](TFakeFileSystem& files) { files.Files.erase("o.fa"); }, kExitNothingToCompare,
+     std::string("quilem-cli: r.json: ") + kAgrees +
+         ", but there is no output file to compare: \"o.fa\" is no file\n"},
+    {"report_too_big", false,
+     [](TFakeFileSystem& files) { files.Files["r.json"] = std::string(16 * 1024 * 1024 + 1, ' '); }, kExitFailed,
+     "quilem-cli: r.json: it is no report of quilem-cli, at 16777217 bytes.\n"},
+    {"old_version_report", false,
+     [](TFakeFileSystem& files) {
+         EditReport(files, [](auto& r) {
+             r.erase("canonical_arguments");
+             r["version"] = "1.1.0";
+         });
+     },
+     kExitCompleted, std::string("quilem-cli: r.json: ") + kAgrees + ", and o.fa holds its bytes, SHA-256 {sha256}\n"},
+    {"report_missing", false, [](TFakeFileSystem& files) { files.Files.erase("r.json"); }, kExitFailed,
+     "quilem-cli: read r.json: No such file or directory.\n"},
+    {"report_refused", false, [](TFakeFileSystem& files) { files.Failing["open for reading r.json"] = EACCES; },
+     kExitFailed, "quilem-cli: read r.json: Permission denied.\n"},
+    {"report_read_fails", false, [](TFakeFileSystem& files) { files.Failing["read r.json"] = EIO; }, kExitFailed,
+     "quilem-cli: read r.json: Input/output error.\n"},
+    {"output_refused", false, [](TFakeFileSystem& files) { files.Failing["open for reading o.fa"] = EACCES; },
+     kExitFailed, "quilem-cli: read o.fa: Permission denied.\n"},
+    {"output_read_fails", false, [](TFakeFileSystem& files) { files.Failing["read o.fa"] = EIO; }, kExitFailed,
+     "quilem-cli: read o.fa: Input/output error.\n"},
+    {"chain_file_refused", true,
+     [](TFakeFileSystem& files) { files.Failing["open for reading r.json.chain"] = EACCES; },
+     kExitFailed, "quilem-cli: read r.json.chain: Permission denied.\n"},
+    {"chain_file_read_fails", true,
+     [](TFakeFileSystem& files) { files.Failing["read r.json.chain"] = EIO; },
+     kExitFailed, "quilem-cli: read r.json.chain: Input/output error.\n"},
+};
+// clang-format on
+
+class CheckVerdict : public testing::TestWithParam<TVerdictCase> {};
+
+TEST_P(CheckVerdict, ExitAndMessage) {
+    const TVerdictCase& c = GetParam();
+    TFakeFileSystem files;
+    std::vector<std::string> args{"-q", "-s", "5", "-l", "50", "-n", "3", "-o", "o.fa", "--report", "r.json"};
+    if (c.Chain)
+        args.insert(args.end(), {"--chain", "c.chain"});
+    TRunFacts facts;
+    const TMemoryRun run = MakeFiles(files, args, &facts);
+    ASSERT_EQ(run.Status, kExitCompleted) << run.Err;
+    if (c.Change)
+        c.Change(files);
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = CheckReport("r.json", TCliEnvironment{out, err}, files);
+    EXPECT_EQ(status, c.Exit) << err.str();
+    std::string expected = c.Err;
+    if (const std::size_t at = expected.find("{sha256}"); at != std::string::npos)
+        expected.replace(at, 8, facts.Sha256);
+    if (expected.ends_with('\n'))
+        EXPECT_EQ(err.str(), expected);
+    else
+        EXPECT_TRUE(err.str().starts_with(expected)) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckVerdict, testing::ValuesIn(kVerdictCases),
+                         [](const testing::TestParamInfo<TVerdictCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
