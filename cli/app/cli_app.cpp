@@ -323,6 +323,43 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     return report.End(kExitCompleted, true, records);
 }
 
+// The second mates' run into `mates` (its temporary file), or straight into the name of
+// --paired when that is no regular file; with `told`, what its file holds, nothing when it is
+// removed.
+int RunSecondMates(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+                   TFileSystem& system, std::optional<std::uint32_t> seed, std::optional<TSideFile>& mates,
+                   std::optional<TSideFile>& fai, std::optional<TSideFile>& gzi, TMateFacts* told) {
+    TCliOptions second = options;
+    if (mates)
+        second.Output = mates->Temporary();
+    const TMateRun mate{2, seed, mates ? *options.Paired : std::string()};
+    TCliFileSystem fileSystem(system);
+    TRunFacts facts;
+    int status = RunRecords(second, args, environment, fileSystem, told != nullptr ? &facts : nullptr,
+                            fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, mate);
+    if (status == kExitCompleted && mates) {
+        try {
+            mates->Commit();
+        } catch (const EError& error) {
+            facts.Error = WithFullStop(error.Message());
+            TCliMessages(environment.Err, false).Error(facts.Error);
+            status = kExitFailed;
+        }
+    }
+    if (told == nullptr)
+        return status;
+    told->Error = facts.Error;
+    // A failed run into the temporary file leaves no file of it.
+    if (status == kExitCompleted || !mates) {
+        told->Records = facts.Records;
+        told->BytesWritten = facts.BytesWritten;
+        told->UncompressedBytes = facts.UncompressedBytes;
+        told->Sha256 = facts.Sha256;
+        told->Letters = facts.Letters;
+    }
+    return status;
+}
+
 } // namespace
 
 int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
@@ -402,40 +439,19 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     int status =
         RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, first);
     if (options.Paired) {
-        TRunFacts mateFacts;
-        if (status == kExitCompleted) {
-            TCliOptions second = options;
-            if (mates)
-                second.Output = mates->Temporary();
-            TMateRun secondMate{2, first.Seed, mates ? *options.Paired : std::string()};
-            TCliFileSystem mateFileSystem(system);
-            status = RunRecords(second, args, environment, mateFileSystem, facts ? &mateFacts : nullptr,
-                                mateFai ? &*mateFai : nullptr, mateGzi ? &*mateGzi : nullptr, secondMate);
-            if (status == kExitCompleted && mates) {
-                try {
-                    mates->Commit();
-                } catch (const EError& error) {
-                    TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
-                    status = kExitFailed;
-                    mateFacts.Records = 0;
-                }
-            }
-            // A failed second run leaves no file of it, so the report counts nothing there.
-            if (status != kExitCompleted && mates)
-                mateFacts = TRunFacts();
-        }
+        // The second mates follow only a first file that is whole.
+        TMateFacts told;
+        if (status == kExitCompleted)
+            status = RunSecondMates(options, args, environment, system, first.Seed, mates, mateFai, mateGzi,
+                                    facts != nullptr ? &told : nullptr);
+        told.Output = *options.Paired;
         if (facts != nullptr) {
-            TMateFacts& told = facts->Mates.emplace();
-            told.Output = *options.Paired;
-            told.Records = mateFacts.Records;
-            told.BytesWritten = mateFacts.BytesWritten;
-            told.UncompressedBytes = mateFacts.UncompressedBytes;
-            told.Sha256 = mateFacts.Sha256;
-            told.Letters = mateFacts.Letters;
             if (status != kExitCompleted && facts->Completed) {
                 facts->Completed = false;
                 facts->ExitStatus = status;
+                facts->Error = told.Error;
             }
+            facts->Mates = told;
         }
     }
     if (!reportName)

@@ -22,6 +22,7 @@ struct TMateFacts {
     std::uint64_t UncompressedBytes = 0;
     std::string Sha256;
     std::array<std::uint64_t, 4> Letters{};
+    std::string Error; // the failure's message, empty for none
 };
 
 struct TRunFacts {

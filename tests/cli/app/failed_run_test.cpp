@@ -176,6 +176,8 @@ TEST(FailedPairedRun, SecondMatesFileIsRemoved) {
     EXPECT_EQ(report["completed"], false);
     EXPECT_EQ(report["exit_status"], 1);
     EXPECT_EQ(report["records"]["count"], 4);
+    EXPECT_EQ(report["error"], "m.fq: No space left on device (I/O error 112); it is removed, as the second mates' "
+                               "file is put in place only whole");
     EXPECT_EQ(report["paired"]["records"], 0);
     EXPECT_EQ(report["paired"]["bytes_written"], 0);
 }
