@@ -334,6 +334,8 @@ int RunSecondMates(const TCliOptions& options, std::span<const std::string> args
         second.Output = mates->Temporary();
     const TMateRun mate{2, seed, mates ? *options.Paired : std::string()};
     TCliFileSystem fileSystem(system);
+    if (mates)
+        fileSystem.ShowAs(*options.Paired);
     TRunFacts facts;
     int status = RunRecords(second, args, environment, fileSystem, told != nullptr ? &facts : nullptr,
                             fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, mate);

@@ -39,7 +39,8 @@ void WatchCompressedOutput();
 void WatchOpening(const std::string& name);
 // The file `name`, just opened as `handle`, is removed (or cut back) when a run is interrupted.
 // Ends the watch of the opening.
-void WatchOutputFile(const std::string& name, int handle);
+// The line names the file `shown`, when given: the name that a temporary file was to take.
+void WatchOutputFile(const std::string& name, int handle, const std::string& shown = {});
 // The file is finished or released, or its open failed: it stays.
 void ForgetOutputFile();
 

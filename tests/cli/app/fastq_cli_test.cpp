@@ -4,9 +4,11 @@
 // samtools import, Biopython, fastp and cutadapt), each skipped with its reason when missing.
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/arguments.h"
@@ -275,6 +277,31 @@ TEST(FastqPaired, FailedSecondFileIsRemoved) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;
     EXPECT_EQ(files, 0u);
+}
+
+// A signal while the second file is written removes it, and the line names it as the user
+// named it, not by its temporary name.
+TEST(FastqPaired, InterruptedSecondFileIsRemoved) {
+    TTempFolder folder;
+    const auto written = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().starts_with(".y.fq") && entry.file_size() > 0)
+                return true;
+        return false;
+    };
+    TChildStreams streams;
+    streams.WhileRunning = [&](int pid) {
+        for (int i = 0; i < 20000 && !written(); ++i)
+            ::usleep(1000);
+        ::kill(pid, SIGTERM);
+    };
+    const TChildResult result =
+        RunChild(CliPath(), {"-q", "--fastq", "-l", "100000000", "-n", "40", "-o", "/dev/null", "--paired", "y.fq"},
+                 folder.Path(), streams);
+    ASSERT_TRUE(result.Exited) << "signal " << result.Signal;
+    EXPECT_EQ(result.ExitStatus, 128 + SIGTERM);
+    EXPECT_EQ(result.Err, "quilem-cli: interrupted by SIGTERM, y.fq removed\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 // The report tells both files, and --check holds both to the run made again.
