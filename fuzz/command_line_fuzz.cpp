@@ -1,7 +1,7 @@
 // The command line on any arguments: it either refuses them with at least one message, prints
 // a text, gives a run whose length passes its field's rule unchanged and whose composition,
 // once resolved, adds up to 100, or is a --check with nothing beside it. The resolve step is
-// left out for --like, which would read a file.
+// left out for --like and --shape, which would read a file (- the standard input).
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case acRun: {
         if (CheckLengthText(std::to_string(parse.Options.Length)))
             std::abort();
-        if (parse.Options.LikeInput)
+        if (parse.Options.LikeInput || parse.Options.ShapeInput)
             break;
         TCliOptions options = parse.Options;
         const std::vector<TOptionError> errors = ResolveOptions(options);

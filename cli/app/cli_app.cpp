@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -25,9 +26,12 @@
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain_text.h"
 #include "engine/output/record_ends.h"
+#include "engine/output/record_shape.h"
+#include "engine/output/shape_layout.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
+#include "engine/run/shape_text.h"
 #include "engine/run/usable_cores.h"
 #include "engine/stage/bgzf_blocks.h"
 #include "engine/stage/bgzf_writer.h"
@@ -51,6 +55,24 @@ void WarnOfThePeriod(TCliMessages& messages, std::uint64_t draws, std::uint32_t 
         messages.Note("warning: records from " + std::to_string(repeat->Record) + " on repeat earlier ones: record " +
                       std::to_string(repeat->Record) + " equals record " + std::to_string(repeat->Repeats) +
                       ", and each later one the record " + std::to_string(RecordPeriodOf(draws)) + " before it");
+}
+
+// The same for records of different lengths: record k starts where the draws of the records
+// before it end, so a repeat has no period to tell.
+void WarnOfThePeriod(TCliMessages& messages, const TRecordShape& shape, bool chain, std::uint32_t first,
+                     std::uint32_t last) {
+    const auto named = [&shape](std::uint32_t number) {
+        return std::to_string(number) + " (" + std::string(shape.Name(number)) + ")";
+    };
+    const auto reusing =
+        chain ? FirstRecordReusingChainDraws(shape, first, last) : FirstRecordReusingDraws(shape, first, last);
+    if (reusing)
+        messages.Note("warning: the random source repeats its draws after 4294967296: records from " + named(*reusing) +
+                      " on are made from draws that earlier records already used, and correlated with them");
+    const auto repeat = chain ? FirstRepeatedChainRecord(shape, first, last) : FirstRepeatedRecord(shape, first, last);
+    if (repeat)
+        messages.Note("warning: record " + named(repeat->Record) + " repeats an earlier one: it equals record " +
+                      named(repeat->Repeats));
 }
 
 // Feeds the run's facts into the report when a run ends, whichever way it ends. After a
@@ -151,11 +173,22 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     values.Threads = options.Threads != 0 ? options.Threads : DefaultThreadCount();
     values.Chain = options.Chain.get();
+    values.Shape = options.Shape.get();
     const std::uint64_t draws =
         values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
-    // A pair is as a record of both mates' draws.
-    if (values.Count != 0 && values.Length != 0 && firstSays)
-        WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, values.FirstRecord + values.Count - 1);
+    const std::uint32_t lastRecord = values.FirstRecord + values.Count - 1;
+    // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
+    if (values.Shape != nullptr && values.Count != 0)
+        WarnOfThePeriod(messages, *values.Shape, values.Chain != nullptr, values.FirstRecord, lastRecord);
+    else if (values.Count != 0 && values.Length != 0 && firstSays)
+        WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, lastRecord);
+    // A shape's records are written even when they are all empty; records of length 0 are not.
+    const bool noRecords = values.Shape == nullptr && values.Length == 0;
+    // Where a shape's records end, for a run that fails or is interrupted.
+    std::shared_ptr<const std::vector<std::uint64_t>> recordEnds;
+    if (values.Shape != nullptr)
+        recordEnds = std::make_shared<const std::vector<std::uint64_t>>(
+            RecordEndOffsets(values.Layout, *values.Shape, values.FirstRecord, values.Count));
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();
@@ -168,7 +201,8 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
-        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf);
+        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf,
+                      options.Shape);
     std::optional<TBgzfWriter> bgzf;
     if (options.Extras.Bgzf) {
         TBgzfWriter::TBlockStart blockStart;
@@ -184,10 +218,16 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     if (facts != nullptr) {
         tally.emplace(values.Layout, options.Rna, values.Length, values.Stage);
         values.Stage = &*tally;
+        if (const TRecordShape* shape = values.Shape)
+            tally->TakeOutNames([shape, first = values.FirstRecord](
+                                    std::uint64_t at) { return shape->Name(static_cast<std::uint32_t>(first + at)); },
+                                values.Count);
     }
 
     if (options.Extras.Bgzf)
         WatchCompressedOutput();
+    else if (recordEnds)
+        WatchRecordEnds(recordEnds->data(), values.Count);
     else
         WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
     THashingFileSystem hashing(fileSystem);
@@ -195,7 +235,8 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     output.Bind(options.Output);
     TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
     TReportOnExit report(facts, tally, hashing);
-    const TRecordEnds ends(values.Layout, values.FirstRecord, values.Count, values.Length);
+    const TRecordEnds ends = recordEnds ? TRecordEnds(values.FirstRecord, recordEnds)
+                                        : TRecordEnds(values.Layout, values.FirstRecord, values.Count, values.Length);
     // With a report, what the file holds after a cut is counted again as it is read back.
     TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
     if (tally)
@@ -281,7 +322,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     try {
         // With length 0 the desktop program leaves the file as it is; here it is created or
         // emptied all the same, so that a pipeline never reads what an earlier run left.
-        if (values.Length == 0) {
+        if (noRecords) {
             output.Open();
             // A compressed file of no records is still a BGZF file: the end-of-file block alone,
             // as bgzip writes for no input.
@@ -307,12 +348,12 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     if (progress)
         progress->Finish();
-    const std::uint64_t records = values.Length == 0 ? 0 : values.Count;
+    const std::uint64_t records = noRecords ? 0 : values.Count;
     if (host.Refused())
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
     // With the length 0 no record was written, and there is nothing to index: the index of an
     // earlier run went when the file was emptied.
-    if (index && values.Length != 0 && fai != nullptr) {
+    if (index && !noRecords && fai != nullptr) {
         try {
             WriteFastaIndex(*index, *fai, gzi);
         } catch (const EError& error) {
@@ -378,6 +419,11 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::optional<TSideFile> fai;
     std::optional<TSideFile> gzi;
     std::optional<TSideFile> chainFile;
+    std::optional<TSideFile> shapeFile;
+    // A shape too large to stand in the report goes beside it.
+    std::string shapeText;
+    if (reportName && options.Shape && options.Shape->Named())
+        shapeText = ShapeText(*options.Shape);
     // The second mates' file, when it is written under a temporary name; and its index.
     std::optional<TSideFile> mates;
     std::optional<TSideFile> mateFai;
@@ -389,6 +435,10 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             if (options.Chain) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
+            }
+            if (shapeText.size() > kMostInlineShapeBytes) {
+                shapeFile.emplace(system, ShapeFileBeside(*reportName), 4);
+                shapeFile->Create();
             }
         }
         if (options.Extras.Index) {
@@ -404,14 +454,14 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             TFileStatus status;
             const int error = system.Status(*options.Paired, status);
             if ((error == 0 && status.Kind == fkRegular) || error == ENOENT) {
-                mates.emplace(system, *options.Paired, 4);
+                mates.emplace(system, *options.Paired, 5);
                 mates->Create();
             }
             if (options.Extras.Index) {
-                mateFai.emplace(system, *options.Paired + ".fai", 5);
+                mateFai.emplace(system, *options.Paired + ".fai", 6);
                 mateFai->Create();
                 if (options.Extras.Bgzf) {
-                    mateGzi.emplace(system, *options.Paired + ".gzi", 6);
+                    mateGzi.emplace(system, *options.Paired + ".gzi", 7);
                     mateGzi->Create();
                 }
             }
@@ -423,7 +473,8 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     // What an earlier run left beside the output describes bytes that the open empties: it goes
     // then, and the files of this run take its place only when they are whole.
     std::vector<std::string> stale;
-    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi, &chainFile, &mates, &mateFai, &mateGzi})
+    for (const std::optional<TSideFile>* side :
+         {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
         if (*side && (*side)->Replaces())
             stale.push_back((*side)->Name());
     fileSystem.RemoveWhenOpened(std::move(stale));
@@ -464,6 +515,11 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             chainFile->Write(ChainText(*options.Chain));
             chainFile->Commit();
             facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
+        }
+        if (shapeFile) {
+            shapeFile->Write(shapeText);
+            shapeFile->Commit();
+            facts->ShapeFile = std::filesystem::path(shapeFile->Name()).filename().string();
         }
         if (reportFile)
             WriteReport(*reportFile, ReportJson(*facts));

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "cli/input/file_reading.h"
+#include "cli/options/shape_options.h"
 #include "cli/output/hashing_file_system.h"
 #include "cli/provenance/recorded_coder.h"
 #include "cli/provenance/run_report.h"
 #include "cli/terminal/messages.h"
 #include "engine/draw/markov_chain_text.h"
+#include "engine/output/record_shape.h"
+#include "engine/run/shape_text.h"
 #include "fields/errors.h"
 
 namespace {
@@ -154,13 +157,38 @@ std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJs
     }
 }
 
-// The arguments without --chain and its file, whose chain the check reads itself.
-std::vector<std::string> WithoutChainFile(const std::vector<std::string>& arguments) {
+// The records' names and lengths of a run of a shape: the compact text in the report, or in the
+// file beside the report that the report names, and in either case the text whose SHA-256 it
+// records.
+std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJson& report,
+                                                  const std::string& reportName) {
+    const TJson& recorded = Field(report, "shape", TJson::object());
+    const std::string recordedSha = Field(recorded, "sha256", "").get<std::string>();
+    std::string text;
+    if (recorded.contains("text")) {
+        text = Field(recorded, "text", "").get<std::string>();
+    } else {
+        const std::string file = Field(recorded, "file", "").get<std::string>();
+        const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
+        text = ReadForCheck(system, place.string());
+    }
+    const std::string sha = Sha256OfText(text);
+    if (sha != recordedSha)
+        throw EError("its shape has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
+    try {
+        return std::make_shared<const TRecordShape>(ParseShapeText(text));
+    } catch (const EShapeTextError& error) {
+        throw EError("its shape is no shape's text: " + error.Message());
+    }
+}
+
+// The arguments without `option` (--chain, --shape) and its file, which the check reads itself.
+std::vector<std::string> WithoutFileOption(const std::vector<std::string>& arguments, const std::string& option) {
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--chain" && i + 1 < arguments.size())
+        if (arguments[i] == option && i + 1 < arguments.size())
             ++i;
-        else if (!arguments[i].starts_with("--chain="))
+        else if (!arguments[i].starts_with(option + "="))
             kept.push_back(arguments[i]);
     }
     return kept;
@@ -181,7 +209,13 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     std::shared_ptr<const TMarkovChain> chain;
     if (report.contains("markov")) {
         chain = RecordedChain(system, report, reportName);
-        arguments = WithoutChainFile(arguments);
+        arguments = WithoutFileOption(arguments, "--chain");
+    }
+    // And a run of a shape from the shape it holds.
+    std::shared_ptr<const TRecordShape> shape;
+    if (report.contains("shape")) {
+        shape = RecordedShape(system, report, reportName);
+        arguments = WithoutFileOption(arguments, "--shape");
     }
     const std::string recordedSha = Field(report, "sha256", "").get<std::string>();
     if (!IsSha256(recordedSha))
@@ -196,6 +230,12 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     TCliOptions& options = parse.Options;
     if (chain)
         options.Chain = chain;
+    if (shape) {
+        options.Shape = shape;
+        options.CountGiven = true;
+        if (auto error = ApplyShape(options, "its shape"))
+            throw EError("the arguments recorded do not fit its shape: " + *error);
+    }
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;
     options.CompositionNote.clear();
@@ -207,10 +247,13 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     options.Output = "/dev/null";
     if (options.Paired)
         options.Paired = "/dev/null";
-    const std::uint64_t letters = std::uint64_t{options.Count} * options.Length;
+    const std::uint64_t letters =
+        shape ? shape->LettersBefore(options.FirstRecord + options.Count) - shape->LettersBefore(options.FirstRecord)
+              : std::uint64_t{options.Count} * options.Length;
     if (letters > kLargeRunLetters)
         messages.Note(reportName + ": making the run again: " + std::to_string(options.Count) + " records of " +
-                      std::to_string(options.Length) + " letters, " + std::to_string(letters) + " letters in all");
+                      (shape ? std::string("its shape") : std::to_string(options.Length) + " letters") + ", " +
+                      std::to_string(letters) + " letters in all");
     TDiscardingFileSystem nowhere;
     TRunFacts facts;
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
@@ -227,6 +270,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     }
     if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
+    if (shape && report["shape"].contains("file") && report["shape"]["file"].is_string())
+        facts.ShapeFile = report["shape"]["file"].get<std::string>();
 
     // Every value that the report records about the output is the run's made again.
     const TJson remade = ReportJson(facts);

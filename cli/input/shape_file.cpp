@@ -165,9 +165,9 @@ void ReadFaiLine(TShapeReader& reader, std::uint64_t line, std::string_view text
             break;
         start = tab + 1;
     }
-    if (count != 5 && count != 6)
+    if (count != 2 && count != 5 && count != 6)
         reader.Fail(line, std::to_string(count) + (count == 1 ? " column" : " columns") +
-                              ", not the 5 or 6 of a FASTA index");
+                              ", not the 5 or 6 of a FASTA index nor the 2 of a name and a length");
     reader.CheckName(line, columns[0]);
     const std::string_view length = columns[1];
     if (length.empty() || !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))

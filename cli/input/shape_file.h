@@ -10,13 +10,15 @@
 //   tab-separated columns, its name, its length, its offset, the letters and the bytes of a
 //   full line, and for FASTQ the offset of its quality; all of them numbers but the name. A
 //   line longer than a longest name and its numbers could make it is refused as it is read.
+//   A line of 2 columns, a name and a length, is taken too: the shape that a run's report keeps
+//   beside it (shape_text.h), and the sizes files of genome browsers.
 // Each record must have 1 to 4294967295 letters and a name that IsValidRecordName takes, no
 // longer than kLongestRecordName, and no two records the same name.
 
 #include <cstddef>
 #include <string>
 
-#include "engine/run/record_shape.h"
+#include "engine/output/record_shape.h"
 #include "fields/errors.h"
 
 // A file that could not be read as a shape; the message names the file and, where it is in

@@ -11,6 +11,7 @@
 #include "cli/options/composition_options.h"
 #include "cli/options/markov_options.h"
 #include "cli/options/pipeline_options.h"
+#include "cli/options/shape_options.h"
 #include "cli/terminal/messages.h"
 #include "fields/integer_text.h"
 
@@ -40,7 +41,9 @@ constexpr std::string_view kFooter =
     "only 2^32/2^v records after it, where 2^v is the largest power of two dividing 100 + LENGTH: with "
     "length 150 record 2147483649 equals record 1, with length 67108764 record 65 does, and when 100 + "
     "LENGTH is odd no record repeats. A warning tells both. With --order 1 or more a record takes LENGTH draws "
-    "and no pool, and the same holds with LENGTH in place of 100 + LENGTH.\n"
+    "and no pool, and the same holds with LENGTH in place of 100 + LENGTH. With --shape each record takes "
+    "the draws of its own length, and the warnings name the first record past the period and the first "
+    "that equals an earlier one.\n"
     "\n"
     "Exit status: 0 when every record was written (or when the reader of the pipe written to "
     "stopped reading), 1 when the run failed (with --check: when a value or the bytes differ), 2 for a usage error, "
@@ -52,6 +55,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20\n"
     "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
+    "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai --fasta -o sim.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
     "  quilem-cli --fastq -l 150 -n 1000 -s 42 -o reads_1.fq --paired reads_2.fq\n"
@@ -124,6 +128,7 @@ struct TOptionTexts {
     TPipelineOptionTexts Pipeline;
     TOutputOptionTexts Extras;
     std::optional<std::string> Check;
+    std::optional<std::string> Shape;
 };
 
 // Declares every option of the command line to `app`, each bound to its text in `texts`.
@@ -159,6 +164,12 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
         ->type_name("K");
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
+    app.add_option("--shape", texts.Shape,
+                   OptionHelp("The records' names and lengths from a genome: a FASTA index (.fai), a FASTA or "
+                              "FASTQ file, plain or compressed, or lines of a name and a length; one record a "
+                              "line, in order, under its own name (after --prefix) and of its own length. Not with "
+                              "-l; -n only with --first-record, for a slice"))
+        ->type_name("FILE");
     app.add_option("-l,--length", texts.Length,
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -433,6 +444,13 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     for (std::string& error : CheckMarkovOptions(texts.Markov, options.Order))
         result.Errors.push_back({std::move(error)});
     options.ChainFile = texts.Markov.Chain;
+    const TShapeTexts shapeTexts{texts.Shape, texts.Length.has_value(), texts.Count.has_value(),
+                                 texts.Pipeline.FirstRecord.has_value()};
+    for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
+        result.Errors.push_back(std::move(error));
+    // A genome's records are no reads: its shape is laid out as FASTA or the desktop's records.
+    if (texts.Shape && texts.Pipeline.Fastq)
+        refuse("fastq", "the records of a --shape are a genome's, not reads: leave out --fastq");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
@@ -441,6 +459,10 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
+    // The shape first: it is quicker to read than a genome's composition, and says more often
+    // what is wrong.
+    if (auto error = ReadShapeOption(options))
+        return {{std::move(*error)}};
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         if (auto error = MeasureLike(*options.LikeInput, options.Order, options))

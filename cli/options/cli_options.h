@@ -2,12 +2,14 @@
 
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
-//              [--order K] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
-//              [--fastq] [--quality C] [--paired FILE] [--prefix TEXT] [--first-record K] [-j N]
-//              [--compress] [--level N] [--no-eof-block] [--index] [--report FILE] [--help] [--version]
+//              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
+//              [-w N] [--upper] [--fastq] [--quality C] [--paired FILE] [--prefix TEXT]
+//              [--first-record K] [-j N] [--compress] [--level N] [--no-eof-block] [--index]
+//              [--report FILE] [--help] [--version]
 //   quilem-cli --check REPORT
 // The options are read into numbers, each once, and checked together (ParseCommandLine); what
-// they leave to work out, the composition, is worked out after that, once (ResolveOptions). The
+// they leave to work out, the composition and the shape, is worked out after that, once
+// (ResolveOptions). The
 // count goes to 0..4294967295, beyond the desktop program's field's 65,000. Without -o the records
 // go to the standard output.
 
@@ -27,6 +29,7 @@
 #include "engine/vocabulary.h"
 
 class TMarkovChain;
+class TRecordShape;
 
 struct TCliOptions {
     // The composition asked for by -a, -c, -g, -t and --gc, and the file that --like measures,
@@ -56,6 +59,12 @@ struct TCliOptions {
     std::shared_ptr<const TMarkovChain> Chain;
     std::uint32_t Order = 0;
     std::optional<std::string> ChainFile;
+    // The records' names and lengths (--shape FILE), which ResolveOptions reads from ShapeInput;
+    // none: Count records of Length. With a shape, Count is that of the records written, from
+    // FirstRecord on, and CountGiven says whether -n gave it (a slice).
+    std::optional<std::string> ShapeInput;
+    std::shared_ptr<const TRecordShape> Shape;
+    bool CountGiven = false;
 };
 
 enum TCliAction {
@@ -77,8 +86,8 @@ struct TCliParse {
 TCliParse ParseCommandLine(std::span<const std::string> args);
 
 // What the options of a sound command line leave to work out, worked out: the composition, from
-// the shares asked for or the file of --like (the only place that reads it), and the chain of
-// --chain, read from `system`. The errors of what cannot be done.
+// the shares asked for or the file of --like, and the shape of --shape (the only place that reads
+// their files), and the chain of --chain, read from `system`. The errors of what cannot be done.
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system = SystemFileSystem());
 
 // The command line read and resolved: ParseCommandLine, and ResolveOptions for a run.

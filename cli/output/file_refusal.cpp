@@ -37,6 +37,7 @@ std::optional<TIdentity> IdentityOf(TFileSystem& system, const std::string& name
 struct TRole {
     const char* What;
     std::string Name;
+    bool Read = false; // a file the run reads: two of them may be one
 };
 
 } // namespace
@@ -70,14 +71,16 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         roles.push_back({"the second mates' file", *options.Paired});
     roles.push_back({"the output", options.Output});
     if (options.LikeInput && *options.LikeInput != "-")
-        roles.push_back({"the --like input", *options.LikeInput});
+        roles.push_back({"the --like input", *options.LikeInput, true});
+    if (options.ShapeInput && *options.ShapeInput != "-")
+        roles.push_back({"the --shape input", *options.ShapeInput, true});
 
     std::vector<std::optional<TIdentity>> identities;
     for (const TRole& role : roles)
         identities.push_back(IdentityOf(system, role.Name));
     for (std::size_t i = 0; i < roles.size(); ++i)
         for (std::size_t j = i + 1; j < roles.size(); ++j)
-            if (identities[i] && identities[j] && *identities[i] == *identities[j])
+            if (identities[i] && identities[j] && *identities[i] == *identities[j] && !(roles[i].Read && roles[j].Read))
                 return roles[i].Name + ": " + roles[i].What + " and " + roles[j].What + " are the same file";
     return std::nullopt;
 }

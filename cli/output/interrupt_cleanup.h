@@ -29,6 +29,9 @@ void InstallInterruptCleanup(bool eraseLine);
 // `layout`, numbered from `firstRecord`. Where the file ends after its last whole record.
 void WatchRecordSizes(const TRecordLayout& layout, std::uint32_t length, std::uint32_t firstRecord,
                       std::uint32_t count);
+// The same for records of different sizes (a shape's): `count` of them, each ending at its
+// offset in `ends`, which the caller keeps until the run ends.
+void WatchRecordEnds(const std::uint64_t* ends, std::uint32_t count);
 // The run writes compressed blocks, where no offset ends a whole record: a file that can only be
 // cut back is emptied.
 void WatchCompressedOutput();
@@ -44,9 +47,9 @@ void WatchOutputFile(const std::string& name, int handle, const std::string& sho
 // The file is finished or released, or its open failed: it stays.
 void ForgetOutputFile();
 
-// The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain, and
-// with --paired the second mates' file, its .fai and its .gzi.
-constexpr int kSideFileSlots = 7;
+// The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain,
+// the report's shape, and with --paired the second mates' file, its .fai and its .gzi.
+constexpr int kSideFileSlots = 8;
 // The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
 // to `name` at the end; an empty `name` is never removed.
 void WatchSideFile(int slot, const std::string& temporary, const std::string& name);

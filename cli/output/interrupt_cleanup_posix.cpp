@@ -41,6 +41,9 @@ std::uint32_t gFirstRecord = 1;
 std::uint32_t gRecordCount = 0;
 // A compressed file has no offset that ends a whole record: it is emptied instead.
 bool gCompressed = false;
+// Records of different sizes: where each one ends, kept by the run; null for records of one
+// length.
+const std::uint64_t* gRecordEnds = nullptr;
 
 const char* SignalName(int signal) {
     switch (signal) {
@@ -68,6 +71,19 @@ bool SameFile(const struct stat& info) {
 
 // The end of the last whole record within the first `size` bytes of the file.
 std::uint64_t WholeRecordsWithin(std::uint64_t size) {
+    if (gRecordEnds != nullptr) {
+        // The last record that ends within the size, by halving.
+        std::uint64_t low = 0;
+        std::uint64_t high = gRecordCount;
+        while (low < high) {
+            const std::uint64_t middle = low + (high - low) / 2;
+            if (gRecordEnds[middle] <= size)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low == 0 ? 0 : gRecordEnds[low - 1];
+    }
     std::uint64_t end = 0;
     std::uint64_t number = gFirstRecord;
     std::uint64_t left = gRecordCount;
@@ -201,11 +217,20 @@ void WatchRecordSizes(const TRecordLayout& layout, std::uint32_t length, std::ui
     gFirstRecord = firstRecord;
     gRecordCount = count;
     gCompressed = false;
+    gRecordEnds = nullptr;
+}
+
+void WatchRecordEnds(const std::uint64_t* ends, std::uint32_t count) {
+    TInterruptHold hold;
+    gRecordEnds = ends;
+    gRecordCount = count;
+    gCompressed = false;
 }
 
 void WatchCompressedOutput() {
     TInterruptHold hold;
     gRecordCount = 0;
+    gRecordEnds = nullptr;
     gCompressed = true;
 }
 

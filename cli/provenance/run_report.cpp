@@ -6,6 +6,7 @@
 #include "cli/output/hashing_file_system.h"
 #include "cli/output/side_file.h"
 #include "engine/draw/markov_chain_text.h"
+#include "engine/run/shape_text.h"
 #include "engine/stage/bgzf_writer.h"
 #include "fields/errors.h"
 
@@ -31,14 +32,21 @@ std::string ChainFileBeside(const std::string& reportName) {
     return reportName + ".chain";
 }
 
+std::string ShapeFileBeside(const std::string& reportName) {
+    return reportName + ".shape";
+}
+
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed) {
     std::vector<std::string> arguments;
     const char* const names[4] = {"-a", "-c", "-g", "-t"};
     const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
     for (std::size_t i = 0; i < 4; ++i)
         arguments.insert(arguments.end(), {names[i], std::to_string(percents[i])});
-    arguments.insert(arguments.end(), {"-l", std::to_string(options.Length), "-n", std::to_string(options.Count), "-s",
-                                       std::to_string(seed), "--first-record", std::to_string(options.FirstRecord)});
+    // A shape gives each record its length; -n with --first-record is then a slice of it.
+    if (!options.Shape)
+        arguments.insert(arguments.end(), {"-l", std::to_string(options.Length)});
+    arguments.insert(arguments.end(), {"-n", std::to_string(options.Count), "-s", std::to_string(seed),
+                                       "--first-record", std::to_string(options.FirstRecord)});
     if (options.Rna)
         arguments.push_back("--rna");
     const TRecordLayout& layout = options.Layout;
@@ -104,6 +112,8 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
     if (options.Chain && !facts.ChainFile.empty())
         canonical.insert(canonical.end(), {"--chain", facts.ChainFile});
+    if (options.Shape && !facts.ShapeFile.empty())
+        canonical.insert(canonical.end(), {"--shape", facts.ShapeFile});
     json report = {
         {"program", "quilem-cli"},
         {"version", QUILEM_VERSION},
@@ -113,7 +123,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
-        {"length", options.Length},
+        {"length", options.Shape ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
         {"count", options.Count},
         {"threads", facts.Threads},
         {"layout", layoutJson},
@@ -142,6 +152,17 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         if (!facts.ChainFile.empty())
             markov["file"] = facts.ChainFile;
         report["markov"] = markov;
+    }
+    if (options.Shape) {
+        // The records' names and lengths, in the report or in the file beside it, and their
+        // hash, which names the shape.
+        const std::string text = ShapeText(*options.Shape);
+        json shape = {{"records", options.Shape->Count()}, {"sha256", Sha256OfText(text)}};
+        if (facts.ShapeFile.empty())
+            shape["text"] = text;
+        else
+            shape["file"] = facts.ShapeFile;
+        report["shape"] = shape;
     }
     if (facts.Mates) {
         // The first mates are the output's records, named K/1; these are their mates, K/2.

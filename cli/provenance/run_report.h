@@ -45,6 +45,9 @@ struct TRunFacts {
     // With a chain (options.Chain): the file beside the report that holds its text, as the
     // canonical arguments name it (--chain); empty when there is none (a report on stderr).
     std::string ChainFile;
+    // With a shape (options.Shape) too large to stand in the report: the file beside the report
+    // that holds its compact text, as the canonical arguments name it (--shape).
+    std::string ShapeFile;
     // With --paired: the second mates' file; the fields above tell the first mates' output.
     std::optional<TMateFacts> Mates;
 };
@@ -56,10 +59,21 @@ constexpr std::size_t kMostInlineChainBytes = 64 * 1024;
 // The file beside the report `reportName` that holds the chain of its run.
 std::string ChainFileBeside(const std::string& reportName);
 
+// A shape's compact text (shape_text.h) up to this size stands in the report itself
+// ("shape"."text"), which then makes the run again alone: the reference genomes of every
+// organism, down to assemblies of some tens of thousands of contigs. A larger one goes to
+// ShapeFileBeside, and the report holds its SHA-256.
+constexpr std::size_t kMostInlineShapeBytes = 1024 * 1024;
+
+// The file beside the report `reportName` that holds the shape of its run.
+std::string ShapeFileBeside(const std::string& reportName);
+
 // The arguments that make the run of `options` with `seed` again from the values used alone:
 // -a -c -g -t -l -n -s, --first-record, --rna and the layout and compression options, never a
 // file to read (--like) nor a share to work out (--gc), so that they mean the same anywhere. A
-// run of a chain adds --chain and the file of its text (TRunFacts::ChainFile) in ReportJson.
+// run of a chain adds --chain and the file of its text (TRunFacts::ChainFile) in ReportJson; a
+// run of a shape has no -l, and adds --shape and its file (TRunFacts::ShapeFile) there when the
+// shape is kept beside the report.
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed);
 
 nlohmann::ordered_json ReportJson(const TRunFacts& facts);

@@ -56,42 +56,44 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
 }
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                           const std::function<void()>& notify) {
-    if (!layout_.Upper && length < kNotifyEvery && layout_.Width == 0 && AppendShort(number, pool, length, source))
+                           const std::function<void()>& notify, std::string_view name) {
+    if (!layout_.Upper && length < kNotifyEvery && layout_.Width == 0 &&
+        AppendShort(number, name, pool, length, source))
         return;
-    AppendPiece(number, pool, length, 0, length, source, notify);
+    AppendPiece(number, pool, length, 0, length, source, notify, name);
     AppendQuality(length, 0, length);
 }
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
-                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify) {
+                                std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
+                                std::string_view name) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
     // A short record is laid out whole, with its quality line, which a piece leaves out.
     if (begin == 0 && end == length && length < kNotifyEvery && layout_.Width == 0 && !layout_.Fastq &&
-        AppendShort(number, letters, length, source))
+        AppendShort(number, name, letters, length, source))
         return;
-    AppendDrawn(number, length, begin, end, notify,
+    AppendDrawn(number, name, length, begin, end, notify,
                 [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); });
 }
 
 void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                                      std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                                     TChainContext& context, TRandomSource& source,
-                                     const std::function<void()>& notify) {
+                                     TChainContext& context, TRandomSource& source, const std::function<void()>& notify,
+                                     std::string_view name) {
     TChainLetters bytes = letters;
     if (layout_.Upper)
         for (char& letter : bytes)
             letter = static_cast<char>(letter - 'a' + 'A');
-    AppendDrawn(number, length, begin, end, notify,
+    AppendDrawn(number, name, length, begin, end, notify,
                 [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); });
 }
 
 template <typename TDraw>
-void TRecordBuffer::AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                                const std::function<void()>& notify, const TDraw& draw) {
+void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
+                                std::uint32_t end, const std::function<void()>& notify, const TDraw& draw) {
     if (begin == 0) {
-        Put(layout_.HeaderText(number));
+        Put(layout_.HeaderText(number, name));
         Put(layout_.LineEnd());
     }
 
@@ -136,13 +138,13 @@ void TRecordBuffer::AppendQuality(std::uint32_t length, std::uint32_t begin, std
 // Many short records cost as much in their headers and ends as in their letters; a record on
 // one line that fits in the room left is laid out in place, without a notification (it has
 // fewer than 1000 letters), and in FASTQ with its quality line.
-bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length,
+bool TRecordBuffer::AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
                                 TRandomSource& source) {
     constexpr std::size_t kMostDigits = 10;
     const std::size_t lineEndSize = layout_.LineEnd().size();
     const std::size_t suffixSize = layout_.Suffix.size();
-    if (capacity_ - used_ < headerStart_.size() + kMostDigits + suffixSize + lineEndSize + length + shortEnd_.size() +
-                                layout_.QualitySize(length))
+    if (capacity_ - used_ < headerStart_.size() + std::max(kMostDigits, name.size()) + suffixSize + lineEndSize +
+                                length + shortEnd_.size() + layout_.QualitySize(length))
         return false;
     // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
     // at run time is a call); what lies beyond them is overwritten next, or beyond what is
@@ -152,7 +154,13 @@ bool TRecordBuffer::AppendShort(std::uint32_t number, const TPool& letters, std:
         *out = headerStart_.front();
     else
         std::memcpy(out, headerStart_.data(), headerStart_.size());
-    out = PutNumber(out + headerStart_.size(), number);
+    out += headerStart_.size();
+    if (name.empty()) {
+        out = PutNumber(out, number);
+    } else {
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+    }
     if (suffixSize != 0) {
         std::memcpy(out, layout_.Suffix.data(), suffixSize);
         out += suffixSize;

@@ -46,15 +46,17 @@ public:
     static std::size_t StorageFor(std::size_t capacity);
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
-    // as BuildPool makes it); `notify` follows every 1000th letter.
+    // as BuildPool makes it); `notify` follows every 1000th letter. A record with a `name` (of a
+    // genome's shape) has it in its header in the number's place.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                const std::function<void()>& notify);
+                const std::function<void()>& notify, std::string_view name = {});
     // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
     // begin..end of a record appended in turn, anywhere, make the bytes of Append, followed in
     // FASTQ by the pieces of its quality line (AppendQuality).
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
-                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify);
+                     std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
+                     std::string_view name = {});
     // The same for a record whose letters follow a Markov chain (markov_letters.h), one draw
     // each and no pool: `letters` are its bytes for a, c, g and t in lower case, and `context`
     // holds where the record stands before letter `begin` (none before its first), and after
@@ -62,7 +64,7 @@ public:
     // the bytes of the whole record.
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
-                          TRandomSource& source, const std::function<void()>& notify);
+                          TRandomSource& source, const std::function<void()>& notify, std::string_view name = {});
     // Appends the qualities begin..end-1 of a FASTQ record of `length` letters, and the end of
     // its quality line when `end` is `length`; they draw nothing, and follow the record's last
     // piece of letters. Nothing in other layouts.
@@ -73,10 +75,11 @@ public:
 private:
     // The header, the letters begin..end-1 that `draw(out, count)` draws in turn, and the ends.
     template <typename TDraw>
-    void AppendDrawn(std::uint32_t number, std::uint32_t length, std::uint32_t begin, std::uint32_t end,
-                     const std::function<void()>& notify, const TDraw& draw);
+    void AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
+                     std::uint32_t end, const std::function<void()>& notify, const TDraw& draw);
     void Put(std::string_view bytes);
-    bool AppendShort(std::uint32_t number, const TPool& letters, std::uint32_t length, TRandomSource& source);
+    bool AppendShort(std::uint32_t number, std::string_view name, const TPool& letters, std::uint32_t length,
+                     TRandomSource& source);
     // Moves `count` letters into their lines, the first one `column` letters into its line;
     // returns the column after them.
     std::uint32_t MoveLines(const char* letters, std::uint32_t count, std::uint32_t column);

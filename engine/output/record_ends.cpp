@@ -1,6 +1,7 @@
 #include "engine/output/record_ends.h"
 
 #include <algorithm>
+#include <utility>
 
 TRecordEnds::TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord, std::uint32_t count,
                          std::uint32_t length)
@@ -13,9 +14,18 @@ TRecordEnds::TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord,
     }
 }
 
+TRecordEnds::TRecordEnds(std::uint32_t firstRecord, std::shared_ptr<const std::vector<std::uint64_t>> ends)
+    : firstRecord_(firstRecord), count_(static_cast<std::uint32_t>(ends->size())), ends_(std::move(ends)) {}
+
 // Records of one digit count all have one size: whole groups at a time.
 TWholeRecords TRecordEnds::Within(std::uint64_t size) const {
     TWholeRecords whole;
+    if (ends_) {
+        const auto end = std::upper_bound(ends_->begin(), ends_->end(), size);
+        whole.Count = static_cast<std::uint64_t>(end - ends_->begin());
+        whole.End = whole.Count == 0 ? 0 : *(end - 1);
+        return whole;
+    }
     std::uint64_t number = firstRecord_;
     std::uint64_t left = count_;
     std::uint64_t least = 1;

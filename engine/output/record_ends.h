@@ -4,6 +4,8 @@
 // records that reached it whole, and says how many.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/output/record_layout.h"
 
@@ -18,6 +20,9 @@ public:
     // `count` records of `length` letters in `layout`, numbered from `firstRecord` (whose last
     // number fits in 32 bits), from the start of the bytes.
     TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord, std::uint32_t count, std::uint32_t length);
+    // Records of different lengths or names: where each one ends, in order, from the start of
+    // the bytes (RecordEndOffsets in engine/output/shape_layout.h).
+    TRecordEnds(std::uint32_t firstRecord, std::shared_ptr<const std::vector<std::uint64_t>> ends);
 
     // The records that end within the first `size` bytes.
     TWholeRecords Within(std::uint64_t size) const;
@@ -28,4 +33,5 @@ private:
     std::uint64_t recordSize_[11] = {};
     std::uint32_t firstRecord_;
     std::uint32_t count_;
+    std::shared_ptr<const std::vector<std::uint64_t>> ends_; // of records of different sizes
 };

@@ -3,17 +3,34 @@
 #include <algorithm>
 #include <charconv>
 
-std::string TRecordLayout::HeaderText(std::uint32_t number) const {
+std::string TRecordLayout::HeaderText(std::uint32_t number, std::string_view name) const {
     std::string header;
-    header.reserve(1 + Prefix.size() + 10 + Suffix.size());
+    header.reserve(1 + Prefix.size() + std::max<std::size_t>(name.size(), 10) + Suffix.size());
     header += HeaderMark();
     header += Prefix;
-    char digits[10];
-    char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    header.append(digits, end);
+    if (!name.empty()) {
+        header += name;
+    } else {
+        char digits[10];
+        char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+        header.append(digits, end);
+    }
     header += Suffix;
     return header;
 }
+
+namespace {
+
+// The bytes of HeaderText, without making it.
+std::uint64_t HeaderSize(const TRecordLayout& layout, std::uint32_t number, std::string_view name) {
+    const std::uint64_t around = 1 + layout.Prefix.size() + layout.Suffix.size();
+    if (!name.empty())
+        return around + name.size();
+    char digits[10];
+    return around + static_cast<std::uint64_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+}
+
+} // namespace
 
 TPool TRecordLayout::LettersOf(const TPool& pool) const {
     if (!Upper)
@@ -32,10 +49,10 @@ std::string_view TRecordLayout::RecordEnd(std::uint32_t length) const {
     return LineEnds((lastLineOpen ? 1u : 0u) + (BlankLine ? 1u : 0u));
 }
 
-std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length) const {
+std::uint64_t TRecordLayout::RecordSize(std::uint32_t number, std::uint32_t length, std::string_view name) const {
     // A wrapped sequence has a line end after every full line; RecordEnd ends the rest.
     const std::uint64_t fullLines = Width != 0 ? length / Width : 0;
-    return HeaderText(number).size() + LineEnd().size() + length + fullLines * LineEnd().size() +
+    return HeaderSize(*this, number, name) + LineEnd().size() + length + fullLines * LineEnd().size() +
            RecordEnd(length).size() + QualitySize(length);
 }
 
@@ -53,10 +70,10 @@ std::uint64_t TRecordLayout::RunSize(std::uint32_t first, std::uint64_t count, s
     return size;
 }
 
-std::uint64_t TRecordLayout::LetterOffset(std::uint32_t number, std::uint32_t letter) const {
+std::uint64_t TRecordLayout::LetterOffset(std::uint32_t number, std::uint32_t letter, std::string_view name) const {
     // The end of a full line goes before the next letter.
     const std::uint64_t fullLines = Width != 0 ? letter / Width : 0;
-    return HeaderText(number).size() + LineEnd().size() + letter + fullLines * LineEnd().size();
+    return HeaderSize(*this, number, name) + LineEnd().size() + letter + fullLines * LineEnd().size();
 }
 
 TRecordLayout FastaLayout() {

@@ -1,12 +1,12 @@
 #pragma once
 
 // How a record's bytes are laid out around its letters: the header ">" with an optional prefix
-// and the record's number, the line end, the letters on one line or wrapped at a width, an
-// optional blank line after the record, and the case of the letters. The default is the
-// desktop program's format: ">7" CR LF, the sequence on one line, CR LF, CR LF, lower case.
-// The letters drawn are the same in every layout; only the bytes around them differ. FASTQ is
-// one more layout: "@" in place of ">", the letters on one line, a "+" line and a quality line
-// of one character as long as the letters.
+// and the record's number (a record of a genome's shape has its name there), the line end, the
+// letters on one line or wrapped at a width, an optional blank line after the record, and the
+// case of the letters. The default is the desktop program's format: ">7" CR LF, the sequence on
+// one line, CR LF, CR LF, lower case. The letters drawn are the same in every layout; only the
+// bytes around them differ. FASTQ is one more layout: "@" in place of ">", the letters on one
+// line, a "+" line and a quality line of one character as long as the letters.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,8 +42,9 @@ struct TRecordLayout {
         const std::string_view two = LfLineEnds ? std::string_view("\n\n") : std::string_view("\r\n\r\n");
         return two.substr(0, count * two.size() / 2);
     }
-    // The mark, the prefix, the number and the suffix, without the line end.
-    std::string HeaderText(std::uint32_t number) const;
+    // The mark, the prefix, the number (or a record's name in its place) and the suffix,
+    // without the line end.
+    std::string HeaderText(std::uint32_t number, std::string_view name = {}) const;
     // The bytes after the last letter of a record of `length` letters: the end of its last line,
     // unless a full wrapped line has just had it (an empty sequence is an empty line), and the
     // blank line; for FASTQ the end of the letters' line and the "+" line, which the quality
@@ -54,13 +55,13 @@ struct TRecordLayout {
     std::uint64_t QualitySize(std::uint32_t length) const { return Fastq ? length + LineEnd().size() : 0; }
     // The pool with the letters in this layout's case, so that the draws give them directly.
     TPool LettersOf(const TPool& pool) const;
-    // The bytes of a record of `length` letters with the number `number`.
-    std::uint64_t RecordSize(std::uint32_t number, std::uint32_t length) const;
+    // The bytes of a record of `length` letters with the number `number` (or the name `name`).
+    std::uint64_t RecordSize(std::uint32_t number, std::uint32_t length, std::string_view name = {}) const;
     // The bytes of the `count` records numbered from `first` on, of `length` letters each; the
     // last number must fit in 32 bits.
     std::uint64_t RunSize(std::uint32_t first, std::uint64_t count, std::uint32_t length) const;
-    // Where the letter `letter` of a record of this number stands in its bytes.
-    std::uint64_t LetterOffset(std::uint32_t number, std::uint32_t letter) const;
+    // Where the letter `letter` of a record of this number (or name) stands in its bytes.
+    std::uint64_t LetterOffset(std::uint32_t number, std::uint32_t letter, std::string_view name = {}) const;
 
     bool operator==(const TRecordLayout&) const = default;
 };

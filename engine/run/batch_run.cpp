@@ -20,24 +20,45 @@ std::uint64_t RecordDraws(const TBatchValues& values) {
     return values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
 }
 
+// The draws from the seed to the start of record `number`: of a shape, as it counts them for
+// pools or for a chain's letters alone; of every RecordStep-th record of the stream.
+std::uint64_t DrawsBefore(const TBatchValues& values, std::uint64_t number) {
+    if (values.Shape == nullptr)
+        return (number - 1) * RecordDraws(values) * values.RecordStep;
+    const auto record = static_cast<std::uint32_t>(number);
+    return values.Chain != nullptr ? values.Shape->LettersBefore(record) : values.Shape->DrawsBefore(record);
+}
+
 } // namespace
 
 static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutputFile& output, TRandomSource& source) {
     if (!StartRun(host))
         return {reRefused};
 
-    if (values.Length != 0) {
+    const TRecordShape* const shape = values.Shape;
+    if (values.Length != 0 || shape != nullptr) {
         const TComposition& composition = values.Composition;
         const bool rna = values.Rna;
         output.Open();
         // The draws of the records before the first one, skipped in one step; the source
         // repeats after 2^32 draws, so only their count modulo 2^32 matters.
+        const std::uint64_t first = values.FirstRecord;
+        const std::uint64_t end = first + values.Count;
+        const std::uint64_t skipped = DrawsBefore(values, first);
+        const std::uint64_t runDraws = DrawsBefore(values, end) - skipped;
+        // The draws from one record's start to the next one's in a run of one length.
         const std::uint64_t draws = RecordDraws(values);
         const std::uint64_t step = draws * values.RecordStep;
-        const std::uint64_t skipped = (std::uint64_t{values.FirstRecord} - 1) * step;
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
+        // The letters of the records before `number`, from the first.
+        const auto lettersTo = [&](std::uint64_t number) {
+            if (shape == nullptr)
+                return (number - first) * values.Length;
+            return shape->LettersBefore(static_cast<std::uint32_t>(number)) -
+                   shape->LettersBefore(static_cast<std::uint32_t>(first));
+        };
 
-        TRunProgress progress{0, values.Count, 0, std::uint64_t{values.Count} * values.Length};
+        TRunProgress progress{0, values.Count, 0, lettersTo(end)};
         host.Progress(progress);
         if (values.Threads > 1) {
             TParallelJob job;
@@ -52,9 +73,10 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             job.Stage = values.Stage;
             job.TurnWait = values.TurnWait;
             job.Chain = values.Chain;
+            job.Shape = shape;
             job.RecordStep = values.RecordStep;
             WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
-            source.Seed(StateAfter(job.StartState, std::uint64_t{values.Count} * step % kPeriod));
+            source.Seed(StateAfter(job.StartState, runDraws));
         } else {
             const std::unique_ptr<TByteStage::TWork> work = values.Stage ? values.Stage->NewWork() : nullptr;
             std::uint64_t offset = 0;
@@ -69,7 +91,13 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             };
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             std::optional<TRecordPools> pools;
-            if (values.Chain == nullptr)
+            if (values.Chain == nullptr && shape != nullptr)
+                // The rows of pools reach a few records past the last one; those are never drawn.
+                pools.emplace(values.DrawPath, composition, rna, [shape](std::uint64_t number) {
+                    return number <= shape->Count() ? DrawsPerRecord(shape->Length(static_cast<std::uint32_t>(number)))
+                                                    : DrawsPerRecord(0);
+                });
+            else if (values.Chain == nullptr)
                 pools.emplace(values.DrawPath, composition, rna, values.Length, values.RecordStep);
             const TChainLetters chainLetters = ChainLetters(rna);
             // The buffer notifies after every kNotifyEvery letters of a record.
@@ -78,22 +106,25 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                 host.Progress(progress);
                 host.ServiceEvents();
             };
-            const std::uint64_t end = std::uint64_t{values.FirstRecord} + values.Count;
-            for (std::uint64_t number = values.FirstRecord; number < end; ++number) {
+            for (std::uint64_t number = first; number < end; ++number) {
+                const auto record = static_cast<std::uint32_t>(number);
+                const std::uint32_t length = shape != nullptr ? shape->Length(record) : values.Length;
+                const std::string_view name = shape != nullptr ? shape->Name(record) : std::string_view();
                 if (values.Chain != nullptr) {
                     TChainContext context;
-                    buffer.AppendChainPiece(static_cast<std::uint32_t>(number), *values.Chain, chainLetters,
-                                            values.Length, 0, values.Length, context, source, lettersMade);
-                    buffer.AppendQuality(values.Length, 0, values.Length);
+                    buffer.AppendChainPiece(record, *values.Chain, chainLetters, length, 0, length, context, source,
+                                            lettersMade, name);
+                    buffer.AppendQuality(length, 0, length);
+                } else if (shape != nullptr) {
+                    buffer.Append(record, pools->Next(source, number), length, source, lettersMade, name);
                 } else {
-                    buffer.Append(static_cast<std::uint32_t>(number), pools->Next(source), values.Length, source,
-                                  lettersMade);
+                    buffer.Append(record, pools->Next(source), length, source, lettersMade);
                 }
                 // The stream's records between two of the run's.
                 if (values.RecordStep > 1)
                     source.Seed(StateAfter(source.State(), (step - draws) % kPeriod));
                 ++progress.RecordsDone;
-                progress.LettersDone = std::uint64_t{progress.RecordsDone} * values.Length;
+                progress.LettersDone = lettersTo(number + 1);
                 host.Progress(progress);
                 host.ServiceEvents();
             }

@@ -19,6 +19,7 @@
 #include "engine/draw/markov_chain.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
+#include "engine/output/record_shape.h"
 #include "engine/random/random_source.h"
 #include "engine/run/parallel_run.h"
 #include "engine/run/run_host.h"
@@ -54,6 +55,11 @@ struct TBatchValues {
     // The Markov chain that the letters follow, one draw each and no pool (markov_letters.h),
     // which the caller keeps for the run; none: the pools of the composition.
     const TMarkovChain* Chain = nullptr;
+    // Records of different lengths, with their names or without (record_shape.h): the run
+    // writes records FirstRecord..FirstRecord+Count-1 of this shape, each of its own length
+    // (Length is not read; the file is opened even when every record is empty), which the caller
+    // keeps for the run; none: Count records of Length.
+    const TRecordShape* Shape = nullptr;
 };
 
 // Like RunGeneration after its correction: refuses without an output file, writes the

@@ -50,9 +50,10 @@ void CpuRelax() {
 // calling thread, while it holds the turn, or after the other threads have ended.
 class TParallelWriter {
 public:
-    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, TOutputFile& output, TRunHost& host,
-                    TThreadStart startThread)
-        : job_(job), plan_(plan),
+    // `shaped`: the items one by one, for a job of a shape.
+    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::vector<TWorkItem> shaped, TOutputFile& output,
+                    TRunHost& host, TThreadStart startThread)
+        : job_(job), plan_(plan), shaped_(std::move(shaped)),
           drawsPerRecord_(job.Chain != nullptr ? ChainDrawsPerRecord(job.Length) : DrawsPerRecord(job.Length)),
           recordStep_(drawsPerRecord_ * job.RecordStep), chainLetters_(ChainLetters(job.Rna)), output_(output),
           host_(host), startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
@@ -130,8 +131,16 @@ private:
     void Work(TSlot& slot, bool calling) {
         std::optional<TRecordPools> pools;
         try {
-            if (job_.Chain == nullptr)
+            if (job_.Chain == nullptr && job_.Shape != nullptr) {
+                const TRecordShape& shape = *job_.Shape;
+                // The rows of pools reach a few records past the last one; those are never drawn.
+                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, [&shape](std::uint64_t number) {
+                    return number <= shape.Count() ? DrawsPerRecord(shape.Length(static_cast<std::uint32_t>(number)))
+                                                   : DrawsPerRecord(0);
+                });
+            } else if (job_.Chain == nullptr) {
                 pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length, job_.RecordStep);
+            }
         } catch (...) {
             if (calling)
                 Fail();
@@ -218,7 +227,9 @@ private:
     void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source,
               std::optional<TRecordPools>& pools) const {
         static const std::function<void()> kNothing = [] {};
-        if (job_.Chain != nullptr) {
+        if (job_.Shape != nullptr) {
+            FillShaped(shaped_[item], buffer, source, pools);
+        } else if (job_.Chain != nullptr) {
             FillFromChain(item, buffer, source);
         } else if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
@@ -294,9 +305,58 @@ private:
         return piece;
     }
 
+    // The draws from the job's first record to the start of record `number`: each record takes
+    // its pool's and its letters' draws, or a chain's letters' alone.
+    std::uint64_t DrawsTo(std::uint32_t number) const {
+        const TRecordShape& shape = *job_.Shape;
+        if (job_.Chain != nullptr)
+            return shape.LettersBefore(number) - shape.LettersBefore(job_.FirstRecord);
+        return shape.DrawsBefore(number) - shape.DrawsBefore(job_.FirstRecord);
+    }
+
+    // An item of records of different lengths: whole records, each under its own name, or a
+    // piece of one, as FillFromChain and Fill lay them out for records of one length.
+    void FillShaped(const TWorkItem& item, TRecordBuffer& buffer, TRandomSource& source,
+                    std::optional<TRecordPools>& pools) const {
+        static const std::function<void()> kNothing = [] {};
+        const TRecordShape& shape = *job_.Shape;
+        if (!item.Piece) {
+            source.Seed(StateAfter(job_.StartState, DrawsTo(item.Record)));
+            const std::uint64_t end = std::uint64_t{item.Record} + item.Records;
+            for (std::uint64_t number = item.Record; number < end; ++number) {
+                const auto record = static_cast<std::uint32_t>(number);
+                const std::uint32_t length = shape.Length(record);
+                if (job_.Chain != nullptr) {
+                    TChainContext context;
+                    buffer.AppendChainPiece(record, *job_.Chain, chainLetters_, length, 0, length, context, source,
+                                            kNothing, shape.Name(record));
+                } else {
+                    const TPool& pool = pools->Next(source, number);
+                    buffer.Append(record, pool, length, source, kNothing, shape.Name(record));
+                }
+            }
+            return;
+        }
+        const std::uint32_t length = shape.Length(item.Record);
+        const std::uint32_t recordState = StateAfter(job_.StartState, DrawsTo(item.Record));
+        if (job_.Chain != nullptr) {
+            TChainContext context = ChainContextAt(*job_.Chain, recordState, item.Begin);
+            source.Seed(StateAfter(recordState, item.Begin));
+            buffer.AppendChainPiece(item.Record, *job_.Chain, chainLetters_, length, item.Begin, item.End, context,
+                                    source, kNothing, shape.Name(item.Record));
+            return;
+        }
+        source.Seed(recordState);
+        const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
+        source.Seed(StateAfter(source.State(), item.Begin));
+        buffer.AppendPiece(item.Record, pool, length, item.Begin, item.End, source, kNothing, shape.Name(item.Record));
+    }
+
     // Where the item's bytes start in the run's bytes.
     std::uint64_t ItemOffset(std::uint64_t item) const {
         const TRecordLayout& layout = job_.Layout;
+        if (job_.Shape != nullptr)
+            return shaped_[item].Offset;
         if (plan_.PiecesPerRecord == 1)
             return layout.RunSize(job_.FirstRecord, item * plan_.RecordsPerItem, job_.Length);
         const TPiece piece = PieceOf(item);
@@ -320,6 +380,8 @@ private:
 
     // The records and letters of the items up to `item`.
     TRunProgress ProgressThrough(std::uint64_t item) const {
+        if (job_.Shape != nullptr)
+            return ShapedProgressThrough(shaped_[item]);
         TRunProgress progress{0, job_.Count, 0, std::uint64_t{job_.Count} * job_.Length};
         if (plan_.PiecesPerRecord == 1) {
             progress.RecordsDone =
@@ -336,6 +398,23 @@ private:
         return progress;
     }
 
+    TRunProgress ShapedProgressThrough(const TWorkItem& item) const {
+        const TRecordShape& shape = *job_.Shape;
+        const std::uint32_t first = job_.FirstRecord;
+        const std::uint64_t before = shape.LettersBefore(first);
+        TRunProgress progress{0, job_.Count, 0, shape.LettersBefore(first + job_.Count) - before};
+        if (!item.Piece) {
+            const std::uint32_t end = item.Record + item.Records;
+            progress.RecordsDone = end - first;
+            progress.LettersDone = shape.LettersBefore(end) - before;
+            return progress;
+        }
+        const bool last = item.End == shape.Length(item.Record);
+        progress.RecordsDone = item.Record - first + (last ? 1 : 0);
+        progress.LettersDone = shape.LettersBefore(item.Record) - before + item.End;
+        return progress;
+    }
+
     void Join() {
         for (std::thread& worker : workers_)
             worker.join();
@@ -344,6 +423,7 @@ private:
 
     const TParallelJob& job_;
     const TWorkPlan plan_;
+    const std::vector<TWorkItem> shaped_;
     const std::uint64_t drawsPerRecord_;
     // The draws from one record's start to the next one's.
     const std::uint64_t recordStep_;
@@ -375,9 +455,13 @@ void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOut
     shape.Count = job.Count;
     shape.FirstRecord = job.FirstRecord;
     shape.Layout = job.Layout;
-    const TWorkPlan plan = PlanWork(shape, threads, workBytes);
-    if (plan.Items == 0)
+    TShapedWorkPlan shaped;
+    if (job.Shape != nullptr)
+        shaped = PlanShapedWork(*job.Shape, job.FirstRecord, job.Count, job.Layout, threads, workBytes);
+    else
+        shaped.Plan = PlanWork(shape, threads, workBytes);
+    if (shaped.Plan.Items == 0)
         return;
-    TParallelWriter writer(job, plan, output, host, startThread);
+    TParallelWriter writer(job, shaped.Plan, std::move(shaped.Items), output, host, startThread);
     writer.WriteAll();
 }

@@ -25,6 +25,7 @@
 #include "engine/output/byte_stage.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
+#include "engine/output/record_shape.h"
 #include "engine/run/run_host.h"
 #include "engine/run/work_plan.h"
 #include "engine/run/worker_thread.h"
@@ -55,6 +56,11 @@ struct TParallelJob {
     const TMarkovChain* Chain = nullptr;
     // Every RecordStep-th record of the stream from StartState on (batch_run.h).
     std::uint32_t RecordStep = 1;
+    // Records of different lengths, with names or without: the job's records are
+    // FirstRecord..FirstRecord+Count-1 of this shape, each of its own length (Length is not
+    // read), and their draws follow one another as the shape counts them. None: Count records
+    // of Length. The caller keeps it for the run. Not with a RecordStep other than 1.
+    const TRecordShape* Shape = nullptr;
 };
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the

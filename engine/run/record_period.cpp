@@ -57,20 +57,20 @@ std::optional<std::uint32_t> FirstRecordReusingDraws(const TRecordShape& shape, 
     return std::max(first, *reusing);
 }
 
-std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std::uint32_t first, std::uint32_t last) {
-    if (const auto length = shape.UniformLength())
-        return FirstRepeatedRecord(*length, first, last);
-    // A record that repeats an earlier one reuses draws, so most shapes stop here.
-    if (!FirstRecordReusingDraws(shape, first, last))
-        return std::nullopt;
-    // Every record up to the last, keyed by its length and its start state (the draws before it
-    // modulo 2^32): equal keys are equal records, and sorted by key and then by number, each
-    // record follows the nearest earlier one that it equals.
+namespace {
+
+// Every record up to the last, keyed by its length and its start state (the draws before it
+// modulo 2^32): equal keys are equal records, and sorted by key and then by number, each
+// record follows the nearest earlier one that it equals. `chain`: the records take their
+// letters' draws alone, and those without letters are left out.
+std::optional<TRecordRepeat> FirstEqualKeys(const TRecordShape& shape, std::uint32_t first, std::uint32_t last,
+                                            bool chain) {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> keys;
     keys.reserve(last);
     for (std::uint32_t number = 1;; ++number) {
-        const std::uint64_t state = shape.DrawsBefore(number) % kPeriod;
-        keys.emplace_back(std::uint64_t{shape.Length(number)} << 32 | state, number);
+        const std::uint64_t before = chain ? shape.LettersBefore(number) : shape.DrawsBefore(number);
+        if (!chain || shape.Length(number) != 0)
+            keys.emplace_back(std::uint64_t{shape.Length(number)} << 32 | before % kPeriod, number);
         if (number == last)
             break;
     }
@@ -82,4 +82,57 @@ std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std:
             repeat = TRecordRepeat{number, keys[i - 1].second};
     }
     return repeat;
+}
+
+} // namespace
+
+std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std::uint32_t first, std::uint32_t last) {
+    if (const auto length = shape.UniformLength())
+        return FirstRepeatedRecord(*length, first, last);
+    // A record that repeats an earlier one reuses draws, so most shapes stop here.
+    if (!FirstRecordReusingDraws(shape, first, last))
+        return std::nullopt;
+    return FirstEqualKeys(shape, first, last, false);
+}
+
+std::optional<std::uint32_t> FirstRecordReusingChainDraws(const TRecordShape& shape, std::uint32_t first,
+                                                          std::uint32_t last) {
+    if (first > last)
+        return std::nullopt;
+    if (const auto length = shape.UniformLength()) {
+        if (*length == 0)
+            return std::nullopt;
+        return FirstRecordReusingDrawsOf(ChainDrawsPerRecord(*length), first, last);
+    }
+    // The letters before a record only grow: the first record whose letters end past the
+    // 2^32-th draw is found by halving.
+    const auto reuses = [&shape](std::uint32_t number) {
+        return shape.LettersBefore(number) + shape.Length(number) > kPeriod;
+    };
+    if (!reuses(last))
+        return std::nullopt;
+    std::uint32_t low = 1;
+    std::uint32_t high = last;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (reuses(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return std::max(first, low);
+}
+
+std::optional<TRecordRepeat> FirstRepeatedChainRecord(const TRecordShape& shape, std::uint32_t first,
+                                                      std::uint32_t last) {
+    if (first > last)
+        return std::nullopt;
+    if (const auto length = shape.UniformLength()) {
+        if (*length == 0)
+            return std::nullopt;
+        return FirstRepeatedRecordOf(ChainDrawsPerRecord(*length), first, last);
+    }
+    if (!FirstRecordReusingChainDraws(shape, first, last))
+        return std::nullopt;
+    return FirstEqualKeys(shape, first, last, true);
 }

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/run/record_shape.h"
+#include "engine/output/record_shape.h"
 
 // The first of records first..last (of `length` letters) that takes a draw past the 2^32-th;
 // nothing when none does.
@@ -51,3 +51,11 @@ std::optional<TRecordRepeat> FirstRepeatedRecordOf(std::uint64_t draws, std::uin
 std::optional<std::uint32_t> FirstRecordReusingDraws(const TRecordShape& shape, std::uint32_t first,
                                                      std::uint32_t last);
 std::optional<TRecordRepeat> FirstRepeatedRecord(const TRecordShape& shape, std::uint32_t first, std::uint32_t last);
+
+// The same for a shape's records whose letters follow a Markov chain: they take their letters'
+// draws alone (ChainDrawsPerRecord), so record k starts LettersBefore(k) draws after the seed.
+// Records without letters take no draws and repeat nothing.
+std::optional<std::uint32_t> FirstRecordReusingChainDraws(const TRecordShape& shape, std::uint32_t first,
+                                                          std::uint32_t last);
+std::optional<TRecordRepeat> FirstRepeatedChainRecord(const TRecordShape& shape, std::uint32_t first,
+                                                      std::uint32_t last);

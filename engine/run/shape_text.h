@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/run/record_shape.h"
+#include "engine/output/record_shape.h"
 #include "fields/errors.h"
 
 // A text that is not the compact form of a shape; the message gives the line and says why.

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/output/record_layout.h"
+#include "engine/output/record_shape.h"
 
 // The bytes that a thread lays out at a time: records go together in the whole number that
 // comes nearest this size (at most one and a half times it), and a longer record is cut into
@@ -28,6 +30,18 @@ struct TWorkShape {
     TRecordLayout Layout;
 };
 
+// One item of a run of records of different lengths: Records whole records from number Record
+// on, or (Piece) the letters Begin..End-1 of the record Record alone. Offset: where its bytes
+// start in the run's bytes.
+struct TWorkItem {
+    std::uint32_t Record = 1;
+    std::uint32_t Records = 1;
+    bool Piece = false;
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+    std::uint64_t Offset = 0;
+};
+
 // How the run is cut: either items of RecordsPerItem whole records, or, for records longer
 // than an item's size, items of one piece of LettersPerPiece letters (the last piece of a
 // record shorter), PiecesPerRecord to a record: LetterPieces of letters, and in FASTQ as many
@@ -42,7 +56,21 @@ struct TWorkPlan {
     std::uint32_t LetterPieces = 1;
 };
 
+// A cut of records of different lengths: the plan's Items, Capacity and Threads, and the items
+// one by one.
+struct TShapedWorkPlan {
+    TWorkPlan Plan;
+    std::vector<TWorkItem> Items;
+};
+
 // Cuts the run for `threads` threads (clamped to 1..kMaxThreads) in items of about `workBytes`:
 // all threads' items together within kWorkBytesInFlight, a short run in smaller items so that
 // every thread gets several, and as many items as the threads share evenly.
 TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t workBytes);
+
+// Cuts the records first..first+count-1 of `shape` (named or not) the same way, item by item:
+// neighbouring records go together up to about the item's size (at most one and a half times
+// it), and a record longer than that is cut into pieces of its own, whatever the records
+// beside it are. Memory: one item for about every `workBytes` of the run and every piece.
+TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, std::uint32_t count,
+                               const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/output/shape_layout.h"
+
 namespace {
 
 void PutLittleEndian(std::string& out, std::uint64_t value) {
@@ -13,8 +15,9 @@ void PutLittleEndian(std::string& out, std::uint64_t value) {
 } // namespace
 
 TFastaIndex::TFastaIndex(TRecordLayout layout, std::uint32_t first, std::uint32_t count, std::uint32_t length,
-                         bool bgzf)
-    : layout_(std::move(layout)), first_(first), count_(count), length_(length), bgzf_(bgzf) {}
+                         bool bgzf, std::shared_ptr<const TRecordShape> shape)
+    : layout_(std::move(layout)), first_(first), count_(count), length_(length), bgzf_(bgzf), shape_(std::move(shape)) {
+}
 
 void TFastaIndex::BlockStart(std::uint64_t compressedOffset, std::uint64_t uncompressedOffset) {
     if (compressedOffset != 0)
@@ -22,29 +25,35 @@ void TFastaIndex::BlockStart(std::uint64_t compressedOffset, std::uint64_t uncom
 }
 
 std::string TFastaIndex::FaiLines(std::uint64_t from, std::uint64_t most) const {
+    std::uint64_t start = 0;
+    if (!shape_)
+        start = layout_.RunSize(first_, from, length_);
+    else
+        for (std::uint64_t i = 0; i < from; ++i)
+            start += ShapeRecordSize(layout_, *shape_, static_cast<std::uint32_t>(first_ + i));
+    return FaiLinesFrom(from, most, start);
+}
+
+std::string TFastaIndex::FaiLinesFrom(std::uint64_t from, std::uint64_t most, std::uint64_t& start) const {
     const std::uint64_t end = std::min<std::uint64_t>(count_, from + most);
-    const std::uint64_t lineBases = layout_.Width == 0 ? length_ : std::min(layout_.Width, length_);
-    // Built by appending: GCC 12 warns wrongly about "\t" + a string.
-    std::string tail(1, '\t');
-    tail.append(std::to_string(lineBases)).append(1, '\t');
-    tail.append(std::to_string(lineBases + layout_.LineEnd().size()));
-    std::string length(1, '\t');
-    length.append(std::to_string(length_)).append(1, '\t');
-    // samtools fqidx adds where the qualities start, past the letters' line and the "+" line.
-    const std::uint64_t qualities = length_ + layout_.RecordEnd(length_).size();
     std::string lines;
-    std::uint64_t start = layout_.RunSize(first_, from, length_);
     for (std::uint64_t i = from; i < end; ++i) {
         const auto number = static_cast<std::uint32_t>(first_ + i);
-        const std::string header = layout_.HeaderText(number);
-        const std::uint64_t letters = start + layout_.LetterOffset(number, 0);
-        lines.append(header, 1).append(length);
+        const std::uint32_t length = shape_ ? shape_->Length(number) : length_;
+        const std::string_view name = shape_ ? shape_->Name(number) : std::string_view();
+        const std::uint64_t lineBases = layout_.Width == 0 ? length : std::min(layout_.Width, length);
+        const std::uint64_t letters = start + layout_.LetterOffset(number, 0, name);
+        // Built by appending: GCC 12 warns wrongly about "\t" + a string.
+        lines.append(layout_.HeaderText(number, name), 1).append(1, '\t');
+        lines.append(std::to_string(length)).append(1, '\t');
         lines += std::to_string(letters);
-        lines += tail;
+        lines.append(1, '\t').append(std::to_string(lineBases)).append(1, '\t');
+        lines.append(std::to_string(lineBases + layout_.LineEnd().size()));
+        // samtools fqidx adds where the qualities start, past the letters' line and the "+" line.
         if (layout_.Fastq)
-            lines.append(1, '\t').append(std::to_string(letters + qualities));
+            lines.append(1, '\t').append(std::to_string(letters + length + layout_.RecordEnd(length).size()));
         lines += '\n';
-        start += layout_.RecordSize(number, length_);
+        start += layout_.RecordSize(number, length, name);
     }
     return lines;
 }

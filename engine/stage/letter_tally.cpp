@@ -1,6 +1,7 @@
 #include "engine/stage/letter_tally.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -97,9 +98,26 @@ void TLetterTally::Count(std::string_view bytes) {
     bytes_ += bytes.size();
 }
 
+void TLetterTally::TakeOutNames(TRecordName name, std::uint64_t count) {
+    name_ = std::move(name);
+    names_ = count;
+}
+
 std::array<std::uint64_t, 4> TLetterTally::Letters() const {
     std::array<std::uint64_t, 4> letters = counts_;
-    const std::uint64_t records = headers_ / marksPerRecord_;
+    // Each record's header is one '>' and those of its name (FASTQ records, which have no
+    // names, are four line ends): the records whose headers were counted are found by walking
+    // their names.
+    std::uint64_t records = headers_ / marksPerRecord_;
+    if (name_) {
+        records = 0;
+        for (std::uint64_t seen = 0; seen < headers_ && records < names_; ++records) {
+            const std::string_view name = name_(records);
+            seen += 1 + static_cast<std::uint64_t>(std::count(name.begin(), name.end(), '>'));
+            for (std::size_t i = 0; i < 4; ++i)
+                letters[i] -= static_cast<std::uint64_t>(std::count(name.begin(), name.end(), letters_[i]));
+        }
+    }
     for (std::size_t i = 0; i < 4; ++i)
         letters[i] -= records * prefixLetters_[i];
     return letters;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ public:
     void Recount();
     void Count(std::string_view bytes);
 
+    // The run's headers hold names (a shape's): `name(i)` is that of its record i, from 0, of
+    // `count`; the letters of the names, and their '>', are not counted as the records' either.
+    using TRecordName = std::function<std::string_view(std::uint64_t index)>;
+    void TakeOutNames(TRecordName name, std::uint64_t count);
+
     // The letters written so far, in the order a, c, g, t (or u); the headers' are not counted.
     std::array<std::uint64_t, 4> Letters() const;
     // The bytes passed on, before any compression.
@@ -45,4 +51,6 @@ private:
     std::array<std::uint64_t, 4> counts_{};
     std::uint64_t headers_ = 0;
     std::uint64_t bytes_ = 0;
+    TRecordName name_;
+    std::uint64_t names_ = 0;
 };

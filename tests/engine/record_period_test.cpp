@@ -185,4 +185,62 @@ const TShapeCase kShapeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfShapes, testing::ValuesIn(kShapeCases),
                          [](const testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.Name); });
 
+// Records of a Markov chain take their letters' draws alone: lengths of 2^31 put record 3 at
+// draw 2^32, where record 1 started, where with pools it would start 200 draws later.
+constexpr std::uint32_t kHalfDraws = 2147483648u;
+
+struct TChainShapeCase {
+    const char* Name;
+    std::vector<std::uint32_t> Lengths;
+    std::uint32_t First;
+    std::uint32_t Last;
+    std::optional<std::uint32_t> Reusing;
+    std::optional<std::uint32_t> Repeated;
+    std::uint32_t Repeats = 0;
+};
+
+class RecordPeriodOfChainShapes : public testing::TestWithParam<TChainShapeCase> {};
+
+TEST_P(RecordPeriodOfChainShapes, ReusedDrawsAndRepeatedRecords) {
+    const TChainShapeCase& c = GetParam();
+    TRecordShape shape;
+    for (const std::uint32_t length : c.Lengths)
+        shape.Add(std::to_string(shape.Count() + 1), length);
+    EXPECT_EQ(FirstRecordReusingChainDraws(shape, c.First, c.Last), c.Reusing);
+    const auto repeat = FirstRepeatedChainRecord(shape, c.First, c.Last);
+    ASSERT_EQ(repeat.has_value(), c.Repeated.has_value());
+    if (repeat) {
+        EXPECT_EQ(repeat->Record, *c.Repeated);
+        EXPECT_EQ(repeat->Repeats, c.Repeats);
+    }
+}
+
+// clang-format off
+const TChainShapeCase kChainShapeCases[] = {
+    {"halves_repeat_two_records_back", {kHalfDraws, kHalfDraws, kHalfDraws}, 1, 3, 3, 3, 1},
+    {"two_halves_end_at_the_period", {kHalfDraws, kHalfDraws}, 1, 2, std::nullopt, std::nullopt},
+    {"first_reuse_within_a_slice", {kHalfDraws, kHalfDraws, 5, 6, 7}, 4, 5, 4, std::nullopt},
+    {"the_last_letter_at_the_period_is_within", {4294967295u, 1}, 1, 2, std::nullopt, std::nullopt},
+    {"one_letter_past_the_period", {4294967295u, 2}, 1, 2, 2, std::nullopt},
+    // Empty records take no draw: they start where the next one does, and repeat nothing.
+    {"empty_records_are_no_repeats", {0, 0, 5, 0}, 1, 4, std::nullopt, std::nullopt},
+    {"empty_record_after_the_period", {kHalfDraws, kHalfDraws, 0, kHalfDraws}, 1, 4, 4, 4, 1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfChainShapes, testing::ValuesIn(kChainShapeCases),
+                         [](const testing::TestParamInfo<TChainShapeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// On uniform shapes the chain's rules are those of LENGTH draws a record.
+TEST(RecordPeriodOfChainShapes, UniformShapesTakeLengthDrawsARecord) {
+    const TRecordShape shape = TRecordShape::Uniform(150, 4294967295u);
+    EXPECT_EQ(FirstRecordReusingChainDraws(shape, 1, 4294967295u), FirstRecordReusingDrawsOf(150, 1, 4294967295u));
+    const auto repeat = FirstRepeatedChainRecord(shape, 1, 4294967295u);
+    ASSERT_TRUE(repeat.has_value());
+    EXPECT_EQ(repeat->Record, FirstRepeatedRecordOf(150, 1, 4294967295u)->Record);
+    EXPECT_EQ(FirstRecordReusingChainDraws(TRecordShape::Uniform(0, 10), 1, 10), std::nullopt);
+}
+
 } // namespace

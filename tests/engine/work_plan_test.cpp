@@ -1,8 +1,10 @@
 #include "engine/run/work_plan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,5 +86,91 @@ const TPlanCase kPlanCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkPlan, testing::ValuesIn(kPlanCases),
                          [](const testing::TestParamInfo<TPlanCase>& info) { return std::string(info.param.Name); });
+
+struct TShapedPlanCase {
+    const char* Name;
+    std::vector<std::uint32_t> Lengths;
+    std::uint32_t First;
+    std::uint32_t Count;
+    TRecordLayout Layout;
+    std::uint32_t Threads;
+    std::size_t WorkBytes;
+    std::uint64_t Items; // how many the cut makes
+};
+
+void PrintTo(const TShapedPlanCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+class ShapedWorkPlan : public testing::TestWithParam<TShapedPlanCase> {};
+
+// Whatever the cut, the items hold every record and every letter once, in order, each piece
+// follows the one before it in its record, each item's offset is where its bytes start, and
+// every item fits the capacity.
+TEST_P(ShapedWorkPlan, CutsEveryRecordOnceInOrder) {
+    const TShapedPlanCase& c = GetParam();
+    TRecordShape shape;
+    for (const std::uint32_t length : c.Lengths)
+        shape.Add(std::string("r").append(std::to_string(shape.Count() + 1)), length);
+    const TShapedWorkPlan cut = PlanShapedWork(shape, c.First, c.Count, c.Layout, c.Threads, c.WorkBytes);
+    EXPECT_EQ(cut.Plan.Items, c.Items);
+    ASSERT_EQ(cut.Items.size(), cut.Plan.Items);
+    EXPECT_LE(cut.Plan.Threads, std::max<std::uint64_t>(1, cut.Plan.Items));
+    std::uint32_t record = c.First;
+    std::uint32_t letter = 0; // within `record`, of a record cut into pieces
+    std::uint64_t offset = 0;
+    for (const TWorkItem& item : cut.Items) {
+        ASSERT_EQ(item.Record, record);
+        EXPECT_EQ(item.Offset, offset);
+        const std::string name(shape.Name(record));
+        if (!item.Piece) {
+            EXPECT_EQ(letter, 0u);
+            std::uint64_t bytes = 0;
+            for (std::uint32_t i = 0; i < item.Records; ++i)
+                bytes += c.Layout.RecordSize(record + i, shape.Length(record + i), shape.Name(record + i));
+            EXPECT_LE(bytes, cut.Plan.Capacity);
+            offset += bytes;
+            record += item.Records;
+            continue;
+        }
+        const std::uint32_t length = shape.Length(record);
+        EXPECT_EQ(item.Begin, letter);
+        EXPECT_GT(item.End, item.Begin);
+        const std::uint64_t end = item.End == length ? c.Layout.RecordSize(record, length, name)
+                                                     : c.Layout.LetterOffset(record, item.End, name);
+        const std::uint64_t start = item.Begin == 0 ? 0 : c.Layout.LetterOffset(record, item.Begin, name);
+        EXPECT_LE(end - start, cut.Plan.Capacity);
+        offset = item.Offset - start + end;
+        letter = item.End;
+        if (item.End == length) {
+            ++record;
+            letter = 0;
+        }
+    }
+    EXPECT_EQ(record, c.First + c.Count);
+}
+
+// clang-format off
+const TShapedPlanCase kShapedPlanCases[] = {
+    // 15 bytes a record of 10 letters, 9 for an empty one: all in one item of 64 KiB.
+    {"short_records_in_one_item", {10, 0, 10, 0, 10}, 1, 5, FastaLayout(), 1, kDefaultWorkBytes, 1},
+    // 305037 bytes in items of 4068, the size that cuts them into 75: 300000 letters in 76
+    // pieces of 3998 letters of 60 to a line, and the short records either side together in an
+    // item each.
+    {"long_record_among_short_ones", {5, 0, 300000, 7, 9}, 1, 5, FastaLayout(), 1, 4096, 78},
+    {"slice_from_the_long_record", {5, 0, 300000, 7, 9}, 3, 2, FastaLayout(), 4, 4096, 78},
+    {"slice_of_the_empty_record", {5, 0, 300000, 7, 9}, 2, 1, FastaLayout(), 4, 4096, 1},
+    // 70 records of about 1009 bytes in items of about 3924 bytes, up to half again: 5 an item.
+    {"neighbours_grouped_up_to_half_again", std::vector<std::uint32_t>(70, 1000), 1, 70, {}, 1, 4096, 14},
+    // 400016 bytes in 9 items for three threads, of 44446 bytes: 5 pieces a record.
+    {"long_records_side_by_side", {200000, 200000}, 1, 2, {}, 3, 65536, 10},
+    {"no_records", {5, 6}, 2, 0, {}, 2, 4096, 0},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Table, ShapedWorkPlan, testing::ValuesIn(kShapedPlanCases),
+                         [](const testing::TestParamInfo<TShapedPlanCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

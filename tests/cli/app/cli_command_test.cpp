@@ -409,6 +409,7 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
                              "--gc PCT",
                              "GC content",
                              "--like FILE",
+                             "--shape FILE",
                              "-l,--length LENGTH",
                              "-n,--count COUNT",
                              "--rna",

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,22 @@ TEST_P(FastaIndexLines, PagesJoinIntoTheWholeIndex) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FastaIndexLines, testing::ValuesIn(kFaiCases),
                          [](const testing::TestParamInfo<TFaiCase>& info) { return std::string(info.param.Name); });
+
+// A shape's records: each line has the record's name after the prefix and its own length, and
+// the pages join wherever they are cut.
+TEST(FastaIndexLinesOfAShape, NameAndLengthOfEachRecord) {
+    auto shape = std::make_shared<TRecordShape>();
+    shape->Add("chr1", 130);
+    shape->Add("chrM", 7);
+    shape->Add("x", 60);
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix = "s_";
+    const TFastaIndex index(layout, 2, 2, 0, false, shape);
+    // ">s_chrM\n" and 7 letters with their line end, then ">s_x\n".
+    EXPECT_EQ(index.FaiLines(0, 2), "s_chrM\t7\t8\t7\t8\ns_x\t60\t21\t60\t61\n");
+    EXPECT_EQ(index.FaiLines(0, 1) + index.FaiLines(1, 1), index.FaiLines(0, 2));
+    EXPECT_EQ(index.FaiLines(2, 1), "");
+}
 
 struct TGziCase {
     const char* Name;

@@ -59,6 +59,45 @@ INSTANTIATE_TEST_SUITE_P(Table, LetterTallyKnownBytes, testing::ValuesIn(kKnownB
                              return std::string(info.param.Name);
                          });
 
+struct TNamedBytesCase {
+    const char* Name;
+    std::string Prefix;
+    std::vector<std::string> Names;
+    const char* Bytes;
+    TCounts Letters;
+};
+
+void PrintTo(const TNamedBytesCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// clang-format off
+const TNamedBytesCase kNamedBytesCases[] = {
+    {"letters_of_names_are_no_letters", "", {"chr1", "gattaca"}, ">chr1\nacgt\n>gattaca\naa\n", {3, 1, 1, 1}},
+    {"prefix_and_name", "at", {"cat", "g"}, ">atcat\nc\n>atg\ng\n", {0, 1, 1, 0}},
+    {"a_name_holding_the_header_sign", "", {"a>c", "t"}, ">a>c\naaa\n>t\nttt\n", {3, 0, 0, 3}},
+    // Only the names of the records whose headers came are taken out.
+    {"records_cut_after_the_first", "", {"aaaa", "cccc"}, ">aaaa\ngg\n", {0, 0, 2, 0}},
+};
+// clang-format on
+
+class LetterTallyNamedBytes : public testing::TestWithParam<TNamedBytesCase> {};
+
+TEST_P(LetterTallyNamedBytes, CountsTheLettersOutsideTheNames) {
+    const TNamedBytesCase& c = GetParam();
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix = c.Prefix;
+    TLetterTally tally(layout, false, 0, nullptr);
+    tally.TakeOutNames([&c](std::uint64_t index) { return std::string_view(c.Names[index]); }, c.Names.size());
+    tally.Count(c.Bytes);
+    EXPECT_EQ(tally.Letters(), c.Letters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LetterTallyNamedBytes, testing::ValuesIn(kNamedBytesCases),
+                         [](const testing::TestParamInfo<TNamedBytesCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 // The counts are kept in 8-bit lanes over runs of bytes: long runs of one letter lose none.
 TEST(LetterTally, LongRunsOfOneLetter) {
     for (const std::size_t size : {255u, 256u, 510u, 511u, 1000u}) {

@@ -1,4 +1,4 @@
-#include "engine/run/record_shape.h"
+#include "engine/output/record_shape.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,74 @@
+// Where a shape's records end in a run's bytes, and the whole records a cut-short file keeps.
+
+#include "engine/output/shape_layout.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/output/record_ends.h"
+#include "engine/run/batch_run.h"
+#include "tests/support/record_support.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+TRecordShape Sample() {
+    TRecordShape shape;
+    shape.Add("chr1", 130);
+    shape.Add("e", 0);
+    shape.Add("long_name_of_a_contig", 61);
+    shape.Add("x", 60);
+    return shape;
+}
+
+class ShapeLayout : public testing::TestWithParam<TRecordLayout> {};
+
+// The ends are those of the records in the bytes that a run writes: each record's header starts
+// where the one before it ends.
+TEST_P(ShapeLayout, RecordEndsAreWhereTheNextHeaderStarts) {
+    const TRecordShape shape = Sample();
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "out.txt";
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    TBatchValues values;
+    values.Shape = &shape;
+    values.FirstRecord = 2;
+    values.Count = 3;
+    values.Layout = GetParam();
+    RunBatch(host, values, output, source);
+    const std::string bytes = ReadFile(folder / "out.txt");
+    const std::vector<std::uint64_t> ends = RecordEndOffsets(values.Layout, shape, 2, 3);
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends.back(), bytes.size());
+    for (std::size_t i = 0; i + 1 < ends.size(); ++i)
+        EXPECT_EQ(
+            bytes.substr(ends[i],
+                         1 + shape.Name(static_cast<std::uint32_t>(3 + i)).size() + values.Layout.Prefix.size()),
+            values.Layout.HeaderText(static_cast<std::uint32_t>(3 + i), shape.Name(static_cast<std::uint32_t>(3 + i))))
+            << i;
+    // A file cut anywhere keeps the records that end within it.
+    const TRecordEnds whole(2, std::make_shared<const std::vector<std::uint64_t>>(ends));
+    EXPECT_EQ(whole.Within(0).Count, 0u);
+    EXPECT_EQ(whole.Within(ends[0] - 1).Count, 0u);
+    EXPECT_EQ(whole.Within(ends[0]).Count, 1u);
+    EXPECT_EQ(whole.Within(ends[1] + 1).End, ends[1]);
+    EXPECT_EQ(whole.Within(UINT64_MAX).Count, 3u);
+    EXPECT_EQ(whole.FirstRecord(), 2u);
+}
+
+TRecordLayout Prefixed() {
+    TRecordLayout layout = FastaLayout();
+    layout.Prefix = "sim_";
+    layout.Width = 13;
+    return layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShapeLayout, testing::Values(TRecordLayout{}, FastaLayout(), Prefixed()));
+
+} // namespace

@@ -1,0 +1,197 @@
+// The batch and threaded runs of records of different lengths (a genome's shape): the same
+// bytes on every number of threads, in every cut into items and pieces, and from slices joined,
+// with pools and with a Markov chain; each record under its own name and of its own length,
+// drawn from where the records before it leave the source.
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "engine/draw/markov_chain.h"
+#include "engine/output/record_shape.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/batch_run.h"
+#include "tests/support/record_support.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+struct TRunResult {
+    std::string Bytes;
+    std::uint32_t EndState = 0;
+};
+
+TRunResult RunShaped(TBatchValues values, std::uint32_t seed) {
+    TTempFolder folder;
+    TRecordingHost host;
+    host.FileName = folder / "out.txt";
+    TOutputFile output;
+    output.Bind(host.FileName);
+    TRandomSource source;
+    source.Seed(seed);
+    RunBatch(host, values, output, source);
+    return {ReadFile(folder / "out.txt"), source.State()};
+}
+
+// Mixed lengths: empty records among short ones and one of 300,000 letters that a work size of
+// 64 KiB cuts into several pieces, and a name as long as a header can sensibly be.
+TRecordShape MixedShape() {
+    TRecordShape shape;
+    shape.Add("chr1", 1200);
+    shape.Add("empty_a", 0);
+    shape.Add("chr2", 37);
+    shape.Add("chrUn_long", 300000);
+    shape.Add("empty_b", 0);
+    shape.Add("empty_c", 0);
+    for (int i = 0; i < 40; ++i)
+        shape.Add(std::string("contig_").append(std::to_string(i)), static_cast<std::uint32_t>(1 + 97 * i));
+    shape.Add(std::string(300, 'n'), 5);
+    shape.Add("chrM", 16569);
+    return shape;
+}
+
+// An order-1 chain that leans on the letter before.
+TMarkovChain LeaningChain() {
+    std::vector<TChainRow> rows(ChainRows(1));
+    for (std::uint32_t i = 0; i < rows.size(); ++i) {
+        const std::uint64_t shift = std::uint64_t{i} * 100000000;
+        rows[i] = {(kChainSteps >> 2) + shift, (kChainSteps >> 2) - shift, kChainSteps >> 2, kChainSteps >> 2};
+    }
+    return TMarkovChain::FromRows(1, rows);
+}
+
+TRecordLayout Wrapped() {
+    TRecordLayout layout = FastaLayout();
+    layout.Width = 7;
+    layout.Upper = true;
+    layout.Prefix = "sim_";
+    return layout;
+}
+
+struct TShapedRunCase {
+    const char* Name;
+    TRecordLayout Layout;
+    bool Chain = false;
+};
+
+void PrintTo(const TShapedRunCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TShapedRunCase kShapedRunCases[] = {
+    {"desktop_layout", {}},
+    {"fasta", FastaLayout()},
+    {"wrapped_upper_with_prefix", Wrapped()},
+    {"chain_fasta", FastaLayout(), true},
+    {"chain_wrapped", Wrapped(), true},
+};
+
+class ShapedRun : public testing::TestWithParam<TShapedRunCase> {};
+
+TEST_P(ShapedRun, BytesAreTheSameOnEveryThreadAndCutAndFromSlicesJoined) {
+    const TShapedRunCase& c = GetParam();
+    const TRecordShape shape = MixedShape();
+    const TMarkovChain chain = LeaningChain();
+    TBatchValues values;
+    values.Composition = {30, 20, 20, 30};
+    values.Shape = &shape;
+    values.Count = shape.Count();
+    values.Layout = c.Layout;
+    values.Chain = c.Chain ? &chain : nullptr;
+    const TRunResult whole = RunShaped(values, 4242);
+    ASSERT_FALSE(whole.Bytes.empty());
+    // The source ends after every record's draws: a pool's and the letters', or the letters' alone.
+    const std::uint64_t draws = c.Chain ? shape.LettersBefore(shape.Count() + 1) : shape.DrawsBefore(shape.Count() + 1);
+    EXPECT_EQ(whole.EndState, StateAfter(4242, draws));
+    for (const std::uint32_t threads : {4u, 3u}) {
+        for (const std::size_t work : {std::size_t{64} << 10, std::size_t{997}, kDefaultWorkBytes}) {
+            values.Threads = threads;
+            values.WorkBytes = work;
+            const TRunResult threaded = RunShaped(values, 4242);
+            EXPECT_TRUE(threaded.Bytes == whole.Bytes) << threads << " threads, work " << work;
+            EXPECT_EQ(threaded.EndState, whole.EndState);
+        }
+    }
+    // Slices cut before, at and after the long record, on one thread and on four, joined.
+    std::string joined;
+    const std::vector<std::uint32_t> cuts = {1, 3, 4, 5, 30, shape.Count() + 1};
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        values.FirstRecord = cuts[i];
+        values.Count = cuts[i + 1] - cuts[i];
+        values.Threads = i % 2 == 0 ? 1 : 4;
+        values.WorkBytes = std::size_t{64} << 10;
+        joined += RunShaped(values, 4242).Bytes;
+    }
+    EXPECT_TRUE(joined == whole.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShapedRun, testing::ValuesIn(kShapedRunCases),
+                         [](const testing::TestParamInfo<TShapedRunCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// Each record is its name's header and its own number of letters, in order, empty records an
+// empty line.
+TEST(ShapedRun, RecordsHaveTheirNamesAndLengths) {
+    TRecordShape shape;
+    shape.Add("chrA", 3);
+    shape.Add("e", 0);
+    shape.Add("chrB", 12);
+    TBatchValues values;
+    values.Shape = &shape;
+    values.Count = 3;
+    values.Layout = FastaLayout();
+    values.Layout.Width = 5;
+    values.Layout.Prefix = "x_";
+    const std::string bytes = RunShaped(values, 9).Bytes;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find('\n', at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 8u) << bytes;
+    EXPECT_EQ(lines[0], ">x_chrA");
+    EXPECT_EQ(lines[1].size(), 3u);
+    EXPECT_EQ(lines[2], ">x_e");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], ">x_chrB");
+    EXPECT_EQ(lines[5].size(), 5u);
+    EXPECT_EQ(lines[6].size(), 5u);
+    EXPECT_EQ(lines[7].size(), 2u);
+}
+
+// Records of one length named 1, 2, ... are the unnamed run of that length byte for byte, and so
+// is a Uniform shape, on one thread and on four: the shape counts the same draws.
+TEST(ShapedRun, RecordsOfOneLengthDrawTheLettersOfTheRunWithoutAShape) {
+    constexpr std::uint32_t kLength = 2500;
+    constexpr std::uint32_t kCount = 9;
+    TRecordShape named;
+    for (std::uint32_t i = 1; i <= kCount; ++i)
+        named.Add(std::to_string(i), kLength);
+    TBatchValues values;
+    values.Length = kLength;
+    values.Count = kCount;
+    values.Layout = FastaLayout();
+    values.Layout.Width = 0;
+    values.Layout.Prefix = "r";
+    const TMarkovChain chain = LeaningChain();
+    for (const TMarkovChain* withChain : {static_cast<const TMarkovChain*>(nullptr), &chain}) {
+        values.Chain = withChain;
+        values.Shape = nullptr;
+        values.Threads = 1;
+        const TRunResult plain = RunShaped(values, 31);
+        for (const std::uint32_t threads : {1u, 4u}) {
+            values.Threads = threads;
+            values.Shape = &named;
+            EXPECT_TRUE(RunShaped(values, 31).Bytes == plain.Bytes) << threads;
+            const TRecordShape uniform = TRecordShape::Uniform(kLength, kCount);
+            values.Shape = &uniform;
+            EXPECT_TRUE(RunShaped(values, 31).Bytes == plain.Bytes) << threads;
+        }
+    }
+}
+
+} // namespace
