@@ -64,7 +64,7 @@ public:
     std::uint64_t Writes = 0;
 };
 
-enum TRunKind { rkInteractive, rkBatch, rkBatchFasta, rkBatchLongPrefix };
+enum TRunKind { rkInteractive, rkBatch, rkBatchFasta, rkBatchLongPrefix, rkBatchFastq, rkBatchMates };
 
 // About the longest prefix that one argument can carry (MAX_ARG_STRLEN is 131072): a header
 // larger than a thread's share of the work.
@@ -105,6 +105,11 @@ const std::vector<TWorkload> kFixedWorkloads{{
     {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 1, FastestDrawPath(), 2},
     {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 2, FastestDrawPath(), 0},
     {1000, 100000, {"25", "25", "25", "25"}, rkBatch, 1, 2, FastestDrawPath(), 2},
+    // FASTQ reads against the default layout, and the second mates of pairs, every other
+    // record of the stream.
+    {650000, 150, {"25", "25", "25", "25"}, rkBatch},
+    {650000, 150, {"25", "25", "25", "25"}, rkBatchFastq},
+    {650000, 150, {"25", "25", "25", "25"}, rkBatchMates},
 }};
 
 // A chain of order 2 whose rows all differ, as a file's would.
@@ -149,6 +154,10 @@ std::string RunName(const TWorkload& work) {
         return "batch --fasta";
     case rkBatchLongPrefix:
         return "batch --prefix 131000";
+    case rkBatchFastq:
+        return "batch --fastq";
+    case rkBatchMates:
+        return "batch --paired R2";
     }
     return "";
 }
@@ -170,6 +179,12 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
         values.Layout = FastaLayout();
     if (work.Run == rkBatchLongPrefix)
         values.Layout.Prefix.assign(kLongPrefix, 'r');
+    if (work.Run == rkBatchFastq || work.Run == rkBatchMates)
+        values.Layout = FastqLayout();
+    if (work.Run == rkBatchMates) {
+        values.Layout.Suffix = "/2";
+        values.RecordStep = 2;
+    }
     std::optional<TMarkovChain> chain;
     if (work.Order != 0) {
         chain.emplace(BenchChain(work.Order));
@@ -463,6 +478,8 @@ void RunAll(const std::string& folder, int repetitions, const std::string& only)
                     medians[9] / medians[8], medians[11] / medians[10]);
         std::printf("%s: batch --order 2 / batch, 1000 x 100000: %.2f on 1 thread, %.2f on 2\n", name.c_str(),
                     medians[15] / medians[14], medians[17] / medians[16]);
+        std::printf("%s: batch --fastq / batch, 650000 x 150: %.2f; batch --paired R2 / batch --fastq: %.2f\n",
+                    name.c_str(), medians[19] / medians[18], medians[20] / medians[19]);
     }
     UseDrawPath(FastestDrawPath());
     RunProcesses(folder, repetitions);

@@ -28,6 +28,7 @@
 #include "engine/output/record_ends.h"
 #include "engine/output/record_shape.h"
 #include "engine/output/shape_layout.h"
+#include "engine/random/random_jump.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/shape_text.h"
@@ -125,9 +126,18 @@ std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t fir
            std::to_string(firstRecord + count - 1);
 }
 
+// Which mate of each pair a run writes, with --paired.
+struct TMateRun {
+    int Mate = 0; // 1 or 2; 0 for single reads
+    // The seed of both mates' runs when none was given, drawn once for the two.
+    std::optional<std::uint32_t> Seed;
+    // The file is written under a temporary name that a failure removes, and is told by this one.
+    std::string ShownName;
+};
+
 // The run itself, its index put in place when it completes; with `facts`, what the report says.
 int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
-               TCliFileSystem& fileSystem, TRunFacts* facts, TSideFile* fai, TSideFile* gzi) {
+               TCliFileSystem& fileSystem, TRunFacts* facts, TSideFile* fai, TSideFile* gzi, const TMateRun& mate) {
     // Records on the terminal that shows the progress would be torn apart by it.
     const bool toStandardOutput = fileSystem.NamesStandardOutput(options.Output);
     std::optional<TProgressDisplay> progress;
@@ -136,13 +146,16 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     TCliMessages messages(environment.Err, options.Quiet, progress ? &*progress : nullptr);
 
     TRandomSource source;
+    // The second mates' run says nothing that the first one said.
+    const bool firstSays = mate.Mate != 2;
     if (options.Seed) {
         source.Seed(*options.Seed);
     } else {
-        source.Seed(ClockAndEntropySeed());
-        messages.Note("seed " + std::to_string(source.State()));
+        source.Seed(mate.Seed ? *mate.Seed : ClockAndEntropySeed());
+        if (firstSays)
+            messages.Note("seed " + std::to_string(source.State()));
     }
-    if (!options.CompositionNote.empty())
+    if (!options.CompositionNote.empty() && firstSays)
         messages.Note(options.CompositionNote);
 
     // The values never change during a run, so it goes as one batch; with the desktop
@@ -154,15 +167,21 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     values.Count = options.Count;
     values.FirstRecord = options.FirstRecord;
     values.Layout = options.Layout;
+    if (mate.Mate != 0) {
+        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
+        values.Layout.Suffix = mate.Mate == 1 ? "/1" : "/2";
+        values.RecordStep = 2;
+    }
     values.Chain = options.Chain.get();
     values.Shape = options.Shape.get();
     const std::uint64_t draws =
         values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
     const std::uint32_t lastRecord = values.FirstRecord + values.Count - 1;
+    // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
     if (values.Shape != nullptr && values.Count != 0)
         WarnOfThePeriod(messages, *values.Shape, values.Chain != nullptr, values.FirstRecord, lastRecord);
-    else if (values.Count != 0 && values.Length != 0)
-        WarnOfThePeriod(messages, draws, values.FirstRecord, lastRecord);
+    else if (values.Count != 0 && values.Length != 0 && firstSays)
+        WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, lastRecord);
     // A shape's records are written even when they are all empty; records of length 0 are not.
     const bool noRecords = values.Shape == nullptr && values.Length == 0;
     // Where a shape's records end, for a run that fails or is interrupted.
@@ -174,7 +193,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // gains from every core.
     const std::uint64_t runBytes = recordEnds
                                        ? (recordEnds->empty() ? 0 : recordEnds->back())
-                                       : options.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
+                                       : values.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
     values.Threads = options.Threads != 0      ? options.Threads
                      : values.Chain != nullptr ? DefaultThreadCount()
                                                : DefaultThreadsForRun(runBytes, DefaultThreadCount());
@@ -205,7 +224,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     // The letters are counted only for a report.
     std::optional<TLetterTally> tally;
     if (facts != nullptr) {
-        tally.emplace(values.Layout, options.Rna, values.Stage);
+        tally.emplace(values.Layout, options.Rna, values.Length, values.Stage);
         values.Stage = &*tally;
         if (const TRecordShape* shape = values.Shape)
             tally->TakeOutNames([shape, first = values.FirstRecord](
@@ -237,9 +256,10 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         });
 
     // An output file's failure names the file and says why in words, beside its code.
+    const std::string& shownName = mate.ShownName.empty() ? options.Output : mate.ShownName;
     const auto describe = [&](const EError& error) {
         if (const auto* io = dynamic_cast<const EInOutError*>(&error))
-            return IoErrorLine(options.Output, io->IoErrorCode, io->SystemError);
+            return IoErrorLine(shownName, io->IoErrorCode, io->SystemError);
         return WithFullStop(error.Message());
     };
 
@@ -249,7 +269,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     std::optional<TWholeRecords> kept;
     bool removed = false;
     const auto keepWholeRecords = [&]() -> std::string {
-        if (!output.IsOpen() || toStandardOutput)
+        if (!output.IsOpen() || toStandardOutput || !mate.ShownName.empty())
             return {};
         if (tally)
             tally->Recount();
@@ -293,7 +313,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
             return report.End(kExitCompleted, false, recordsHeld());
         const bool opened = output.IsOpen();
         const std::string cutFailure = keepWholeRecords();
-        if (namesTheFile && opened && !toStandardOutput)
+        if (namesTheFile && opened && !mate.ShownName.empty())
+            message += "; it is removed, as the second mates' file is put in place only whole";
+        else if (namesTheFile && opened && !toStandardOutput)
             message += KeptText(kept, values.FirstRecord, removed);
         messages.Error(message);
         if (!cutFailure.empty())
@@ -316,6 +338,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
                 values.Stage->Finish(output);
             output.Close();
         }
+        // The second mates start one record into the stream.
+        if (mate.Mate == 2)
+            source.Seed(StateAfter(source.State(), draws));
         RunBatch(host, values, output, source);
     } catch (const EOutputClosed&) {
         return fail("", false);
@@ -347,6 +372,45 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     return report.End(kExitCompleted, true, records);
 }
 
+// The second mates' run into `mates` (its temporary file), or straight into the name of
+// --paired when that is no regular file; with `told`, what its file holds, nothing when it is
+// removed.
+int RunSecondMates(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
+                   TFileSystem& system, std::optional<std::uint32_t> seed, std::optional<TSideFile>& mates,
+                   std::optional<TSideFile>& fai, std::optional<TSideFile>& gzi, TMateFacts* told) {
+    TCliOptions second = options;
+    if (mates)
+        second.Output = mates->Temporary();
+    const TMateRun mate{2, seed, mates ? *options.Paired : std::string()};
+    TCliFileSystem fileSystem(system);
+    if (mates)
+        fileSystem.ShowAs(*options.Paired);
+    TRunFacts facts;
+    int status = RunRecords(second, args, environment, fileSystem, told != nullptr ? &facts : nullptr,
+                            fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, mate);
+    if (status == kExitCompleted && mates) {
+        try {
+            mates->Commit();
+        } catch (const EError& error) {
+            facts.Error = WithFullStop(error.Message());
+            TCliMessages(environment.Err, false).Error(facts.Error);
+            status = kExitFailed;
+        }
+    }
+    if (told == nullptr)
+        return status;
+    told->Error = facts.Error;
+    // A failed run into the temporary file leaves no file of it.
+    if (status == kExitCompleted || !mates) {
+        told->Records = facts.Records;
+        told->BytesWritten = facts.BytesWritten;
+        told->UncompressedBytes = facts.UncompressedBytes;
+        told->Sha256 = facts.Sha256;
+        told->Letters = facts.Letters;
+    }
+    return status;
+}
+
 } // namespace
 
 int MakeRun(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
@@ -368,6 +432,10 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::string shapeText;
     if (reportName && options.Shape && options.Shape->Named())
         shapeText = ShapeText(*options.Shape);
+    // The second mates' file, when it is written under a temporary name; and its index.
+    std::optional<TSideFile> mates;
+    std::optional<TSideFile> mateFai;
+    std::optional<TSideFile> mateGzi;
     try {
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
@@ -389,6 +457,23 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
                 gzi->Create();
             }
         }
+        if (options.Paired) {
+            // A name that leads to no regular file (a device, a FIFO) takes the bytes as they come.
+            TFileStatus status;
+            const int error = system.Status(*options.Paired, status);
+            if ((error == 0 && status.Kind == fkRegular) || error == ENOENT) {
+                mates.emplace(system, *options.Paired, 5);
+                mates->Create();
+            }
+            if (options.Extras.Index) {
+                mateFai.emplace(system, *options.Paired + ".fai", 6);
+                mateFai->Create();
+                if (options.Extras.Bgzf) {
+                    mateGzi.emplace(system, *options.Paired + ".gzi", 7);
+                    mateGzi->Create();
+                }
+            }
+        }
     } catch (const EError& error) {
         TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
         return kExitFailed;
@@ -396,7 +481,8 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     // What an earlier run left beside the output describes bytes that the open empties: it goes
     // then, and the files of this run take its place only when they are whole.
     std::vector<std::string> stale;
-    for (const std::optional<TSideFile>* side : {&reportFile, &fai, &gzi, &chainFile, &shapeFile})
+    for (const std::optional<TSideFile>* side :
+         {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
         if (*side && (*side)->Replaces())
             stale.push_back((*side)->Name());
     fileSystem.RemoveWhenOpened(std::move(stale));
@@ -405,8 +491,30 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     TRunFacts ownFacts;
     if (reportName && facts == nullptr)
         facts = &ownFacts;
-    const int status =
-        RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr);
+    TMateRun first;
+    if (options.Paired) {
+        first.Mate = 1;
+        if (!options.Seed)
+            first.Seed = ClockAndEntropySeed();
+    }
+    int status =
+        RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, first);
+    if (options.Paired) {
+        // The second mates follow only a first file that is whole.
+        TMateFacts told;
+        if (status == kExitCompleted)
+            status = RunSecondMates(options, args, environment, system, first.Seed, mates, mateFai, mateGzi,
+                                    facts != nullptr ? &told : nullptr);
+        told.Output = *options.Paired;
+        if (facts != nullptr) {
+            if (status != kExitCompleted && facts->Completed) {
+                facts->Completed = false;
+                facts->ExitStatus = status;
+                facts->Error = told.Error;
+            }
+            facts->Mates = told;
+        }
+    }
     if (!reportName)
         return status;
     try {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
         const TCliEnvironment environment{std::cout, std::cerr, ::isatty(STDERR_FILENO) != 0,
                                           ::isatty(STDOUT_FILENO) != 0, width};
         return RunCli(args, environment);
+    } catch (const std::bad_alloc&) {
+        // In the words of EOutOfMemory, which itself would need memory to make.
+        ReportEscapedFailure("Out of memory");
     } catch (const std::exception& error) {
         ReportEscapedFailure(error.what());
     } catch (...) {

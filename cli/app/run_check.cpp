@@ -194,6 +194,9 @@ std::vector<std::string> WithoutFileOption(const std::vector<std::string>& argum
     return kept;
 }
 
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
+                  TCliMessages& messages);
+
 int Check(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system,
           TCliMessages& messages) {
     const TJson report = ReadReport(system, reportName);
@@ -242,6 +245,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     options.Extras.Level = RecordedCoder(version, options.Extras.Level);
     // Written nowhere: a name that no cleanup would ever remove.
     options.Output = "/dev/null";
+    if (options.Paired)
+        options.Paired = "/dev/null";
     const std::uint64_t letters =
         shape ? shape->LettersBefore(options.FirstRecord + options.Count) - shape->LettersBefore(options.FirstRecord)
               : std::uint64_t{options.Count} * options.Length;
@@ -254,6 +259,15 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
         throw EError("the run could not be made again");
     facts.Options.Output = output;
+    // The second mates' file, whose bytes are compared too.
+    std::string pairedOutput;
+    if (facts.Mates) {
+        const TJson& paired = Field(report, "paired", TJson::object());
+        pairedOutput = Field(paired, "output", "").get<std::string>();
+        if (pairedOutput.empty() || pairedOutput.size() > 4096)
+            throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
+        facts.Mates->Output = pairedOutput;
+    }
     if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
     if (shape && report["shape"].contains("file") && report["shape"]["file"].is_string())
@@ -288,6 +302,16 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
                                     "standard output: no file to compare");
         return kExitNothingToCompare;
     }
+    const int status = CompareOutput(reportName, output, facts.Sha256, system, messages);
+    if (status != kExitCompleted || !facts.Mates)
+        return status;
+    return CompareOutput(reportName, pairedOutput, facts.Mates->Sha256, system, messages);
+}
+
+// Whether the file that the report names `output`, found where a reader may keep it, holds the
+// bytes of SHA-256 `sha` of the run made again.
+int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
+                  TCliMessages& messages) {
     const std::vector<std::filesystem::path> places = OutputPlaces(output, reportName);
     for (const std::filesystem::path& place : places) {
         TFileStatus status;
@@ -299,13 +323,13 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         } catch (const EInOutError& failure) {
             throw EError(ReadFailureText(place.string(), failure));
         }
-        if (fileSha != facts.Sha256) {
+        if (fileSha != sha) {
             messages.Error(reportName + ": " + place.string() + " has SHA-256 " + fileSha +
-                           ", not that of the run made again, " + facts.Sha256);
+                           ", not that of the run made again, " + sha);
             return kExitFailed;
         }
         messages.Note(reportName + ": the run made again agrees with the report, and " + place.string() +
-                      " holds its bytes, SHA-256 " + facts.Sha256);
+                      " holds its bytes, SHA-256 " + sha);
         return kExitCompleted;
     }
     std::string looked;

@@ -20,8 +20,8 @@ namespace {
 constexpr std::string_view kDescription =
     "Writes random nucleotide sequences to a file or the standard output, the same bytes as the QUILEM "
     "desktop program: for each sequence a record of \">\" and its number, the sequence on one line, and an "
-    "empty line, every line ending in CR LF. --fasta, -w, --upper and --prefix change only the layout around "
-    "the letters; the same seed and values give the same letters in every layout.";
+    "empty line, every line ending in CR LF. --fasta, --fastq, -w, --upper and --prefix change only the layout "
+    "around the letters; the same seed and values give the same letters in every layout.";
 
 constexpr std::string_view kFooter =
     "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
@@ -58,6 +58,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai --fasta -o sim.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
+    "  quilem-cli --fastq -l 150 -n 1000 -s 42 -o reads_1.fq --paired reads_2.fq\n"
     "  quilem-cli --check reads.json";
 
 // The length's limit, the desktop program's field's.
@@ -190,6 +191,18 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     app.add_flag("--fasta", pipeline.Fasta,
                  OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
                             "(-w sets another width)"));
+    app.add_flag("--fastq", pipeline.Fastq,
+                 OptionHelp("FASTQ: headers @1, @2, ..., the letters on one line, a + line and a line of qualities "
+                            "as long as the letters, LF line ends"));
+    app.add_option("--quality", pipeline.Quality,
+                   OptionHelp("With --fastq, the quality of every letter, one character ! to ~ (default I, "
+                              "Phred 40)"))
+        ->type_name("C");
+    app.add_option("--paired", pipeline.Paired,
+                   OptionHelp("With --fastq, pairs of reads for tools that take two files: pair K's first read "
+                              "goes to the output as K/1 and its mate to FILE as K/2, records 2K-1 and 2K of the run "
+                              "that the same seed makes; -n counts pairs and --first-record K starts at pair K"))
+        ->type_name("FILE");
     app.add_option("-w,--width", pipeline.Width,
                    OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
                               "with --fasta 60)"))
@@ -225,8 +238,9 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                  OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
                             "cat of the slices, the last one with the block, is one BGZF file (default: written)"));
     app.add_flag("--index", extras.Index,
-                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx, from what the run "
-                            "knows; every layout can be indexed, and a slice's index is that of the slice alone"));
+                 OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx (of samtools fqidx "
+                            "for FASTQ), from what the run knows; every layout can be indexed, and a slice's index "
+                            "is that of the slice alone"));
     app.add_option("--report", extras.Report,
                    OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
                               "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
@@ -434,6 +448,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                  texts.Pipeline.FirstRecord.has_value()};
     for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
         result.Errors.push_back(std::move(error));
+    // A genome's records are no reads: its shape is laid out as FASTA or the desktop's records.
+    if (texts.Shape && texts.Pipeline.Fastq)
+        refuse("fastq", "the records of a --shape are a genome's, not reads: leave out --fastq");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())

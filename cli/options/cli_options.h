@@ -2,9 +2,10 @@
 
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
-//              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta] [-w N] [--upper]
-//              [--prefix TEXT] [--first-record K] [-j N] [--compress] [--level N]
-//              [--no-eof-block] [--index] [--report FILE] [--help] [--version]
+//              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
+//              [-w N] [--upper] [--fastq] [--quality C] [--paired FILE] [--prefix TEXT]
+//              [--first-record K] [-j N] [--compress] [--level N] [--no-eof-block] [--index]
+//              [--report FILE] [--help] [--version]
 //   quilem-cli --check REPORT
 // The options are read into numbers, each once, and checked together (ParseCommandLine); what
 // they leave to work out, the composition and the shape, is worked out after that, once
@@ -47,6 +48,8 @@ struct TCliOptions {
     bool Quiet = false;
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
+    // --paired: the file of the second mates; the output then holds the first ones.
+    std::optional<std::string> Paired;
     // Worker threads; 0: as many as the process may use cores, at most 8, and without a chain
     // no more than one for every 2 MiB of output (DefaultThreadsForRun).
     std::uint32_t Threads = 0;

@@ -15,12 +15,39 @@ std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts
     TRecordLayout& layout = options.Layout;
     if (texts.Fasta)
         layout = FastaLayout();
+    if (texts.Fastq) {
+        if (texts.Fasta)
+            refuse("fastq", "FASTQ and FASTA are two layouts: leave out --fasta");
+        layout = FastqLayout();
+    }
+    if (texts.Quality) {
+        const std::string& quality = *texts.Quality;
+        if (quality.size() != 1 || !IsValidQuality(quality[0]))
+            refuse("quality", "'" + quality + "' is not one character ! to ~");
+        else if (!texts.Fastq)
+            refuse("quality", "only FASTQ has qualities: add --fastq");
+        else
+            layout.Quality = quality[0];
+    }
+    if (texts.Paired) {
+        if (texts.Paired->empty())
+            refuse("paired", "the file name is empty");
+        else if (!texts.Fastq)
+            refuse("paired", "pairs of reads are written as FASTQ: add --fastq");
+        else if (*texts.Paired == "-")
+            refuse("paired", "the second mates go to a file of their own: name one");
+        else
+            options.Paired = *texts.Paired;
+    }
     layout.Upper = texts.Upper;
     if (texts.Width) {
-        if (const auto width = ParseUnsignedText(*texts.Width))
-            layout.Width = *width;
-        else
+        const auto width = ParseUnsignedText(*texts.Width);
+        if (!width)
             refuse("width", "'" + *texts.Width + "' is not a number 0..4294967295");
+        else if (*width != 0 && texts.Fastq) // 0, one line, is FASTQ's own
+            refuse("width", "FASTQ puts each read on one line: leave out -w with --fastq");
+        else
+            layout.Width = *width;
     }
     if (texts.Prefix) {
         if (IsValidPrefix(*texts.Prefix))

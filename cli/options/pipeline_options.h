@@ -1,8 +1,8 @@
 #pragma once
 
 // The options that make quilem-cli a generator for pipelines, as given on the command line, and
-// their checks: the layout (--fasta, -w, --upper, --prefix), the slice (--first-record) and the
-// threads (-j).
+// their checks: the layout (--fasta, --fastq, --quality, -w, --upper, --prefix), the pairs of
+// reads (--paired), the slice (--first-record) and the threads (-j).
 
 #include <optional>
 #include <string>
@@ -15,6 +15,9 @@ struct TCliOptions;
 
 struct TPipelineOptionTexts {
     bool Fasta = false;
+    bool Fastq = false;
+    std::optional<std::string> Quality;
+    std::optional<std::string> Paired;
     bool Upper = false;
     std::optional<std::string> Width;
     std::optional<std::string> Prefix;

@@ -48,6 +48,10 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         if (system.Status(options.Output, status) == 0 && status.Kind != fkRegular)
             return "--index: " + options.Output +
                    " is not a regular file, and only the bytes of a regular file can be indexed: name one with -o";
+        if (options.Paired && system.Status(*options.Paired, status) == 0 && status.Kind != fkRegular)
+            return "--index: " + *options.Paired +
+                   " is not a regular file, and only the bytes of a regular file can be indexed: name one with "
+                   "--paired";
     }
     // The files that a run writes come first: the message names the one that would be written.
     std::vector<TRole> roles;
@@ -57,7 +61,14 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         roles.push_back({"the index", options.Output + ".fai"});
         if (options.Extras.Bgzf)
             roles.push_back({"the .gzi index", options.Output + ".gzi"});
+        if (options.Paired) {
+            roles.push_back({"the second mates' index", *options.Paired + ".fai"});
+            if (options.Extras.Bgzf)
+                roles.push_back({"the second mates' .gzi index", *options.Paired + ".gzi"});
+        }
     }
+    if (options.Paired)
+        roles.push_back({"the second mates' file", *options.Paired});
     roles.push_back({"the output", options.Output});
     if (options.LikeInput && *options.LikeInput != "-")
         roles.push_back({"the --like input", *options.LikeInput, true});

@@ -1,10 +1,10 @@
 #pragma once
 
 // The checks of the files a run names before anything is written, like cp's "are the same
-// file": no two of the output, the report, the index (.fai), the .gzi index and the inputs of
-// --like and --shape may be one file, since writing one would destroy the other (the two inputs
-// may be one, which is only read); and an index describes the bytes
-// of a regular file, which a device, a FIFO or a socket does not keep.
+// file": no two of the output, the report, the index (.fai), the .gzi index, the second mates'
+// file of --paired with its indexes and the inputs of --like and --shape may be one file, since
+// writing one would destroy the other (the two inputs may be one, which is only read); and an
+// index describes the bytes of a regular file, which a device, a FIFO or a socket does not keep.
 //
 // Two names are one file when they lead to the same device and inode; a name that leads to
 // nothing yet is one file with another of the same last part in the same folder. A device is

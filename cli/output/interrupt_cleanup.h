@@ -42,13 +42,14 @@ void WatchCompressedOutput();
 void WatchOpening(const std::string& name);
 // The file `name`, just opened as `handle`, is removed (or cut back) when a run is interrupted.
 // Ends the watch of the opening.
-void WatchOutputFile(const std::string& name, int handle);
+// The line names the file `shown`, when given: the name that a temporary file was to take.
+void WatchOutputFile(const std::string& name, int handle, const std::string& shown = {});
 // The file is finished or released, or its open failed: it stays.
 void ForgetOutputFile();
 
-// The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain and
-// the report's shape.
-constexpr int kSideFileSlots = 5;
+// The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain,
+// the report's shape, and with --paired the second mates' file, its .fai and its .gzi.
+constexpr int kSideFileSlots = 8;
 // The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
 // to `name` at the end; an empty `name` is never removed.
 void WatchSideFile(int slot, const std::string& temporary, const std::string& name);

@@ -243,7 +243,7 @@ void WatchOpening(const std::string& name) {
         gWatch = wtOpening;
 }
 
-void WatchOutputFile(const std::string& name, int handle) {
+void WatchOutputFile(const std::string& name, int handle, const std::string& shown) {
     TInterruptHold hold;
     gWatch = wtNothing;
     struct stat opened {};
@@ -267,7 +267,7 @@ void WatchOutputFile(const std::string& name, int handle) {
     }
     if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
         return;
-    const std::string tail = ", " + EscapeControls(path) + " removed";
+    const std::string tail = ", " + EscapeControls(shown.empty() ? path : shown) + " removed";
     if (tail.size() >= sizeof gRemovedTail || !CopyPath(path))
         return;
     std::memcpy(gRemovedTail, tail.c_str(), tail.size() + 1);

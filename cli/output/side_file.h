@@ -40,6 +40,8 @@ public:
     void Discard();
 
     const std::string& Name() const { return name_; }
+    // The temporary name that it is written under until Commit; empty for a file written straight.
+    const std::string& Temporary() const { return temporary_; }
 
 private:
     [[noreturn]] void Fail(int error);

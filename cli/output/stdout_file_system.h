@@ -39,6 +39,9 @@ public:
     // run, which describe bytes that the open has just emptied); until then they stay, since an
     // output that cannot be opened keeps the bytes that they describe.
     void RemoveWhenOpened(std::vector<std::string> names) { removeWhenOpened_ = std::move(names); }
+    // The file opened is a temporary one that is to take the name `name`: an interrupt's line
+    // names that.
+    void ShowAs(std::string name) { shownName_ = std::move(name); }
     int ReadBack(int handle, std::uint64_t offset, std::span<char> into, std::size_t& read) override {
         return system_.ReadBack(handle, offset, into, read);
     }
@@ -60,5 +63,6 @@ private:
     std::uint64_t standardOutputStart_ = 0; // where the run's bytes start in it, when it is a file
     bool readerGone_ = false;
     std::vector<std::string> removeWhenOpened_;
+    std::string shownName_;
     std::vector<int> reading_; // the handles of files open for reading, which no cleanup watches
 };

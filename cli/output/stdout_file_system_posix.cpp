@@ -28,7 +28,7 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         WatchOpening(name);
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0) {
-            WatchOutputFile(name, handle);
+            WatchOutputFile(name, handle, shownName_);
             RemoveStale();
         } else {
             ForgetOutputFile();

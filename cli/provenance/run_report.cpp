@@ -50,14 +50,18 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     if (options.Rna)
         arguments.push_back("--rna");
     const TRecordLayout& layout = options.Layout;
-    // --fasta is the one way to LF line ends without empty lines; the width follows it.
-    if (layout.LfLineEnds)
+    // --fasta and --fastq are the ways to LF line ends without empty lines; the width follows.
+    if (layout.Fastq)
+        arguments.insert(arguments.end(), {"--fastq", "--quality=" + std::string(1, layout.Quality)});
+    else if (layout.LfLineEnds)
         arguments.push_back("--fasta");
     arguments.insert(arguments.end(), {"-w", std::to_string(layout.Width)});
     if (layout.Upper)
         arguments.push_back("--upper");
     if (!layout.Prefix.empty())
         arguments.push_back("--prefix=" + layout.Prefix);
+    if (options.Paired)
+        arguments.push_back("--paired=" + *options.Paired);
     if (options.Extras.Bgzf) {
         arguments.push_back("--compress");
         // The literal coder is the one that no --level names.
@@ -76,19 +80,34 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     const char* const names[4] = {"a", "c", "g", options.Rna ? "u" : "t"};
 
     json composition = json::object();
-    json letters = json::object();
-    std::uint64_t total = 0;
-    for (const std::uint64_t count : facts.Letters)
-        total += count;
     const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::uint32_t percent = percents[i];
-        composition[names[i]] = percent;
-        letters[names[i]] = {
-            {"count", facts.Letters[i]},
-            {"share", total == 0 ? 0.0 : static_cast<double>(facts.Letters[i]) / static_cast<double>(total)},
-            {"asked", static_cast<double>(percent) / 100},
-        };
+    const auto lettersJson = [&](const std::array<std::uint64_t, 4>& counts) {
+        json letters = json::object();
+        std::uint64_t total = 0;
+        for (const std::uint64_t count : counts)
+            total += count;
+        for (std::size_t i = 0; i < 4; ++i)
+            letters[names[i]] = {
+                {"count", counts[i]},
+                {"share", total == 0 ? 0.0 : static_cast<double>(counts[i]) / static_cast<double>(total)},
+                {"asked", static_cast<double>(percents[i]) / 100},
+            };
+        return letters;
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        composition[names[i]] = percents[i];
+    const json letters = lettersJson(facts.Letters);
+    json layoutJson = {
+        {"line_end", layout.LfLineEnds ? "LF" : "CR LF"},
+        {"blank_line", layout.BlankLine},
+        {"width", layout.Width},
+        {"upper", layout.Upper},
+        {"prefix", layout.Prefix},
+    };
+    // Only FASTQ says so, so that the reports of the other layouts stay as they were.
+    if (layout.Fastq) {
+        layoutJson["format"] = "FASTQ";
+        layoutJson["quality"] = std::string(1, layout.Quality);
     }
     std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
     if (options.Chain && !facts.ChainFile.empty())
@@ -107,14 +126,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"length", options.Shape ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
         {"count", options.Count},
         {"threads", facts.Threads},
-        {"layout",
-         {
-             {"line_end", layout.LfLineEnds ? "LF" : "CR LF"},
-             {"blank_line", layout.BlankLine},
-             {"width", layout.Width},
-             {"upper", layout.Upper},
-             {"prefix", layout.Prefix},
-         }},
+        {"layout", layoutJson},
         {"output", options.Output},
         {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
         {"index", options.Extras.Index},
@@ -151,6 +163,18 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         else
             shape["file"] = facts.ShapeFile;
         report["shape"] = shape;
+    }
+    if (facts.Mates) {
+        // The first mates are the output's records, named K/1; these are their mates, K/2.
+        const TMateFacts& mates = *facts.Mates;
+        report["paired"] = {
+            {"output", mates.Output},
+            {"records", mates.Records},
+            {"bytes_written", mates.BytesWritten},
+            {"uncompressed_bytes", mates.UncompressedBytes},
+            {"sha256", mates.Sha256},
+            {"letters", lettersJson(mates.Letters)},
+        };
     }
     if (!facts.Error.empty())
         report["error"] = facts.Error;

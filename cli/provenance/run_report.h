@@ -8,10 +8,22 @@
 #include <cstdint>
 #include <iosfwd>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/options/cli_options.h"
+
+// What the second mates' file of a paired run holds (--paired), as TRunFacts tells the first's.
+struct TMateFacts {
+    std::string Output;
+    std::uint64_t Records = 0;
+    std::uint64_t BytesWritten = 0;
+    std::uint64_t UncompressedBytes = 0;
+    std::string Sha256;
+    std::array<std::uint64_t, 4> Letters{};
+    std::string Error; // the failure's message, empty for none
+};
 
 struct TRunFacts {
     // The arguments that make the run again: those given, with the seed when it was not given.
@@ -36,6 +48,8 @@ struct TRunFacts {
     // With a shape (options.Shape) too large to stand in the report: the file beside the report
     // that holds its compact text, as the canonical arguments name it (--shape).
     std::string ShapeFile;
+    // With --paired: the second mates' file; the fields above tell the first mates' output.
+    std::optional<TMateFacts> Mates;
 };
 
 // A chain's text up to this size stands in the report itself ("markov"."text"), so that the

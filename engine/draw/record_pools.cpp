@@ -11,10 +11,10 @@ constexpr TRandomJump kPoolDraws = RandomJump(kPoolSize);
 } // namespace
 
 TRecordPools::TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna,
-                           std::uint32_t length)
+                           std::uint32_t length, std::uint32_t step)
     : path_(path.value_or(ActiveDrawPath())), composition_(composition), rna_(rna),
       withinLimit_(IsWithinLimit(composition)), rowSize_(withinLimit_ ? PoolRowSize(path_) : 1),
-      recordJump_(RandomJump(DrawsPerRecord(length))) {}
+      recordJump_(RandomJump(DrawsPerRecord(length) * step)) {}
 
 TRecordPools::TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna,
                            TRecordDraws recordDraws)

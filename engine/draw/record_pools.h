@@ -1,7 +1,8 @@
 #pragma once
 
 // The pools of the records of one run, in order. A record's pool depends only on the state at
-// its start, and records lie 100 + length draws apart; so with the pool of one record the pools
+// its start, and records lie 100 + length draws apart (times the step of a run of every other
+// record, the mates of pairs); so with the pool of one record the pools
 // of the next ones can be built too, which the vector paths do a row at a time, side by side,
 // at about the cost of one or two. A record that does not follow the last one gets a row of
 // its own. Records of different lengths (a genome's shape) are told apart by their numbers:
@@ -22,7 +23,8 @@
 class TRecordPools {
 public:
     // The pools are built on `path`, or without one on the path that BuildPool takes now.
-    TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna, std::uint32_t length);
+    TRecordPools(std::optional<TDrawPath> path, const TComposition& composition, bool rna, std::uint32_t length,
+                 std::uint32_t step = 1);
     // For records of different lengths: `recordDraws(number)` gives the draws that the record
     // of that number takes, its pool's and its letters'; it is asked for a few numbers past the
     // last record too, whose answer only costs a wasted pool.

@@ -48,7 +48,7 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
       buffer_(ownStorage_ ? ownStorage_->Bytes().data() : storage.data()),
       capacity_(CapacityOf(ownStorage_ ? ownStorage_->Bytes() : storage)), path_(path),
       scratch_(layout_.Width != 0 ? new char[kNotifyEvery + kExcess]() : nullptr) {
-    headerStart_ = ">" + layout_.Prefix;
+    headerStart_ = layout_.HeaderMark() + layout_.Prefix;
     // A record on one line always ends its line, then has the blank line if any.
     shortEnd_ = layout_.RecordEnd(1);
     std::memcpy(shortEndBytes_, shortEnd_.data(), shortEnd_.size());
@@ -57,12 +57,12 @@ TRecordBuffer::TRecordBuffer(TRecordLayout layout, TSink sink, std::unique_ptr<T
     lineEndBytes_[1] = lineEnd.back();
     lineEndSize_ = lineEnd.size();
     shortLayout_ = !layout_.Upper && layout_.Width == 0;
-    shortRoom_ = headerStart_.size() + kMostDigits + lineEndSize_ + shortEnd_.size();
+    shortRoom_ = headerStart_.size() + kMostDigits + layout_.Suffix.size() + lineEndSize_ + shortEnd_.size();
 }
 
 inline bool TRecordBuffer::FitsShort(std::uint32_t length, std::size_t nameSize) const {
     const std::size_t longerName = nameSize > kMostDigits ? nameSize - kMostDigits : 0;
-    return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + longerName + length;
+    return length < kNotifyEvery && capacity_ - used_ >= shortRoom_ + longerName + length + layout_.QualitySize(length);
 }
 
 // Records come in order, so the next number is mostly the last one's digits with the last
@@ -97,7 +97,7 @@ void TRecordBuffer::NewDigits(std::uint32_t number) {
 
 // Many short records cost as much in their headers and ends as in their letters; a record on
 // one line that fits in the room left (FitsShort) is laid out in place, without a notification
-// (it has fewer than 1000 letters).
+// (it has fewer than 1000 letters), and in FASTQ with its quality line.
 inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view name, const TPool& letters,
                                        std::uint32_t length, TRandomSource& source) {
     // The line ends go in fixed-size copies of all their bytes (a copy of a size known only
@@ -105,7 +105,7 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view na
     // handed over.
     char* out = buffer_ + used_;
     if (headerStart_.size() == 1)
-        *out = '>';
+        *out = headerStart_.front();
     else
         std::memcpy(out, headerStart_.data(), headerStart_.size());
     out += headerStart_.size();
@@ -114,6 +114,10 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view na
     } else {
         std::memcpy(out, name.data(), name.size());
         out += name.size();
+    }
+    if (!layout_.Suffix.empty()) {
+        std::memcpy(out, layout_.Suffix.data(), layout_.Suffix.size());
+        out += layout_.Suffix.size();
     }
     std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
     out += lineEndSize_;
@@ -124,7 +128,14 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view na
     }
     out += length;
     std::memcpy(out, shortEndBytes_, sizeof shortEndBytes_);
-    used_ = static_cast<std::size_t>(out + shortEnd_.size() - buffer_);
+    out += shortEnd_.size();
+    if (layout_.Fastq) {
+        std::memset(out, layout_.Quality, length);
+        out += length;
+        std::memcpy(out, lineEndBytes_, sizeof lineEndBytes_);
+        out += lineEndSize_;
+    }
+    used_ = static_cast<std::size_t>(out - buffer_);
 }
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
@@ -136,6 +147,7 @@ void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_
         return;
     }
     AppendPiece(number, pool, length, 0, length, source, notify, name);
+    AppendQuality(length, 0, length);
 }
 
 void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std::uint32_t length, TRecordPools& pools,
@@ -143,10 +155,12 @@ void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std
     static const std::function<void()> kNothing = [] {};
     for (std::uint64_t i = 0; i < count; ++i, ++number) {
         const TPool& pool = pools.Next(source);
-        if (shortLayout_ && FitsShort(length, 0))
+        if (shortLayout_ && FitsShort(length, 0)) {
             AppendShort(number, {}, pool, length, source);
-        else
+        } else {
             AppendPiece(number, pool, length, 0, length, source, kNothing);
+            AppendQuality(length, 0, length);
+        }
     }
 }
 
@@ -155,7 +169,9 @@ void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::ui
                                 std::string_view name) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
-    if (begin == 0 && end == length && layout_.Width == 0 && FitsShort(length, name.size())) {
+    // A short record goes in place; not in FASTQ, where AppendShort would lay out the quality
+    // line too, which a piece leaves to AppendQuality.
+    if (begin == 0 && end == length && layout_.Width == 0 && !layout_.Fastq && FitsShort(length, name.size())) {
         AppendShort(number, name, letters, length, source);
         return;
     }
@@ -204,6 +220,21 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std
     }
     if (end == length)
         Put(layout_.RecordEnd(length));
+}
+
+void TRecordBuffer::AppendQuality(std::uint32_t length, std::uint32_t begin, std::uint32_t end) {
+    if (!layout_.Fastq)
+        return;
+    for (std::size_t left = end - begin; left > 0;) {
+        if (used_ == capacity_)
+            Flush();
+        const std::size_t piece = std::min(left, capacity_ - used_);
+        std::memset(buffer_ + used_, layout_.Quality, piece);
+        used_ += piece;
+        left -= piece;
+    }
+    if (end == length)
+        Put(layout_.LineEnd());
 }
 
 void TRecordBuffer::Draw(const TPool& letters, TRandomSource& source, char* out, std::uint32_t count) const {

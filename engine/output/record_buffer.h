@@ -58,7 +58,8 @@ public:
                        TRandomSource& source);
     // Appends the letters begin..end-1 of that record, with its header when `begin` is 0 and
     // its last line ends when `end` is `length`; the source stands at letter `begin`. Pieces
-    // begin..end of a record appended in turn, anywhere, make the bytes of Append.
+    // begin..end of a record appended in turn, anywhere, make the bytes of Append, followed in
+    // FASTQ by the pieces of its quality line (AppendQuality).
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                      std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
                      std::string_view name = {});
@@ -70,6 +71,10 @@ public:
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
                           TRandomSource& source, const std::function<void()>& notify, std::string_view name = {});
+    // Appends the qualities begin..end-1 of a FASTQ record of `length` letters, and the end of
+    // its quality line when `end` is `length`; they draw nothing, and follow the record's last
+    // piece of letters. Nothing in other layouts.
+    void AppendQuality(std::uint32_t length, std::uint32_t begin, std::uint32_t end);
     // Hands the bytes so far to the sink.
     void Flush();
 
@@ -110,7 +115,7 @@ private:
     // the most bytes but the letters that one under its number takes there.
     bool shortLayout_ = false;
     std::size_t shortRoom_ = 0;
-    std::string headerStart_;   // ">" and the prefix
+    std::string headerStart_;   // the header's mark and the prefix
     std::string_view shortEnd_; // the bytes after the letters of a record on one line
     char shortEndBytes_[4] = {};
     // The letters of the records on one line, for the length of the last one.

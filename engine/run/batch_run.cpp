@@ -21,10 +21,10 @@ std::uint64_t RecordDraws(const TBatchValues& values) {
 }
 
 // The draws from the seed to the start of record `number`: of a shape, as it counts them for
-// pools or for a chain's letters alone.
+// pools or for a chain's letters alone; of every RecordStep-th record of the stream.
 std::uint64_t DrawsBefore(const TBatchValues& values, std::uint64_t number) {
     if (values.Shape == nullptr)
-        return (number - 1) * RecordDraws(values);
+        return (number - 1) * RecordDraws(values) * values.RecordStep;
     const auto record = static_cast<std::uint32_t>(number);
     return values.Chain != nullptr ? values.Shape->LettersBefore(record) : values.Shape->DrawsBefore(record);
 }
@@ -46,6 +46,9 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
         const std::uint64_t end = first + values.Count;
         const std::uint64_t skipped = DrawsBefore(values, first);
         const std::uint64_t runDraws = DrawsBefore(values, end) - skipped;
+        // The draws from one record's start to the next one's in a run of one length.
+        const std::uint64_t draws = RecordDraws(values);
+        const std::uint64_t step = draws * values.RecordStep;
         source.Seed(StateAfter(source.State(), skipped % kPeriod));
         // The letters of the records before `number`, from the first.
         const auto lettersTo = [&](std::uint64_t number) {
@@ -71,6 +74,7 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             job.TurnWait = values.TurnWait;
             job.Chain = values.Chain;
             job.Shape = shape;
+            job.RecordStep = values.RecordStep;
             WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
             source.Seed(StateAfter(job.StartState, runDraws));
         } else {
@@ -94,7 +98,7 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                                                     : DrawsPerRecord(0);
                 });
             else if (values.Chain == nullptr)
-                pools.emplace(values.DrawPath, composition, rna, values.Length);
+                pools.emplace(values.DrawPath, composition, rna, values.Length, values.RecordStep);
             const TChainLetters chainLetters = ChainLetters(rna);
             // The buffer notifies after every kNotifyEvery letters of a record.
             const std::function<void()> lettersMade = [&] {
@@ -110,11 +114,15 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                     TChainContext context;
                     buffer.AppendChainPiece(record, *values.Chain, chainLetters, length, 0, length, context, source,
                                             lettersMade, name);
+                    buffer.AppendQuality(length, 0, length);
                 } else if (shape != nullptr) {
                     buffer.Append(record, pools->Next(source, number), length, source, lettersMade, name);
                 } else {
                     buffer.Append(record, pools->Next(source), length, source, lettersMade);
                 }
+                // The stream's records between two of the run's.
+                if (values.RecordStep > 1)
+                    source.Seed(StateAfter(source.State(), (step - draws) % kPeriod));
                 ++progress.RecordsDone;
                 progress.LettersDone = lettersTo(number + 1);
                 host.Progress(progress);

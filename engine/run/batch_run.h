@@ -35,6 +35,10 @@ struct TBatchValues {
     // 1 or more; the last record's number, FirstRecord + Count - 1, must fit in 32 bits.
     std::uint32_t FirstRecord = 1;
     TRecordLayout Layout;
+    // The run's records are every RecordStep-th record of the stream that the source starts:
+    // record K is stream record (K - 1) * RecordStep + 1. 2 writes one mate of each pair, the
+    // other mate's run starting one record's draws later.
+    std::uint32_t RecordStep = 1;
     // 1 draws and writes on the calling thread; more draw and write in turn on the calling
     // thread and worker threads, that many in all (at most kMaxThreads).
     std::uint32_t Threads = 1;

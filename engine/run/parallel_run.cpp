@@ -55,8 +55,8 @@ public:
                     TRunHost& host, TThreadStart startThread)
         : job_(job), plan_(plan), shaped_(std::move(shaped)),
           drawsPerRecord_(job.Chain != nullptr ? ChainDrawsPerRecord(job.Length) : DrawsPerRecord(job.Length)),
-          chainLetters_(ChainLetters(job.Rna)), output_(output), host_(host), startThread_(startThread),
-          storage_(plan.Threads * StorageStride(plan)),
+          recordStep_(drawsPerRecord_ * job.RecordStep), chainLetters_(ChainLetters(job.Rna)), output_(output),
+          host_(host), startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
           spin_(job.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
         const std::uint32_t threads = plan.Threads;
         slots_.reserve(threads);
@@ -139,7 +139,7 @@ private:
                                                    : DrawsPerRecord(0);
                 });
             } else if (job_.Chain == nullptr) {
-                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length);
+                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length, job_.RecordStep);
             }
         } catch (...) {
             if (calling)
@@ -234,17 +234,27 @@ private:
         } else if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
-            source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
-            buffer.AppendRecords(static_cast<std::uint32_t>(job_.FirstRecord + first), end - first, job_.Length, *pools,
-                                 source);
+            if (job_.RecordStep == 1) {
+                source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
+                buffer.AppendRecords(static_cast<std::uint32_t>(job_.FirstRecord + first), end - first, job_.Length,
+                                     *pools, source);
+            } else {
+                // The mates of pairs: every other record of the stream, each from its own start.
+                for (std::uint64_t record = first; record < end; ++record) {
+                    source.Seed(StateAfter(job_.StartState, record * recordStep_));
+                    const TPool& pool = pools->Next(source);
+                    buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
+                                  kNothing);
+                }
+            }
+        } else if (const auto piece = PieceOf(item); piece.Quality) {
+            buffer.AppendQuality(job_.Length, piece.Begin, piece.End);
         } else {
-            const std::uint64_t record = item / plan_.PiecesPerRecord;
-            const auto [begin, end] = PieceLetters(item);
-            source.Seed(StateAfter(job_.StartState, record * drawsPerRecord_));
+            source.Seed(StateAfter(job_.StartState, piece.Record * recordStep_));
             const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
-            source.Seed(StateAfter(source.State(), begin));
-            buffer.AppendPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, begin, end,
-                               source, kNothing);
+            source.Seed(StateAfter(source.State(), piece.Begin));
+            buffer.AppendPiece(static_cast<std::uint32_t>(job_.FirstRecord + piece.Record), pool, job_.Length,
+                               piece.Begin, piece.End, source, kNothing);
         }
         buffer.Flush();
     }
@@ -257,21 +267,48 @@ private:
         if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
-            source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
             for (std::uint64_t record = first; record < end; ++record) {
+                if (record == first || job_.RecordStep > 1)
+                    source.Seed(StateAfter(job_.StartState, record * recordStep_));
                 TChainContext context;
                 buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), chain, chainLetters_,
                                         job_.Length, 0, job_.Length, context, source, kNothing);
+                buffer.AppendQuality(job_.Length, 0, job_.Length);
             }
             return;
         }
-        const std::uint64_t record = item / plan_.PiecesPerRecord;
-        const auto [begin, end] = PieceLetters(item);
-        const std::uint32_t recordState = StateAfter(job_.StartState, record * drawsPerRecord_);
-        TChainContext context = ChainContextAt(chain, recordState, begin);
-        source.Seed(StateAfter(recordState, begin));
-        buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), chain, chainLetters_,
-                                job_.Length, begin, end, context, source, kNothing);
+        const TPiece piece = PieceOf(item);
+        if (piece.Quality) {
+            buffer.AppendQuality(job_.Length, piece.Begin, piece.End);
+            return;
+        }
+        const std::uint32_t recordState = StateAfter(job_.StartState, piece.Record * recordStep_);
+        TChainContext context = ChainContextAt(chain, recordState, piece.Begin);
+        source.Seed(StateAfter(recordState, piece.Begin));
+        buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + piece.Record), chain, chainLetters_,
+                                job_.Length, piece.Begin, piece.End, context, source, kNothing);
+    }
+
+    // An item of a long record: its letters Begin..End-1, or in FASTQ their qualities, which
+    // follow the record's pieces of letters as pieces of their own.
+    struct TPiece {
+        std::uint64_t Record = 0;
+        std::uint32_t Begin = 0;
+        std::uint32_t End = 0;
+        bool Quality = false;
+    };
+
+    TPiece PieceOf(std::uint64_t item) const {
+        TPiece piece;
+        piece.Record = item / plan_.PiecesPerRecord;
+        std::uint64_t index = item % plan_.PiecesPerRecord;
+        piece.Quality = index >= plan_.LetterPieces;
+        if (piece.Quality)
+            index -= plan_.LetterPieces;
+        const std::uint64_t begin = index * plan_.LettersPerPiece;
+        piece.Begin = static_cast<std::uint32_t>(begin);
+        piece.End = static_cast<std::uint32_t>(std::min<std::uint64_t>(begin + plan_.LettersPerPiece, job_.Length));
+        return piece;
     }
 
     // The draws from the job's first record to the start of record `number`: each record takes
@@ -321,12 +358,6 @@ private:
         buffer.AppendPiece(item.Record, pool, length, item.Begin, item.End, source, kNothing, shape.Name(item.Record));
     }
 
-    std::pair<std::uint32_t, std::uint32_t> PieceLetters(std::uint64_t item) const {
-        const std::uint64_t begin = item % plan_.PiecesPerRecord * plan_.LettersPerPiece;
-        const std::uint64_t end = std::min<std::uint64_t>(begin + plan_.LettersPerPiece, job_.Length);
-        return {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end)};
-    }
-
     // Where the item's bytes start in the run's bytes.
     std::uint64_t ItemOffset(std::uint64_t item) const {
         const TRecordLayout& layout = job_.Layout;
@@ -334,13 +365,15 @@ private:
             return shaped_[item].Offset;
         if (plan_.PiecesPerRecord == 1)
             return layout.RunSize(job_.FirstRecord, item * plan_.RecordsPerItem, job_.Length);
-        const std::uint64_t record = item / plan_.PiecesPerRecord;
-        const std::uint32_t begin = PieceLetters(item).first;
-        const std::uint64_t start = layout.RunSize(job_.FirstRecord, record, job_.Length);
+        const TPiece piece = PieceOf(item);
+        const auto number = static_cast<std::uint32_t>(job_.FirstRecord + piece.Record);
+        const std::uint64_t start = layout.RunSize(job_.FirstRecord, piece.Record, job_.Length);
+        if (piece.Quality)
+            return start + layout.LetterOffset(number, job_.Length) + layout.RecordEnd(job_.Length).size() +
+                   piece.Begin;
         // A piece after the first starts at its first letter: the line end before it went
         // with the piece that completed the line.
-        return begin == 0 ? start
-                          : start + layout.LetterOffset(static_cast<std::uint32_t>(job_.FirstRecord + record), begin);
+        return piece.Begin == 0 ? start : start + layout.LetterOffset(number, piece.Begin);
     }
 
     // Tells the host what the items up to `item` hold, all of them written, and lets it service
@@ -362,10 +395,12 @@ private:
             progress.LettersDone = std::uint64_t{progress.RecordsDone} * job_.Length;
             return progress;
         }
-        const std::uint64_t record = item / plan_.PiecesPerRecord;
-        const std::uint32_t end = PieceLetters(item).second;
-        progress.RecordsDone = static_cast<std::uint32_t>(record + (end == job_.Length ? 1 : 0));
-        progress.LettersDone = record * job_.Length + end;
+        // A FASTQ record is done with its quality line, and its letters with its last piece of them.
+        const TPiece piece = PieceOf(item);
+        const bool lastPiece =
+            piece.End == job_.Length && (piece.Quality || plan_.LetterPieces == plan_.PiecesPerRecord);
+        progress.RecordsDone = static_cast<std::uint32_t>(piece.Record + (lastPiece ? 1 : 0));
+        progress.LettersDone = piece.Record * job_.Length + (piece.Quality ? job_.Length : piece.End);
         return progress;
     }
 
@@ -396,6 +431,8 @@ private:
     const TWorkPlan plan_;
     const std::vector<TWorkItem> shaped_;
     const std::uint64_t drawsPerRecord_;
+    // The draws from one record's start to the next one's.
+    const std::uint64_t recordStep_;
     const TChainLetters chainLetters_;
     TOutputFile& output_;
     TRunHost& host_;

@@ -54,10 +54,12 @@ struct TParallelJob {
     // The Markov chain that the letters follow (one draw each, no pool); none: the pools. A
     // piece of a long record then starts from the context that ChainContextAt finds.
     const TMarkovChain* Chain = nullptr;
+    // Every RecordStep-th record of the stream from StartState on (batch_run.h).
+    std::uint32_t RecordStep = 1;
     // Records of different lengths, with names or without: the job's records are
     // FirstRecord..FirstRecord+Count-1 of this shape, each of its own length (Length is not
     // read), and their draws follow one another as the shape counts them. None: Count records
-    // of Length. The caller keeps it for the run.
+    // of Length. The caller keeps it for the run. Not with a RecordStep other than 1.
     const TRecordShape* Shape = nullptr;
 };
 

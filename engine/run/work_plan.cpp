@@ -82,9 +82,12 @@ TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t w
     } else {
         const TPieceCut cut = CutPieces(layout, layout.HeaderText(last).size(), size, shape.Length);
         plan.LettersPerPiece = static_cast<std::uint32_t>(cut.Letters);
-        plan.PiecesPerRecord = static_cast<std::uint32_t>(CeilDiv(shape.Length, cut.Letters));
+        plan.LetterPieces = static_cast<std::uint32_t>(CeilDiv(shape.Length, cut.Letters));
+        plan.PiecesPerRecord = layout.Fastq ? 2 * plan.LetterPieces : plan.LetterPieces;
         plan.Items = std::uint64_t{shape.Count} * plan.PiecesPerRecord;
-        plan.Capacity = static_cast<std::size_t>(cut.Capacity);
+        // The "+" line of FASTQ ends the last piece of letters.
+        const std::uint64_t plusLine = layout.Fastq ? 1 + layout.LineEnd().size() : 0;
+        plan.Capacity = static_cast<std::size_t>(cut.Capacity + plusLine);
     }
     plan.Threads = static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items));
     return plan;

@@ -44,7 +44,8 @@ struct TWorkItem {
 
 // How the run is cut: either items of RecordsPerItem whole records, or, for records longer
 // than an item's size, items of one piece of LettersPerPiece letters (the last piece of a
-// record shorter), PiecesPerRecord to a record. No items: nothing to write.
+// record shorter), PiecesPerRecord to a record: LetterPieces of letters, and in FASTQ as many
+// again of their qualities. No items: nothing to write.
 struct TWorkPlan {
     std::uint64_t Items = 0;
     std::uint32_t RecordsPerItem = 1;
@@ -52,6 +53,7 @@ struct TWorkPlan {
     std::uint32_t LettersPerPiece = 0;
     std::size_t Capacity = 1;  // the most bytes an item can have
     std::uint32_t Threads = 1; // the threads that share the items, never more than the items
+    std::uint32_t LetterPieces = 1;
 };
 
 // A run of pools that the user gives no number of threads for takes one for every this many of

@@ -42,12 +42,17 @@ std::string TFastaIndex::FaiLinesFrom(std::uint64_t from, std::uint64_t most, st
         const std::uint32_t length = shape_ ? shape_->Length(number) : length_;
         const std::string_view name = shape_ ? shape_->Name(number) : std::string_view();
         const std::uint64_t lineBases = layout_.Width == 0 ? length : std::min(layout_.Width, length);
+        const std::uint64_t letters = start + layout_.LetterOffset(number, 0, name);
         // Built by appending: GCC 12 warns wrongly about "\t" + a string.
         lines.append(layout_.HeaderText(number, name), 1).append(1, '\t');
         lines.append(std::to_string(length)).append(1, '\t');
-        lines += std::to_string(start + layout_.LetterOffset(number, 0, name));
+        lines += std::to_string(letters);
         lines.append(1, '\t').append(std::to_string(lineBases)).append(1, '\t');
-        lines.append(std::to_string(lineBases + layout_.LineEnd().size())).append(1, '\n');
+        lines.append(std::to_string(lineBases + layout_.LineEnd().size()));
+        // samtools fqidx adds where the qualities start, past the letters' line and the "+" line.
+        if (layout_.Fastq)
+            lines.append(1, '\t').append(std::to_string(letters + length + layout_.RecordEnd(length).size()));
+        lines += '\n';
         start += layout_.RecordSize(number, length, name);
     }
     return lines;

@@ -6,7 +6,8 @@
 // its end), and for BGZF output NAME.gzi, where each block after the first starts, compressed
 // and uncompressed. Every layout of quilem-cli has lines of one width within a record, so
 // faidx takes each of them; offsets are those of the file written, so the index of a slice
-// describes the slice alone. The command line puts the files beside its output.
+// describes the slice alone. For FASTQ it is the index of samtools fqidx, whose lines also say
+// where each record's qualities start. The command line puts the files beside its output.
 
 #include <cstdint>
 #include <memory>

@@ -9,10 +9,10 @@ class TTallyWork final : public TByteStage::TWork {
 public:
     std::unique_ptr<TByteStage::TWork> Next;
     std::string_view Bytes;
-    std::array<std::uint64_t, 5> Counts{}; // the four letters and the headers' '>'
+    std::array<std::uint64_t, 5> Counts{}; // the four letters and the records' marks
 };
 
-// Adds the counts of the four letters and of '>' in `bytes` to `counts`: one pass of byte
+// Adds the counts of the four letters and of the mark in `bytes` to `counts`: one pass of byte
 // compares that the compiler turns into vector compares, in runs short enough for 8-bit
 // lanes (a pass for each letter took twice as long).
 void CountInto(std::string_view bytes, const std::array<char, 5>& letters, std::array<std::uint64_t, 5>& counts) {
@@ -35,13 +35,17 @@ void CountInto(std::string_view bytes, const std::array<char, 5>& letters, std::
 
 } // namespace
 
-TLetterTally::TLetterTally(const TRecordLayout& layout, bool rna, TByteStage* next) : next_(next) {
-    letters_[4] = '>';
+TLetterTally::TLetterTally(const TRecordLayout& layout, bool rna, std::uint32_t length, TByteStage* next)
+    : next_(next) {
+    letters_[4] = layout.Fastq ? '\n' : '>';
+    marksPerRecord_ = layout.Fastq ? 4 : 1;
     const std::string bases = rna ? "acgu" : "acgt";
+    const std::string header = layout.Prefix + layout.Suffix;
     for (std::size_t i = 0; i < 4; ++i) {
         letters_[i] = layout.Upper ? static_cast<char>(bases[i] & ~0x20) : bases[i];
-        prefixLetters_[i] =
-            static_cast<std::uint64_t>(std::count(layout.Prefix.begin(), layout.Prefix.end(), letters_[i]));
+        prefixLetters_[i] = static_cast<std::uint64_t>(std::count(header.begin(), header.end(), letters_[i]));
+        if (layout.Fastq && layout.Quality == letters_[i])
+            prefixLetters_[i] += length;
     }
 }
 
@@ -101,9 +105,10 @@ void TLetterTally::TakeOutNames(TRecordName name, std::uint64_t count) {
 
 std::array<std::uint64_t, 4> TLetterTally::Letters() const {
     std::array<std::uint64_t, 4> letters = counts_;
-    // Each record's header is one '>' and those of its name: the records whose headers were
-    // counted are found by walking their names.
-    std::uint64_t records = headers_;
+    // Each record's header is one '>' and those of its name (FASTQ records, which have no
+    // names, are four line ends): the records whose headers were counted are found by walking
+    // their names.
+    std::uint64_t records = headers_ / marksPerRecord_;
     if (name_) {
         records = 0;
         for (std::uint64_t seen = 0; seen < headers_ && records < names_; ++records) {

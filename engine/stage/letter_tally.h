@@ -17,8 +17,9 @@
 
 class TLetterTally final : public TByteStage {
 public:
-    // The four letters a, c, g and t (u with `rna`) in the layout's case; `next` may be null.
-    TLetterTally(const TRecordLayout& layout, bool rna, TByteStage* next);
+    // The four letters a, c, g and t (u with `rna`) in the layout's case, in records of
+    // `length` letters (whose FASTQ qualities may be one of them); `next` may be null.
+    TLetterTally(const TRecordLayout& layout, bool rna, std::uint32_t length, TByteStage* next);
 
     std::unique_ptr<TWork> NewWork() override;
     void Prepare(TWork& work, std::uint64_t offset, std::string_view bytes) override;
@@ -41,8 +42,11 @@ public:
     std::uint64_t Bytes() const { return bytes_; }
 
 private:
-    std::array<char, 5> letters_{};                // and '>', which starts each header
-    std::array<std::uint64_t, 4> prefixLetters_{}; // in each header
+    // And the byte that each record holds once: '>' that starts a header, or in FASTQ the
+    // line end, four to a record, as '@' may be a quality.
+    std::array<char, 5> letters_{};
+    std::uint64_t marksPerRecord_ = 1;
+    std::array<std::uint64_t, 4> prefixLetters_{}; // in each header, and its quality line
     TByteStage* const next_;
     std::array<std::uint64_t, 4> counts_{};
     std::uint64_t headers_ = 0;

@@ -155,20 +155,22 @@ TEST(BatchRunValues, TakesTheCompositionAndTheRnaSwitchAsGiven) {
 class BatchSlices : public testing::Test {
 protected:
     // Records first..first+count-1 of the run from `seed`; the state left in `state`.
+    // With `step` 2 and `mate` 1 or 2, that mate of the pairs first..first+count-1.
     std::string Slice(std::uint32_t first, std::uint32_t count, const TRecordLayout& layout = {},
-                      std::uint32_t* state = nullptr) {
+                      std::uint32_t* state = nullptr, std::uint32_t step = 1, std::uint32_t mate = 1) {
         TTempFolder folder;
         TRecordingHost host;
         host.FileName = folder / "out.txt";
         TOutputFile output;
         output.Bind(host.FileName);
         TRandomSource source;
-        source.Seed(kSeed);
+        source.Seed(StateAfter(kSeed, (mate - 1) * DrawsPerRecord(kLength)));
         TBatchValues values;
         values.Length = kLength;
         values.Count = count;
         values.FirstRecord = first;
         values.Layout = layout;
+        values.RecordStep = step;
         RunBatch(host, values, output, source);
         if (state != nullptr)
             *state = source.State();
@@ -180,7 +182,7 @@ protected:
 };
 
 TEST_F(BatchSlices, JoinedInOrderMakeTheWholeRun) {
-    for (const TRecordLayout& layout : {TRecordLayout{}, FastaLayout()}) {
+    for (const TRecordLayout& layout : {TRecordLayout{}, FastaLayout(), FastqLayout('5')}) {
         std::uint32_t wholeState = 0;
         const std::string whole = Slice(1, 10, layout, &wholeState);
         std::uint32_t lastState = 0;
@@ -188,6 +190,42 @@ TEST_F(BatchSlices, JoinedInOrderMakeTheWholeRun) {
         EXPECT_EQ(Slice(1, 9, layout) + Slice(10, 1, layout), whole);
         // A slice leaves the source where the whole run to its last record would.
         EXPECT_EQ(lastState, wholeState);
+    }
+}
+
+// The lines of `bytes`, each with its end.
+std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        const std::size_t end = bytes.find('\n', start) + 1;
+        lines.push_back(bytes.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// Pair K's mates are records 2K-1 and 2K of the stream, named K/1 and K/2, and the slices of
+// pairs join as the slices of records do.
+TEST_F(BatchSlices, MatesAreTheStreamsRecordsInTurn) {
+    const std::vector<std::string> stream = LinesOf(Slice(5, 8, FastqLayout()));
+    TRecordLayout first = FastqLayout();
+    first.Suffix = "/1";
+    TRecordLayout second = first;
+    second.Suffix = "/2";
+    const std::string mates[2] = {Slice(3, 4, first, nullptr, 2, 1), Slice(3, 4, second, nullptr, 2, 2)};
+    for (std::uint32_t mate = 0; mate < 2; ++mate) {
+        const std::vector<std::string> lines = LinesOf(mates[mate]);
+        ASSERT_EQ(lines.size(), 16u);
+        for (std::size_t pair = 0; pair < 4; ++pair) {
+            SCOPED_TRACE(testing::Message() << "pair " << pair + 3 << " mate " << mate + 1);
+            EXPECT_EQ(lines[4 * pair], "@" + std::to_string(pair + 3) + "/" + std::to_string(mate + 1) + "\n");
+            for (std::size_t line = 1; line < 4; ++line)
+                EXPECT_EQ(lines[4 * pair + line], stream[4 * (2 * pair + mate) + line]);
+        }
+    }
+    for (const std::uint32_t mate : {1u, 2u}) {
+        const TRecordLayout& layout = mate == 1 ? first : second;
+        EXPECT_EQ(Slice(3, 1, layout, nullptr, 2, mate) + Slice(4, 3, layout, nullptr, 2, mate), mates[mate - 1]);
     }
 }
 

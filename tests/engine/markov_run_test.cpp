@@ -81,6 +81,8 @@ const TChainRunCase kChainRunCases[] = {
     {"one_long_record", 200000, 1, {}},
     {"long_records_wrapped_upper_with_prefix", 50000, 5, Wrapped()},
     {"rna", 5000, 20, FastaLayout(), true},
+    {"fastq_short_reads", 150, 2000, FastqLayout()},
+    {"fastq_long_reads_in_pieces", 50000, 5, FastqLayout('+')},
 };
 
 class ChainRun : public testing::TestWithParam<TChainRunCase> {};

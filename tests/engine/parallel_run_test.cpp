@@ -34,6 +34,7 @@ struct TThreadCase {
     std::size_t WorkBytes = kDefaultWorkBytes;
     TComposition Composition{25, 25, 25, 25};
     bool Rna = false;
+    std::uint32_t RecordStep = 1;
 };
 
 void PrintTo(const TThreadCase& row, std::ostream* os) {
@@ -50,6 +51,13 @@ TRecordLayout UpperWithPrefix() {
     TRecordLayout layout;
     layout.Upper = true;
     layout.Prefix = "read";
+    return layout;
+}
+
+TRecordLayout Fastq(std::string suffix = "", char quality = 'I') {
+    TRecordLayout layout = FastqLayout(quality);
+    layout.Suffix = std::move(suffix);
+    layout.Prefix = "r";
     return layout;
 }
 
@@ -91,6 +99,7 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     values.WorkBytes = c.WorkBytes;
     values.Stage = stage;
     values.TurnWait = wait;
+    values.RecordStep = c.RecordStep;
     RunBatch(host, values, output, source);
     return {fileSystem.Files["out.txt"], host.Log, host.Progresses.back(), source.State()};
 }
@@ -188,6 +197,13 @@ const TThreadCase kThreadCases[] = {
     {"skewed_rna", 999, 50, 1, {}, 4096, {30, 30, 20, 20}, true},
     {"fewer_items_than_threads", 10, 2, 1, {}},
     {"count_zero_empties_the_file", 100, 0, 1, {}},
+    {"fastq_short_records_in_groups", 150, 2000, 1, Fastq(), 4096},
+    // The qualities of a long read are pieces of their own after its letters.
+    {"fastq_long_record_split_across_threads", 25000, 3, 1, Fastq(), 4096},
+    {"fastq_pieces_of_one_letter", 40, 3, 1, Fastq(), 1},
+    {"fastq_slice_from_late_record", 150, 500, 60000, Fastq("", '#'), 4096},
+    {"fastq_mates_of_pairs", 150, 700, 3, Fastq("/2"), 4096, {25, 25, 25, 25}, false, 2},
+    {"fastq_long_mates_in_pieces", 25000, 3, 2, Fastq("/1"), 4096, {25, 25, 25, 25}, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ParallelRun, testing::ValuesIn(kThreadCases),

@@ -24,6 +24,9 @@ std::string LaidOut(const TRecordLayout& layout, std::uint32_t number, std::stri
         for (char& letter : letters)
             letter = static_cast<char>(letter - 'a' + 'A');
     const std::string lineEnd(layout.LineEnd());
+    if (layout.Fastq)
+        return "@" + layout.Prefix + std::to_string(number) + layout.Suffix + "\n" + letters + "\n+\n" +
+               std::string(letters.size(), layout.Quality) + "\n";
     std::string bytes = ">" + layout.Prefix + std::to_string(number) + lineEnd;
     if (layout.Width == 0 || letters.empty()) {
         bytes += letters + lineEnd;
@@ -44,6 +47,9 @@ struct TBufferCase {
     std::string Prefix;
     std::uint32_t Length;
     std::size_t Capacity;
+    // FASTQ, with this suffix after the number.
+    bool Fastq = false;
+    std::string Suffix = "";
 };
 
 class RecordBuffer : public testing::TestWithParam<TBufferCase> {};
@@ -52,9 +58,10 @@ class RecordBuffer : public testing::TestWithParam<TBufferCase> {};
 // handed over in pieces no larger than the buffer; the same draws and notifications.
 TEST_P(RecordBuffer, LaysOutTheLettersOfTheBuiltSequences) {
     const TBufferCase& c = GetParam();
-    TRecordLayout layout = c.Fasta ? FastaLayout() : TRecordLayout{};
-    if (c.Width != 0 || !c.Fasta)
+    TRecordLayout layout = c.Fasta ? FastaLayout() : c.Fastq ? FastqLayout('%') : TRecordLayout{};
+    if (c.Width != 0 || !(c.Fasta || c.Fastq))
         layout.Width = c.Width;
+    layout.Suffix = c.Suffix;
     layout.Upper = c.Upper;
     layout.Prefix = c.Prefix;
     const TPool pool = SomePool();
@@ -108,6 +115,12 @@ const TBufferCase kBufferCases[] = {
     {"short_records_filling_the_buffer", 0, false, false, "id", 50, 130},
     {"fasta_upper_prefix", 0, true, true, "chr_", 150, 64},
     {"long_prefix_tiny_buffer", 0, true, false, std::string(40, 'p'), 3, 16},
+    {"fastq_short_reads", 0, false, false, "", 150, TRecordBuffer::kDefaultCapacity, true},
+    {"fastq_mates_upper_with_prefix", 0, false, true, "r", 150, TRecordBuffer::kDefaultCapacity, true, "/2"},
+    // The quality line goes across hand-overs, past the notifications of its letters.
+    {"fastq_long_read_tiny_buffer", 0, false, false, "", 2500, 7, true, "/1"},
+    {"fastq_short_reads_filling_the_buffer", 0, false, false, "id", 50, 130, true},
+    {"fastq_empty_read", 0, false, false, "", 0, TRecordBuffer::kDefaultCapacity, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),

@@ -26,6 +26,31 @@ TEST(RecordLayout, FastaLayout) {
     EXPECT_EQ(layout.Prefix, "");
 }
 
+// "@1", the letters, "+" and as many qualities, each on a line ending in LF.
+TEST(RecordLayout, FastqLayout) {
+    TRecordLayout layout = FastqLayout('#');
+    EXPECT_EQ(layout.HeaderText(7), "@7");
+    EXPECT_EQ(layout.LineEnd(), "\n");
+    EXPECT_FALSE(layout.BlankLine);
+    EXPECT_EQ(layout.Width, 0u);
+    EXPECT_EQ(layout.Quality, '#');
+    EXPECT_EQ(layout.RecordEnd(150), "\n+\n");
+    EXPECT_EQ(layout.RecordSize(12, 150), 3u + 1 + 150 + 3 + 150 + 1);
+    EXPECT_EQ(layout.RecordSize(12, 0), 3u + 1 + 0 + 3 + 0 + 1);
+    layout.Prefix = "r";
+    layout.Suffix = "/2";
+    EXPECT_EQ(layout.HeaderText(65536), "@r65536/2");
+    EXPECT_EQ(layout.LetterOffset(12, 10), 7u + 10); // "@r12/2" and its line end
+    EXPECT_EQ(FastqLayout().Quality, 'I');
+}
+
+TEST(RecordLayout, QualityIsOnePrintableCharacter) {
+    for (const char good : {'!', 'I', '5', '~', '@', '+'})
+        EXPECT_TRUE(IsValidQuality(good)) << good;
+    for (const char bad : {' ', '\t', '\n', '\x7f', '\0', '\x80'})
+        EXPECT_FALSE(IsValidQuality(bad)) << static_cast<int>(bad);
+}
+
 TEST(RecordLayout, HeadersWithPrefixAndNumbersPastSixteenBits) {
     TRecordLayout layout;
     layout.Prefix = "read_";
@@ -106,6 +131,14 @@ TEST(RecordLayout, RunSizeIsTheSumOfTheRecords) {
         EXPECT_EQ(layout.RunSize(first, count, 150), sum) << first << "+" << count;
     }
     EXPECT_EQ(layout.RunSize(4294967290u, 6, 1) - layout.RunSize(4294967290u, 5, 1), layout.RecordSize(4294967295u, 1));
+    TRecordLayout fastq = FastqLayout();
+    fastq.Suffix = "/1";
+    for (const auto& [first, count] : ranges) {
+        std::uint64_t sum = 0;
+        for (std::uint32_t number = first; number < first + count; ++number)
+            sum += fastq.RecordSize(number, 150);
+        EXPECT_EQ(fastq.RunSize(first, count, 150), sum) << "FASTQ " << first << "+" << count;
+    }
 }
 
 TEST(RecordLayout, LetterOffsetCountsTheFullLinesBefore) {

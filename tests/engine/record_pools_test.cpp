@@ -29,30 +29,32 @@ const TComposition kCompositions[] = {{25, 25, 25, 25}, {70, 10, 10, 10}, {0, 0,
 class RecordPools : public testing::TestWithParam<std::tuple<TDrawPath, TOrderCase>> {};
 
 // Whatever the order of the records, each gets the pool that BuildPoolWith gives from its
-// start, and the source stands after the pool's draws; within the limit or not.
+// start, and the source stands after the pool's draws; within the limit or not, and in a run of
+// every other record.
 TEST_P(RecordPools, GiveEachRecordThePoolOfItsStart) {
     const auto& [path, order] = GetParam();
     if (!Available(path))
         GTEST_SKIP() << "this processor has no " << PathName(path);
     constexpr std::uint32_t kLength = 37;
-    const TRandomJump record = RandomJump(DrawsPerRecord(kLength));
-    for (const TComposition& composition : kCompositions) {
-        TRecordPools pools(path, composition, true, kLength);
-        for (const std::uint32_t index : order.Records) {
-            std::uint32_t start = 12345;
-            for (std::uint32_t i = 0; i < index; ++i)
-                start = record.Apply(start);
-            TRandomSource expectedSource;
-            expectedSource.Seed(start);
-            const TPool expected = BuildPoolWith(path, composition, true, expectedSource);
-            TRandomSource source;
-            source.Seed(start);
-            const TPool& pool = pools.Next(source);
-            EXPECT_EQ(std::string(pool.begin(), pool.end()), std::string(expected.begin(), expected.end()))
-                << "record " << index << ", a = " << int{composition.a};
-            EXPECT_EQ(source.State(), expectedSource.State());
+    for (const std::uint32_t step : {1u, 2u})
+        for (const TComposition& composition : kCompositions) {
+            const TRandomJump record = RandomJump(DrawsPerRecord(kLength) * step);
+            TRecordPools pools(path, composition, true, kLength, step);
+            for (const std::uint32_t index : order.Records) {
+                std::uint32_t start = 12345;
+                for (std::uint32_t i = 0; i < index; ++i)
+                    start = record.Apply(start);
+                TRandomSource expectedSource;
+                expectedSource.Seed(start);
+                const TPool expected = BuildPoolWith(path, composition, true, expectedSource);
+                TRandomSource source;
+                source.Seed(start);
+                const TPool& pool = pools.Next(source);
+                EXPECT_EQ(std::string(pool.begin(), pool.end()), std::string(expected.begin(), expected.end()))
+                    << "record " << index << ", a = " << int{composition.a} << ", step " << step;
+                EXPECT_EQ(source.State(), expectedSource.State());
+            }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, RecordPools,

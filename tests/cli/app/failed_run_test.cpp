@@ -2,7 +2,9 @@
 // reached it whole (a valid BGZF file of them, compressed), the error line says how many, and the
 // report describes the file as it is left.
 
+#include <cerrno>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +150,36 @@ TEST(CompressedRun, OfLengthZeroIsTheEndOfFileBlock) {
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(disk.Files["empty.fa.gz"], endBlock ? std::string(TBgzfWriter::kEndOfFileBlock) : std::string());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The second mates' file is put in place only whole: a write of it that fails leaves neither
+// it nor its temporary file, the first mates' file is whole, and the report says so.
+TEST(FailedPairedRun, SecondMatesFileIsRemoved) {
+    TFakeFileSystem disk;
+    disk.Files["m.fq"] = "stale";
+    disk.Failing["write m.fq.tmp"] = ENOSPC;
+    const std::vector<std::string> args{"-q",      "-s", "5",    "-l",       "30",   "-n",       "4",
+                                        "--fastq", "-o", "o.fq", "--paired", "m.fq", "--report", "r.json"};
+    const TMemoryRun run = RunOn(disk, args);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "quilem-cli: m.fq: No space left on device (I/O error 112); it is removed, as the second "
+                       "mates' file is put in place only whole\n");
+    EXPECT_EQ(disk.Files.count("m.fq"), 0u);
+    EXPECT_EQ(disk.Files.count("m.fq.tmp"), 0u);
+    // Four records of "@K/1", the letters, "+" and the qualities, each line with its end.
+    EXPECT_EQ(disk.Files["o.fq"].size(), 4u * (5 + 31 + 2 + 31));
+    const nlohmann::ordered_json report = nlohmann::ordered_json::parse(disk.Files.at("r.json"));
+    EXPECT_EQ(report["completed"], false);
+    EXPECT_EQ(report["exit_status"], 1);
+    EXPECT_EQ(report["records"]["count"], 4);
+    EXPECT_EQ(report["error"], "m.fq: No space left on device (I/O error 112); it is removed, as the second mates' "
+                               "file is put in place only whole");
+    EXPECT_EQ(report["paired"]["records"], 0);
+    EXPECT_EQ(report["paired"]["bytes_written"], 0);
 }
 
 } // namespace

@@ -95,6 +95,10 @@ const TRoundTripCase kRoundTripCases[] = {
     {"seed_from_the_clock", {"-l", "20", "-n", "2", "-a", "70", "-c", "10", "-g", "10", "-o", "o.fa"}, "", 0},
     {"chain", {"-s", "3", "-l", "90", "-n", "2", "--chain", "c.chain", "-o", "o.fa"}, "", 0},
     {"failed_run", {"-s", "5", "-l", "50", "-n", "3", "-o", "o.fa"}, "write o.fa", 1},
+    {"fastq_pairs_indexed",
+     {"-s", "4", "-l", "60", "-n", "5", "--fastq", "--quality", "+", "--index", "-o", "o.fq", "--paired", "m.fq"},
+     "",
+     0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ReportRoundTrip, testing::ValuesIn(kRoundTripCases),

@@ -48,7 +48,7 @@ TEST_P(LetterTallyKnownBytes, CountsTheLettersOutsideTheHeaders) {
     TRecordLayout layout;
     layout.Prefix = c.Prefix;
     layout.Upper = c.Upper;
-    TLetterTally tally(layout, c.Rna, nullptr);
+    TLetterTally tally(layout, c.Rna, 0, nullptr);
     tally.Count(c.Bytes);
     EXPECT_EQ(tally.Letters(), c.Letters);
     EXPECT_EQ(tally.Bytes(), std::string_view(c.Bytes).size());
@@ -87,7 +87,7 @@ TEST_P(LetterTallyNamedBytes, CountsTheLettersOutsideTheNames) {
     const TNamedBytesCase& c = GetParam();
     TRecordLayout layout = FastaLayout();
     layout.Prefix = c.Prefix;
-    TLetterTally tally(layout, false, nullptr);
+    TLetterTally tally(layout, false, 0, nullptr);
     tally.TakeOutNames([&c](std::uint64_t index) { return std::string_view(c.Names[index]); }, c.Names.size());
     tally.Count(c.Bytes);
     EXPECT_EQ(tally.Letters(), c.Letters);
@@ -101,21 +101,25 @@ INSTANTIATE_TEST_SUITE_P(Table, LetterTallyNamedBytes, testing::ValuesIn(kNamedB
 // The counts are kept in 8-bit lanes over runs of bytes: long runs of one letter lose none.
 TEST(LetterTally, LongRunsOfOneLetter) {
     for (const std::size_t size : {255u, 256u, 510u, 511u, 1000u}) {
-        TLetterTally tally(TRecordLayout{}, false, nullptr);
+        TLetterTally tally(TRecordLayout{}, false, 0, nullptr);
         tally.Count(">1\r\n" + std::string(size, 'g') + "\r\n\r\n");
         EXPECT_EQ(tally.Letters(), (TCounts{0, 0, size, 0})) << size;
     }
 }
 
-// The letters of a FASTA text, read line by line: a header's line has none.
+// The letters of a FASTA text, read line by line: a header's line has none; of a FASTQ text,
+// only the second line of every four has them.
 TCounts LettersOfLines(std::string_view bytes, std::string_view letters) {
+    const bool fastq = bytes.starts_with('@');
     TCounts counts{};
     bool header = false;
     bool lineStart = true;
+    std::size_t line = 0;
     for (const char c : bytes) {
         if (lineStart)
-            header = c == '>';
+            header = fastq ? line % 4 != 1 : c == '>';
         lineStart = c == '\n';
+        line += lineStart ? 1 : 0;
         for (std::size_t i = 0; i < 4; ++i)
             counts[i] += !header && c == letters[i];
     }
@@ -137,6 +141,9 @@ const TRunCase kRunCases[] = {
     {"fasta_wrapped_with_prefix", {"-l", "25", "-n", "3", "--fasta", "-w", "7", "--prefix", "tac"}, "acgt"},
     {"upper_rna_with_prefix", {"-l", "20", "-n", "4", "--upper", "--rna", "--prefix", "UAG"}, "ACGU"},
     {"numbers_gain_a_digit", {"-l", "9", "-n", "4", "--first-record", "8", "-w", "4"}, "acgt"},
+    {"fastq_quality_is_a_letter",
+     {"-l", "12", "-n", "3", "--fastq", "--upper", "--quality", "A", "--prefix", "TA"},
+     "ACGT"},
 };
 
 class LetterTallyRun : public testing::TestWithParam<TRunCase> {
@@ -153,7 +160,7 @@ protected:
     }
     TLetterTally NewTally(TByteStage* next = nullptr) const {
         const TCliOptions options = OptionsOf(Args);
-        return TLetterTally(options.Layout, options.Rna, next);
+        return TLetterTally(options.Layout, options.Rna, options.Length, next);
     }
 
     std::vector<std::string> Args;
@@ -191,7 +198,7 @@ TEST_P(LetterTallyRun, PartsCutAtEveryOffset) {
 // was counted before.
 TEST_P(LetterTallyRun, RecountForgetsWhatWentBefore) {
     for (std::size_t kept = 0; kept <= Bytes.size(); ++kept) {
-        if (kept < Bytes.size() && Bytes[kept] != '>')
+        if (kept < Bytes.size() && Bytes[kept] != Bytes.front())
             continue;
         const std::string_view bytes = std::string_view(Bytes).substr(0, kept);
         for (std::size_t cut = 0; cut <= kept; ++cut) {
