@@ -294,9 +294,17 @@ echo "== the workflow, compressed output"
 workflow joined.fa.gz
 bgzip -t joined.fa.gz
 cmp <(bgzip -dc joined.fa.gz) single.fa
-# Every slice and each join ran as a job of its own, recorded by the accounting daemon.
-jobs=$(sacct --noheader --allocations --parsable2 --format=JobName,State --starttime=now-1hours)
+# Every slice and each join ran as a job of its own, recorded by the accounting daemon. slurmctld
+# hands a job's end to slurmdbd after the job has ended, so the last join may reach the records a
+# moment after Snakemake has seen it done.
+every_job_recorded() {
+    jobs=$(sacct --noheader --allocations --parsable2 --format=JobName,State --starttime=now-1hours)
+    [ "$(grep -c '^snakejob_slice_.*|COMPLETED$' <<<"$jobs")" -eq 8 ] &&
+        [ "$(grep -c '^snakejob_join_.*|COMPLETED$' <<<"$jobs")" -eq 2 ]
+}
+jobs=
+status=0
+await "the accounting of every job" 30 every_job_recorded || status=$?
 echo "$jobs"
-[ "$(grep -c '^snakejob_slice_.*|COMPLETED$' <<<"$jobs")" -eq 8 ]
-[ "$(grep -c '^snakejob_join_.*|COMPLETED$' <<<"$jobs")" -eq 2 ]
+[ "$status" = 0 ]
 echo "both outputs equal the single run"
