@@ -133,36 +133,11 @@ std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const
     return distinct;
 }
 
-// The chain of a run that drew from one: its text in the report, or in the file beside the
-// report that the report names, and in either case the text whose SHA-256 it records.
-std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
-                                                  const std::string& reportName) {
-    const TJson& markov = Field(report, "markov", TJson::object());
-    const std::string recordedSha = Field(markov, "sha256", "").get<std::string>();
-    std::string text;
-    if (markov.contains("text")) {
-        text = Field(markov, "text", "").get<std::string>();
-    } else {
-        const std::string file = Field(markov, "file", "").get<std::string>();
-        const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
-        text = ReadForCheck(system, place.string());
-    }
-    const std::string sha = Sha256OfText(text);
-    if (sha != recordedSha)
-        throw EError("its chain has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
-    try {
-        return std::make_shared<const TMarkovChain>(ChainFromText(text));
-    } catch (const EChainTextUnreadable& error) {
-        throw EError("its chain is no chain's text: " + error.Message());
-    }
-}
-
-// The records' names and lengths of a run of a shape: the compact text in the report, or in the
+// The text of the chain or the shape (`what`) that a run drew from: in the report, or in the
 // file beside the report that the report names, and in either case the text whose SHA-256 it
 // records.
-std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJson& report,
-                                                  const std::string& reportName) {
-    const TJson& recorded = Field(report, "shape", TJson::object());
+std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::string& reportName,
+                         const std::string& what) {
     const std::string recordedSha = Field(recorded, "sha256", "").get<std::string>();
     std::string text;
     if (recorded.contains("text")) {
@@ -174,7 +149,24 @@ std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJs
     }
     const std::string sha = Sha256OfText(text);
     if (sha != recordedSha)
-        throw EError("its shape has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
+        throw EError("its " + what + " has SHA-256 " + sha + ", not the one it records, " + Echo(recordedSha));
+    return text;
+}
+
+std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
+                                                  const std::string& reportName) {
+    const std::string text = RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain");
+    try {
+        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+    } catch (const EChainTextUnreadable& error) {
+        throw EError("its chain is no chain's text: " + error.Message());
+    }
+}
+
+// The records' names and lengths of a run of a shape, in its compact text.
+std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJson& report,
+                                                  const std::string& reportName) {
+    const std::string text = RecordedText(system, Field(report, "shape", TJson::object()), reportName, "shape");
     try {
         return std::make_shared<const TRecordShape>(ParseShapeText(text));
     } catch (const EShapeTextError& error) {

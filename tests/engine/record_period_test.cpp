@@ -144,20 +144,27 @@ struct TShapeCase {
     std::uint32_t Repeats = 0;
 };
 
-class RecordPeriodOfShapes : public testing::TestWithParam<TShapeCase> {};
-
-TEST_P(RecordPeriodOfShapes, ReusedDrawsAndRepeatedRecords) {
-    const TShapeCase& c = GetParam();
+// The rules of a shape's records drawn from pools, or (`chain`) from a Markov chain.
+void ExpectPeriodRules(const TShapeCase& c, bool chain) {
     TRecordShape shape;
     for (const std::uint32_t length : c.Lengths)
         shape.Add(std::to_string(shape.Count() + 1), length);
-    EXPECT_EQ(FirstRecordReusingDraws(shape, c.First, c.Last), c.Reusing);
-    const auto repeat = FirstRepeatedRecord(shape, c.First, c.Last);
+    EXPECT_EQ(chain ? FirstRecordReusingChainDraws(shape, c.First, c.Last)
+                    : FirstRecordReusingDraws(shape, c.First, c.Last),
+              c.Reusing);
+    const auto repeat =
+        chain ? FirstRepeatedChainRecord(shape, c.First, c.Last) : FirstRepeatedRecord(shape, c.First, c.Last);
     ASSERT_EQ(repeat.has_value(), c.Repeated.has_value());
     if (repeat) {
         EXPECT_EQ(repeat->Record, *c.Repeated);
         EXPECT_EQ(repeat->Repeats, c.Repeats);
     }
+}
+
+class RecordPeriodOfShapes : public testing::TestWithParam<TShapeCase> {};
+
+TEST_P(RecordPeriodOfShapes, ReusedDrawsAndRepeatedRecords) {
+    ExpectPeriodRules(GetParam(), false);
 }
 
 // clang-format off
@@ -189,34 +196,14 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfShapes, testing::ValuesIn(kShapeCa
 // draw 2^32, where record 1 started, where with pools it would start 200 draws later.
 constexpr std::uint32_t kHalfDraws = 2147483648u;
 
-struct TChainShapeCase {
-    const char* Name;
-    std::vector<std::uint32_t> Lengths;
-    std::uint32_t First;
-    std::uint32_t Last;
-    std::optional<std::uint32_t> Reusing;
-    std::optional<std::uint32_t> Repeated;
-    std::uint32_t Repeats = 0;
-};
-
-class RecordPeriodOfChainShapes : public testing::TestWithParam<TChainShapeCase> {};
+class RecordPeriodOfChainShapes : public testing::TestWithParam<TShapeCase> {};
 
 TEST_P(RecordPeriodOfChainShapes, ReusedDrawsAndRepeatedRecords) {
-    const TChainShapeCase& c = GetParam();
-    TRecordShape shape;
-    for (const std::uint32_t length : c.Lengths)
-        shape.Add(std::to_string(shape.Count() + 1), length);
-    EXPECT_EQ(FirstRecordReusingChainDraws(shape, c.First, c.Last), c.Reusing);
-    const auto repeat = FirstRepeatedChainRecord(shape, c.First, c.Last);
-    ASSERT_EQ(repeat.has_value(), c.Repeated.has_value());
-    if (repeat) {
-        EXPECT_EQ(repeat->Record, *c.Repeated);
-        EXPECT_EQ(repeat->Repeats, c.Repeats);
-    }
+    ExpectPeriodRules(GetParam(), true);
 }
 
 // clang-format off
-const TChainShapeCase kChainShapeCases[] = {
+const TShapeCase kChainShapeCases[] = {
     {"halves_repeat_two_records_back", {kHalfDraws, kHalfDraws, kHalfDraws}, 1, 3, 3, 3, 1},
     {"two_halves_end_at_the_period", {kHalfDraws, kHalfDraws}, 1, 2, std::nullopt, std::nullopt},
     {"first_reuse_within_a_slice", {kHalfDraws, kHalfDraws, 5, 6, 7}, 4, 5, 4, std::nullopt},
@@ -229,9 +216,7 @@ const TChainShapeCase kChainShapeCases[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Table, RecordPeriodOfChainShapes, testing::ValuesIn(kChainShapeCases),
-                         [](const testing::TestParamInfo<TChainShapeCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+                         [](const testing::TestParamInfo<TShapeCase>& info) { return std::string(info.param.Name); });
 
 // On uniform shapes the chain's rules are those of LENGTH draws a record.
 TEST(RecordPeriodOfChainShapes, UniformShapesTakeLengthDrawsARecord) {
