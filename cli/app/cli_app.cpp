@@ -379,8 +379,7 @@ int RunSecondMates(const TCliOptions& options, std::span<const std::string> args
                    TFileSystem& system, std::optional<std::uint32_t> seed, std::optional<TSideFile>& mates,
                    std::optional<TSideFile>& fai, std::optional<TSideFile>& gzi, TMateFacts* told) {
     TCliOptions second = options;
-    if (mates)
-        second.Output = mates->Temporary();
+    second.Output = mates ? mates->Temporary() : *options.Paired;
     const TMateRun mate{2, seed, mates ? *options.Paired : std::string()};
     TCliFileSystem fileSystem(system);
     if (mates)
@@ -484,7 +483,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     for (const std::optional<TSideFile>* side :
          {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
         if (*side && (*side)->Replaces())
-            stale.push_back((*side)->Name());
+            stale.push_back((*side)->Place());
     fileSystem.RemoveWhenOpened(std::move(stale));
 
     // Everything but the report itself and the messages, to make the run again.

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
 #include <vector>
+
+#include "cli/output/side_file.h"
+#include "engine/output/record_shape.h"
 
 namespace {
 
@@ -37,7 +41,8 @@ std::optional<TIdentity> IdentityOf(TFileSystem& system, const std::string& name
 struct TRole {
     const char* What;
     std::string Name;
-    bool Read = false; // a file the run reads: two of them may be one
+    bool Read = false;   // a file the run reads: two of them may be one
+    bool Output = false; // the output, which may be the standard output
 };
 
 } // namespace
@@ -55,8 +60,14 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
     }
     // The files that a run writes come first: the message names the one that would be written.
     std::vector<TRole> roles;
-    if (options.Extras.Report && *options.Extras.Report != "-")
+    if (options.Extras.Report && *options.Extras.Report != "-") {
         roles.push_back({"the report", *options.Extras.Report});
+        if (options.Chain)
+            roles.push_back({"the report's chain file", ChainFileBeside(*options.Extras.Report)});
+        // Only a large shape goes beside the report, but the name is the report's all the same.
+        if (options.Shape && options.Shape->Named())
+            roles.push_back({"the report's shape file", ShapeFileBeside(*options.Extras.Report)});
+    }
     if (options.Extras.Index) {
         roles.push_back({"the index", options.Output + ".fai"});
         if (options.Extras.Bgzf)
@@ -69,11 +80,13 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
     }
     if (options.Paired)
         roles.push_back({"the second mates' file", *options.Paired});
-    roles.push_back({"the output", options.Output});
+    roles.push_back({"the output", options.Output, false, true});
     if (options.LikeInput && *options.LikeInput != "-")
         roles.push_back({"the --like input", *options.LikeInput, true});
     if (options.ShapeInput && *options.ShapeInput != "-")
         roles.push_back({"the --shape input", *options.ShapeInput, true});
+    if (options.ChainFile)
+        roles.push_back({"the --chain input", *options.ChainFile, true});
 
     std::vector<std::optional<TIdentity>> identities;
     for (const TRole& role : roles)
@@ -82,5 +95,18 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         for (std::size_t j = i + 1; j < roles.size(); ++j)
             if (identities[i] && identities[j] && *identities[i] == *identities[j] && !(roles[i].Read && roles[j].Read))
                 return roles[i].Name + ": " + roles[i].What + " and " + roles[j].What + " are the same file";
+    // A file beside the output is put in place by a rename, which would take the place of the
+    // file that the shell opened for the standard output or error (`>> log`): the output alone
+    // is written into that stream as it stands.
+    const std::pair<int, const char*> streams[] = {{1, "the standard output"}, {2, "the standard error"}};
+    for (const auto& [handle, what] : streams) {
+        TFileStatus status;
+        if (system.StatusOf(handle, status) != 0 || status.Kind != fkRegular)
+            continue;
+        const TIdentity stream{status.Device, status.Inode, {}};
+        for (std::size_t i = 0; i < roles.size(); ++i)
+            if (!roles[i].Read && !roles[i].Output && identities[i] == stream)
+                return roles[i].Name + ": " + roles[i].What + " and " + what + " are the same file";
+    }
     return std::nullopt;
 }

@@ -9,7 +9,7 @@
 #include "fields/errors.h"
 
 TSideFile::TSideFile(TFileSystem& system, std::string name, int slot, TTarget target)
-    : system_(system), name_(std::move(name)), slot_(slot), target_(target) {}
+    : system_(system), name_(std::move(name)), place_(name_), slot_(slot), target_(target) {}
 
 TSideFile::~TSideFile() {
     Discard();
@@ -31,8 +31,10 @@ void TSideFile::Create() {
         }
     }
     // Watched from its creation on: an interrupt never finds it made and unknown.
+    if (const int error = system_.ResolveLinks(name_, place_); error != 0)
+        Fail(error);
     TInterruptHold hold;
-    if (const int error = system_.CreateTemporary(name_, temporary_, handle_); error != 0) {
+    if (const int error = system_.CreateTemporary(place_, temporary_, handle_); error != 0) {
         handle_ = -1;
         Fail(error);
     }
@@ -70,7 +72,7 @@ void TSideFile::Commit() {
     const int closed = system_.Close(std::exchange(handle_, -1));
     if (closed != 0)
         Fail(closed);
-    if (const int error = system_.Rename(temporary_, name_); error != 0)
+    if (const int error = system_.Rename(temporary_, place_); error != 0)
         Fail(error);
     ForgetSideFile(slot_);
     temporary_.clear();
@@ -84,4 +86,12 @@ void TSideFile::Discard() {
         ForgetSideFile(slot_);
         temporary_.clear();
     }
+}
+
+std::string ChainFileBeside(const std::string& reportName) {
+    return reportName + ".chain";
+}
+
+std::string ShapeFileBeside(const std::string& reportName) {
+    return reportName + ".shape";
 }

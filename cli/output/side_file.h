@@ -6,6 +6,7 @@
 // renamed into place when it is whole. An interrupt removes the temporary file
 // (interrupt_cleanup.h), and so does a run that ends without it.
 //
+// A name that is a symbolic link keeps it: the file that it leads to is replaced.
 // A report may go to a name that leads to no regular file (a terminal, /dev/stderr, a FIFO):
 // nothing can be renamed onto that, so the report is written straight to it at the end.
 
@@ -40,6 +41,8 @@ public:
     void Discard();
 
     const std::string& Name() const { return name_; }
+    // Where the file is put (after Create): the name, or the file that the name leads to.
+    const std::string& Place() const { return place_; }
     // The temporary name that it is written under until Commit; empty for a file written straight.
     const std::string& Temporary() const { return temporary_; }
 
@@ -48,6 +51,9 @@ private:
 
     TFileSystem& system_;
     const std::string name_;
+    // Where the file is put: the name, or the file that it leads to as a symbolic link, which
+    // keeps the link.
+    std::string place_;
     const int slot_;
     const TTarget target_;
     bool straight_ = false;
@@ -55,3 +61,7 @@ private:
     int handle_ = -1;
     std::string pending_; // of a file written straight
 };
+
+// The files beside the report `reportName` that hold the chain and the shape of its run.
+std::string ChainFileBeside(const std::string& reportName);
+std::string ShapeFileBeside(const std::string& reportName);

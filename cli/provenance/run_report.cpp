@@ -28,14 +28,6 @@ nlohmann::ordered_json CompressionJson(const TOutputChoices& choices) {
 
 } // namespace
 
-std::string ChainFileBeside(const std::string& reportName) {
-    return reportName + ".chain";
-}
-
-std::string ShapeFileBeside(const std::string& reportName) {
-    return reportName + ".shape";
-}
-
 std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uint32_t seed) {
     std::vector<std::string> arguments;
     const char* const names[4] = {"-a", "-c", "-g", "-t"};

@@ -54,19 +54,14 @@ struct TRunFacts {
 
 // A chain's text up to this size stands in the report itself ("markov"."text"), so that the
 // report alone makes the run again: every chain up to order 4, and most of order 5.
+// Every chain also goes to the file beside the report (ChainFileBeside in side_file.h).
 constexpr std::size_t kMostInlineChainBytes = 64 * 1024;
-
-// The file beside the report `reportName` that holds the chain of its run.
-std::string ChainFileBeside(const std::string& reportName);
 
 // A shape's compact text (shape_text.h) up to this size stands in the report itself
 // ("shape"."text"), which then makes the run again alone: the reference genomes of every
 // organism, down to assemblies of some tens of thousands of contigs. A larger one goes to
-// ShapeFileBeside, and the report holds its SHA-256.
+// ShapeFileBeside (side_file.h), and the report holds its SHA-256.
 constexpr std::size_t kMostInlineShapeBytes = 1024 * 1024;
-
-// The file beside the report `reportName` that holds the shape of its run.
-std::string ShapeFileBeside(const std::string& reportName);
 
 // The arguments that make the run of `options` with `seed` again from the values used alone:
 // -a -c -g -t -l -n -s, --first-record, --rna and the layout and compression options, never a

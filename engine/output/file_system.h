@@ -74,6 +74,12 @@ public:
     virtual int CreateTemporary(const std::string& /*beside*/, std::string& /*name*/, int& /*handle*/) {
         return ENOSYS;
     }
+    // The name of the file that `name` leads to when `name` is a symbolic link, so that a file
+    // renamed into place replaces that file and not the link; otherwise `name` itself.
+    virtual int ResolveLinks(const std::string& name, std::string& resolved) {
+        resolved = name;
+        return 0;
+    }
     // Gives the file `from` the name `to`, in one step, in place of any file of that name.
     virtual int Rename(const std::string& /*from*/, const std::string& /*to*/) { return ENOSYS; }
     // Removes the name `name`; ENOENT when there is none.

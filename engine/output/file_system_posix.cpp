@@ -2,7 +2,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -196,6 +198,18 @@ public:
             if (errno != EEXIST || attempt >= 100)
                 return errno;
         }
+    }
+
+    int ResolveLinks(const std::string& name, std::string& resolved) override {
+        resolved = name;
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) < 0 || !S_ISLNK(info.st_mode))
+            return 0;
+        // A link that leads nowhere is replaced as it stands.
+        std::unique_ptr<char, decltype(&std::free)> target(::realpath(name.c_str(), nullptr), &std::free);
+        if (target)
+            resolved = target.get();
+        return 0;
     }
 
     int Rename(const std::string& from, const std::string& to) override {

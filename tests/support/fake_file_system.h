@@ -87,7 +87,12 @@ public:
         return 0;
     }
 
-    int StatusOf(int handle, TFileStatus& status) override { return Status(NameOf(handle), status); }
+    // Only the files it opened: the process's own streams are none of them.
+    int StatusOf(int handle, TFileStatus& status) override {
+        if (handle < 0 || static_cast<std::size_t>(handle) >= names_.size())
+            return EBADF;
+        return Status(NameOf(handle), status);
+    }
 
     int CreateTemporary(const std::string& beside, std::string& name, int& handle) override {
         Calls.push_back("create " + beside);

@@ -307,6 +307,19 @@ TEST(FastqPaired, InterruptedSecondFileIsRemoved) {
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
+// Second mates that go to no regular file (a pipe here) go there, and leave the first ones as
+// they are.
+TEST(FastqPaired, SecondMatesToAPipeLeaveTheFirstFile) {
+    TTempFolder folder;
+    Shell(folder, "'" + CliPath() + "' -q -s 4 --fastq -l 12 -n 3 -o x.fq --paired /dev/stdout | cat > mates.fq");
+    const std::string first = ReadFile(folder / "x.fq");
+    const std::string mates = ReadFile(folder / "mates.fq");
+    EXPECT_NE(first.find("@1/1\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find("/2\n"), std::string::npos) << first;
+    EXPECT_EQ(mates.substr(0, 5), "@1/2\n") << mates;
+    EXPECT_EQ(mates.size(), first.size());
+}
+
 // The report tells both files, and --check holds both to the run made again.
 TEST(FastqPaired, CheckComparesBothFiles) {
     TTempFolder folder;

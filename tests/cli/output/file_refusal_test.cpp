@@ -75,6 +75,14 @@ const TSameFileCase kSameFileCases[] = {
      "ln in.fa link.fa",
      {"--like", "in.fa", "-o", "link.fa"},
      "link.fa: the output and the --like input are the same file"},
+    {"output_is_the_reports_chain_file",
+     ":",
+     {"--like", "in.fa", "--order", "1", "-o", "r.json.chain", "--report", "r.json"},
+     "r.json.chain: the report's chain file and the output are the same file"},
+    {"report_is_the_file_of_the_standard_output",
+     ":",
+     {"-o", "x.fa", "--report", "/dev/stdout"},
+     "/dev/stdout: the report and the standard output are the same file"},
     {"symbolic_link_to_the_index",
      "ln -s x.fa.fai r.json",
      {"-o", "x.fa", "--index", "--report", "r.json"},
@@ -85,6 +93,41 @@ INSTANTIATE_TEST_SUITE_P(Table, SameFile, testing::ValuesIn(kSameFileCases),
                          [](const testing::TestParamInfo<TSameFileCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// The files that a run reads besides --like: the chain of --chain and the shape of --shape, and
+// the shape's file beside the report.
+TEST(SameFile, ChainAndShapeFilesAreRefused) {
+    TTempFolder folder;
+    WriteFile(folder / "in.fa", ">1\nacgtacgt\n");
+    WriteFile(folder / "g.fai", "chr1\t10\t6\t10\t11\n");
+    const TChildResult made =
+        RunChild(CliPath(), {"-q", "-s", "1", "--like", "in.fa", "--order", "1", "-o", "o.fa", "--report", "r.json"},
+                 folder.Path());
+    ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+    const std::string chain = ReadFile(folder / "r.json.chain");
+    const TChildResult overChain = RunChild(
+        CliPath(), {"-q", "-s", "1", "-l", "5", "--chain", "r.json.chain", "-o", "r.json.chain"}, folder.Path());
+    EXPECT_EQ(overChain.ExitStatus, 2);
+    EXPECT_EQ(overChain.Err, "quilem-cli: r.json.chain: the output and the --chain input are the same file\n");
+    EXPECT_EQ(ReadFile(folder / "r.json.chain"), chain);
+    const TChildResult overShape = RunChild(
+        CliPath(), {"-q", "-s", "1", "--shape", "g.fai", "-o", "s.json.shape", "--report", "s.json"}, folder.Path());
+    EXPECT_EQ(overShape.ExitStatus, 2);
+    EXPECT_EQ(overShape.Err, "quilem-cli: s.json.shape: the report's shape file and the output are the same file\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "s.json.shape"));
+}
+
+// A file beside the output that is named by a symbolic link replaces the file that the link
+// leads to, and the link stays.
+TEST(SideFile, ThroughASymbolicLinkReplacesItsTarget) {
+    TTempFolder folder;
+    Shell(folder, "mkdir real && echo old > real/r.json && ln -s real/r.json r.json");
+    const TChildResult run =
+        RunChild(CliPath(), {"-q", "-s", "1", "-l", "5", "-o", "x.fa", "--report", "r.json"}, folder.Path());
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "r.json"));
+    EXPECT_NE(ReadFile(folder.Path() / "real" / "r.json").find("\"seed\": 1"), std::string::npos);
+}
 
 // Devices are shared by nature: two of a run's names may lead to one.
 TEST(SameFile, DevicesAreNotTheSameFile) {
