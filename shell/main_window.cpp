@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "engine/output/record_ends.h"
 #include "engine/run/generation_run.h"
 #include "fields/errors.h"
 #include "shell/about_box.h"
@@ -45,15 +46,7 @@ std::string KeptRecordsLine(const TOutputFile& output, int systemError) {
     std::string line = output.Name();
     if (systemError != 0)
         line += std::string(": ") + std::strerror(systemError);
-    const std::uint64_t count = output.WholeRecords();
-    const std::uint64_t first = output.FirstWholeRecord();
-    if (count == 0)
-        return line + "; it holds no whole record";
-    if (first <= 1)
-        return line + "; it holds the first " +
-               (count == 1 ? std::string("whole record") : std::to_string(count) + " whole records");
-    return line + "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(first) + " to " +
-           std::to_string(first + count - 1);
+    return line + WholeRecordsText(output.WholeRecords(), output.FirstWholeRecord());
 }
 
 const QString kWindowTitle =

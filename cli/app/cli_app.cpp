@@ -114,16 +114,7 @@ std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t fir
     if (!kept)
         return removed ? "; no whole record could be kept in it, and it is removed"
                        : "; no whole record could be kept in it";
-    const std::uint64_t count = kept->Count;
-    if (count == 0)
-        return "; it holds no whole record";
-    if (firstRecord == 1)
-        return count == 1 ? "; it holds the first whole record"
-                          : "; it holds the first " + std::to_string(count) + " whole records";
-    if (count == 1)
-        return "; it holds 1 whole record, number " + std::to_string(firstRecord);
-    return "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(firstRecord) + " to " +
-           std::to_string(firstRecord + count - 1);
+    return WholeRecordsText(kept->Count, firstRecord);
 }
 
 // Which mate of each pair a run writes, with --paired.

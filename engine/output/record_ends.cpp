@@ -1,6 +1,7 @@
 #include "engine/output/record_ends.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 TRecordEnds::TRecordEnds(const TRecordLayout& layout, std::uint32_t firstRecord, std::uint32_t count,
@@ -46,4 +47,16 @@ TWholeRecords TRecordEnds::Within(std::uint64_t size) const {
         left -= records;
     }
     return whole;
+}
+
+std::string WholeRecordsText(std::uint64_t count, std::uint64_t first) {
+    if (count == 0)
+        return "; it holds no whole record";
+    if (first <= 1)
+        return count == 1 ? "; it holds the first whole record"
+                          : "; it holds the first " + std::to_string(count) + " whole records";
+    if (count == 1)
+        return "; it holds 1 whole record, number " + std::to_string(first);
+    return "; it holds " + std::to_string(count) + " whole records, numbers " + std::to_string(first) + " to " +
+           std::to_string(first + count - 1);
 }

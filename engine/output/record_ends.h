@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/output/record_layout.h"
@@ -35,3 +36,8 @@ private:
     std::uint32_t count_;
     std::shared_ptr<const std::vector<std::uint64_t>> ends_; // of records of different sizes
 };
+
+// What a file cut back to its whole records holds, as its messages say it after the file's name
+// and reason: "; it holds the first 10 whole records", "; it holds 3 whole records, numbers 5 to
+// 7"; `first` is the number of the first of them (1 or 0 for the run's first).
+std::string WholeRecordsText(std::uint64_t count, std::uint64_t first);

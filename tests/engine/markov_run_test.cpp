@@ -43,15 +43,13 @@ TMarkovChain OrderTwoChain() {
 std::string RunChain(const TMarkovChain& chain, TBatchValues values, std::uint32_t seed, bool rna = false) {
     TTempFolder folder;
     TRecordingHost host;
-    host.Fields[pfLength] = std::to_string(values.Length);
-    host.Fields[pfCount] = std::to_string(values.Count);
-    host.Rna = rna;
     host.FileName = folder / "out.txt";
     TOutputFile output;
     output.Bind(host.FileName);
     TRandomSource source;
     source.Seed(seed);
     values.Chain = &chain;
+    values.Rna = rna;
     RunBatch(host, values, output, source);
     return ReadFile(folder / "out.txt");
 }

@@ -52,18 +52,24 @@ struct TBufferCase {
     std::string Suffix = "";
 };
 
-class RecordBuffer : public testing::TestWithParam<TBufferCase> {};
-
-// Three records from one source: the same letters as the sequences built whole, in the layout,
-// handed over in pieces no larger than the buffer; the same draws and notifications.
-TEST_P(RecordBuffer, LaysOutTheLettersOfTheBuiltSequences) {
-    const TBufferCase& c = GetParam();
+// The layout of a row of the table.
+TRecordLayout LayoutOf(const TBufferCase& c) {
     TRecordLayout layout = c.Fasta ? FastaLayout() : c.Fastq ? FastqLayout('%') : TRecordLayout{};
     if (c.Width != 0 || !(c.Fasta || c.Fastq))
         layout.Width = c.Width;
     layout.Suffix = c.Suffix;
     layout.Upper = c.Upper;
     layout.Prefix = c.Prefix;
+    return layout;
+}
+
+class RecordBuffer : public testing::TestWithParam<TBufferCase> {};
+
+// Three records from one source: the same letters as the sequences built whole, in the layout,
+// handed over in pieces no larger than the buffer; the same draws and notifications.
+TEST_P(RecordBuffer, LaysOutTheLettersOfTheBuiltSequences) {
+    const TBufferCase& c = GetParam();
+    const TRecordLayout layout = LayoutOf(c);
     const TPool pool = SomePool();
 
     TRandomSource reference;
@@ -130,11 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordBuffer, testing::ValuesIn(kBufferCases),
 // from the next pool, in every layout of the table, across hand-overs of a small buffer too.
 TEST_P(RecordBuffer, RecordsAtOnceAreThoseOfOneAtATime) {
     const TBufferCase& c = GetParam();
-    TRecordLayout layout = c.Fasta ? FastaLayout() : TRecordLayout{};
-    if (c.Width != 0 || !c.Fasta)
-        layout.Width = c.Width;
-    layout.Upper = c.Upper;
-    layout.Prefix = c.Prefix;
+    const TRecordLayout layout = LayoutOf(c);
     const TComposition composition{40, 30, 20, 10};
     constexpr std::uint32_t kFirst = 98;
     constexpr std::uint64_t kCount = 5;

@@ -72,3 +72,33 @@ TRecordLayout Prefixed() {
 INSTANTIATE_TEST_SUITE_P(Table, ShapeLayout, testing::Values(TRecordLayout{}, FastaLayout(), Prefixed()));
 
 } // namespace
+
+namespace {
+
+struct TWholeRecordsCase {
+    const char* Name;
+    std::uint64_t Count;
+    std::uint64_t First;
+    const char* Text;
+};
+
+class WholeRecordsWords : public testing::TestWithParam<TWholeRecordsCase> {};
+
+TEST_P(WholeRecordsWords, SayWhatTheFileHolds) {
+    EXPECT_EQ(WholeRecordsText(GetParam().Count, GetParam().First), GetParam().Text);
+}
+
+const TWholeRecordsCase kWholeRecordsCases[] = {
+    {"none", 0, 0, "; it holds no whole record"},
+    {"the_first", 1, 1, "; it holds the first whole record"},
+    {"the_first_ten", 10, 1, "; it holds the first 10 whole records"},
+    {"one_of_a_slice", 1, 5, "; it holds 1 whole record, number 5"},
+    {"three_of_a_slice", 3, 5, "; it holds 3 whole records, numbers 5 to 7"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeRecordsWords, testing::ValuesIn(kWholeRecordsCases),
+                         [](const testing::TestParamInfo<TWholeRecordsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+} // namespace
