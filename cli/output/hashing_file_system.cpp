@@ -9,20 +9,56 @@
 #include "cli/output/crypto_calls.h"
 #include "fields/errors.h"
 
-struct THashingFileSystem::TDigest {
-    TDigest() : Calls(CryptoCalls()), Context(Calls.ContextNew()) {
+namespace {
+
+std::string HexOf(const unsigned char* bytes, unsigned int size) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < size; ++i) {
+        hex += kHex[bytes[i] >> 4];
+        hex += kHex[bytes[i] & 15];
+    }
+    return hex;
+}
+
+// A SHA-256 under way in OpenSSL; a failure of its calls is one of memory.
+class TSha256 {
+public:
+    TSha256() : Calls(CryptoCalls()), Context(Calls.ContextNew()) {
         if (Context == nullptr || Calls.DigestInit(Context, Calls.Sha256(), nullptr) != 1) {
             Calls.ContextFree(Context);
             throw std::bad_alloc();
         }
     }
-    ~TDigest() { Calls.ContextFree(Context); }
-    TDigest(const TDigest&) = delete;
-    TDigest& operator=(const TDigest&) = delete;
+    ~TSha256() { Calls.ContextFree(Context); }
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
+
+    void Update(const void* bytes, std::size_t size) {
+        if (Calls.DigestUpdate(Context, bytes, size) != 1)
+            throw std::bad_alloc();
+    }
+
+    // The hash of the bytes so far, in hexadecimal; more may follow.
+    std::string Hex() const {
+        EVP_MD_CTX* const copy = Calls.ContextNew();
+        unsigned char hash[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        const bool done =
+            copy != nullptr && Calls.ContextCopy(copy, Context) == 1 && Calls.DigestFinal(copy, hash, &size) == 1;
+        Calls.ContextFree(copy);
+        if (!done)
+            throw std::bad_alloc();
+        return HexOf(hash, size);
+    }
 
     const TCryptoCalls& Calls;
     EVP_MD_CTX* Context;
 };
+
+} // namespace
+
+struct THashingFileSystem::TDigest : TSha256 {};
 
 // The hash starts when a file opens: a run without a report never starts OpenSSL, whose start
 // takes longer than a short run.
@@ -100,68 +136,24 @@ int THashingFileSystem::Close(int handle) {
     return system_.Close(handle);
 }
 
-namespace {
-
-std::string HexOf(const unsigned char* bytes, unsigned int size) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[bytes[i] >> 4];
-        hex += kHex[bytes[i] & 15];
-    }
-    return hex;
-}
-
-} // namespace
-
 std::string Sha256OfFile(TFileSystem& system, const std::string& name) {
     TFileReader reader(system, name);
-    const TCryptoCalls& calls = CryptoCalls();
-    const auto release = [&calls](EVP_MD_CTX* context) { calls.ContextFree(context); };
-    const std::unique_ptr<EVP_MD_CTX, decltype(release)> context(calls.ContextNew(), release);
-    if (context == nullptr || calls.DigestInit(context.get(), calls.Sha256(), nullptr) != 1)
-        throw std::bad_alloc();
+    TSha256 digest;
     std::vector<char> buffer(std::size_t{1} << 20);
     while (const std::size_t read = reader.Read(buffer))
-        calls.DigestUpdate(context.get(), buffer.data(), read);
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (calls.DigestFinal(context.get(), hash, &size) != 1)
-        throw std::bad_alloc();
-    return HexOf(hash, size);
+        digest.Update(buffer.data(), read);
+    return digest.Hex();
 }
 
 std::string Sha256OfText(std::string_view bytes) {
-    const TCryptoCalls& calls = CryptoCalls();
-    EVP_MD_CTX* const context = calls.ContextNew();
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    const bool done = context != nullptr && calls.DigestInit(context, calls.Sha256(), nullptr) == 1 &&
-                      calls.DigestUpdate(context, bytes.data(), bytes.size()) == 1 &&
-                      calls.DigestFinal(context, hash, &size) == 1;
-    calls.ContextFree(context);
-    if (!done)
-        throw std::bad_alloc();
-    return HexOf(hash, size);
+    TSha256 digest;
+    digest.Update(bytes.data(), bytes.size());
+    return digest.Hex();
 }
 
 std::string THashingFileSystem::HexDigest() const {
     if (!known_)
         return {};
     // No file opened: the hash of no bytes.
-    std::optional<TDigest> nothing;
-    if (digest_ == nullptr)
-        nothing.emplace();
-    const TDigest& digest = digest_ != nullptr ? *digest_ : *nothing;
-    // A copy, so that more bytes can follow.
-    const TCryptoCalls& calls = digest.Calls;
-    EVP_MD_CTX* const copy = calls.ContextNew();
-    unsigned char hash[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (copy == nullptr || calls.ContextCopy(copy, digest.Context) != 1 || calls.DigestFinal(copy, hash, &size) != 1) {
-        calls.ContextFree(copy);
-        throw std::bad_alloc();
-    }
-    calls.ContextFree(copy);
-    return HexOf(hash, size);
+    return digest_ != nullptr ? digest_->Hex() : TSha256().Hex();
 }

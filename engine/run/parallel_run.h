@@ -59,7 +59,8 @@ struct TParallelJob {
     // Records of different lengths, with names or without: the job's records are
     // FirstRecord..FirstRecord+Count-1 of this shape, each of its own length (Length is not
     // read), and their draws follow one another as the shape counts them. None: Count records
-    // of Length. The caller keeps it for the run. Not with a RecordStep other than 1.
+    // of Length. The caller keeps it for the run. Not with a RecordStep other than 1, nor in
+    // FASTQ, whose quality pieces the shaped items leave out (the command line refuses both).
     const TRecordShape* Shape = nullptr;
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/output/shape_layout.h"
+
 namespace {
 
 // A short run is cut so that each thread gets at least this many items, each at least this
@@ -102,8 +104,7 @@ TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, s
     threads = std::clamp<std::uint32_t>(threads, 1, kMaxThreads);
     const std::uint64_t end = std::uint64_t{first} + count;
     const auto recordSize = [&](std::uint64_t number) {
-        const auto record = static_cast<std::uint32_t>(number);
-        return layout.RecordSize(record, shape.Length(record), shape.Name(record));
+        return ShapeRecordSize(layout, shape, static_cast<std::uint32_t>(number));
     };
     std::uint64_t runBytes = 0;
     for (std::uint64_t number = first; number < end; ++number)
