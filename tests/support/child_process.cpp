@@ -125,6 +125,14 @@ std::string Shell(const TTempFolder& folder, const std::string& command) {
     return result.Out;
 }
 
+void RunCli(const TTempFolder& folder, const std::vector<std::string>& args) {
+    std::vector<std::string> quiet = args;
+    quiet.push_back("-q");
+    const TChildResult result = RunChild(CliPath(), quiet, folder.Path());
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+}
+
 std::string CliPath() {
     return QUILEM_CLI_PATH;
 }

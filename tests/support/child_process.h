@@ -53,3 +53,6 @@ TChildResult RunChild(const std::string& program, const std::vector<std::string>
 
 // Runs a shell command in `folder`; its standard output. A command that fails fails the test.
 std::string Shell(const TTempFolder& folder, const std::string& command);
+
+// Runs quilem-cli -q with `args` in `folder`; a run that fails or says anything fails the test.
+void RunCli(const TTempFolder& folder, const std::vector<std::string>& args);

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,17 +48,6 @@ const TFailedRunCase kCases[] = {
 // clang-format on
 
 class FailedRun : public testing::TestWithParam<std::tuple<TFailedRunCase, bool>> {};
-
-std::string Sha256Of(const std::string& bytes) {
-    TDiscardingFileSystem nowhere;
-    THashingFileSystem hashing(nowhere);
-    int handle = 0;
-    hashing.OpenForWriting("x", handle);
-    const std::string_view piece = bytes;
-    std::size_t written = 0;
-    hashing.Write(handle, std::span(&piece, 1), written);
-    return hashing.HexDigest();
-}
 
 TEST_P(FailedRun, KeepsTheWholeRecordsAndSaysSo) {
     const auto& [c, report] = GetParam();
@@ -125,7 +113,7 @@ TEST_P(FailedRun, KeepsTheWholeRecordsAndSaysSo) {
         return;
     EXPECT_EQ(facts.Records, kept.Count);
     EXPECT_EQ(facts.BytesWritten, file.size());
-    EXPECT_EQ(facts.Sha256, Sha256Of(file));
+    EXPECT_EQ(facts.Sha256, Sha256OfText(file));
     EXPECT_EQ(facts.UncompressedBytes, data.size());
     std::uint64_t letters = 0;
     for (const std::uint64_t count : facts.Letters)

@@ -17,12 +17,6 @@
 namespace {
 
 // Runs quilem-cli in `folder`; it must succeed.
-void RunCli(const TTempFolder& folder, const std::vector<std::string>& args) {
-    const TChildResult result = RunChild(CliPath(), With(args, {"-q"}), folder.Path());
-    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
-    ASSERT_EQ(result.Err, "");
-}
-
 bool Installed(const std::string& program) {
     return RunChild("/bin/sh", {"-c", "command -v " + program}, std::filesystem::temp_directory_path()).ExitStatus == 0;
 }

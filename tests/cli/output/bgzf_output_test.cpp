@@ -12,12 +12,6 @@
 namespace {
 
 // Runs quilem-cli in `folder`; it must succeed.
-void RunCli(const TTempFolder& folder, const std::vector<std::string>& args) {
-    const TChildResult result = RunChild(CliPath(), With(args, {"-q"}), folder.Path());
-    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
-    ASSERT_EQ(result.Err, "");
-}
-
 struct TCompressedCase {
     const char* Name;
     std::vector<std::string> Args;
