@@ -65,6 +65,10 @@ std::uint64_t TRecordShape::DrawsBefore(std::uint32_t number) const {
     return drawsBefore_.empty() ? 0 : drawsBefore_[number - 1];
 }
 
+std::uint64_t TRecordShape::DrawsOf(std::uint64_t number) const {
+    return number <= Count() ? DrawsPerRecord(Length(static_cast<std::uint32_t>(number))) : DrawsPerRecord(0);
+}
+
 std::uint64_t TRecordShape::LettersBefore(std::uint32_t number) const {
     return DrawsBefore(number) - (std::uint64_t{number} - 1) * kPoolSize;
 }

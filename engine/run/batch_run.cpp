@@ -92,11 +92,8 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             std::optional<TRecordPools> pools;
             if (values.Chain == nullptr && shape != nullptr)
-                // The rows of pools reach a few records past the last one; those are never drawn.
-                pools.emplace(values.DrawPath, composition, rna, [shape](std::uint64_t number) {
-                    return number <= shape->Count() ? DrawsPerRecord(shape->Length(static_cast<std::uint32_t>(number)))
-                                                    : DrawsPerRecord(0);
-                });
+                pools.emplace(values.DrawPath, composition, rna,
+                              [shape](std::uint64_t number) { return shape->DrawsOf(number); });
             else if (values.Chain == nullptr)
                 pools.emplace(values.DrawPath, composition, rna, values.Length, values.RecordStep);
             const TChainLetters chainLetters = ChainLetters(rna);

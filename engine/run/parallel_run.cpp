@@ -133,11 +133,8 @@ private:
         try {
             if (job_.Chain == nullptr && job_.Shape != nullptr) {
                 const TRecordShape& shape = *job_.Shape;
-                // The rows of pools reach a few records past the last one; those are never drawn.
-                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, [&shape](std::uint64_t number) {
-                    return number <= shape.Count() ? DrawsPerRecord(shape.Length(static_cast<std::uint32_t>(number)))
-                                                   : DrawsPerRecord(0);
-                });
+                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna,
+                              [&shape](std::uint64_t number) { return shape.DrawsOf(number); });
             } else if (job_.Chain == nullptr) {
                 pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length, job_.RecordStep);
             }
