@@ -1,6 +1,7 @@
 #include "python/module/one_hot.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -16,6 +17,20 @@ constexpr std::array<std::int8_t, 256> MakeChannels() {
 
 constexpr std::array<std::int8_t, 256> kChannels = MakeChannels();
 
+// The four bytes of each letter's column, for the one-byte values laid out channels last, where
+// a column is four bytes in a row: one copy a letter.
+constexpr std::array<std::array<std::uint8_t, 4>, 256> MakeColumns() {
+    std::array<std::array<std::uint8_t, 4>, 256> columns{};
+    for (std::size_t letter = 0; letter < 256; ++letter) {
+        if (kChannels[letter] >= 0) {
+            columns[letter][static_cast<std::size_t>(kChannels[letter])] = 1;
+        }
+    }
+    return columns;
+}
+
+constexpr std::array<std::array<std::uint8_t, 4>, 256> kColumns = MakeColumns();
+
 } // namespace
 
 int ChannelOf(std::uint8_t letter) {
@@ -23,6 +38,14 @@ int ChannelOf(std::uint8_t letter) {
 }
 
 template <class T> void FillOneHot(const std::uint8_t* letters, std::size_t length, TOneHotLayout layout, T* block) {
+    if constexpr (sizeof(T) == 1) {
+        if (layout == olChannelsLast) {
+            for (std::size_t i = 0; i < length; ++i) {
+                std::memcpy(block + 4 * i, kColumns[letters[i]].data(), 4);
+            }
+            return;
+        }
+    }
     // A position's column is the same four values in both layouts; only the steps differ.
     const std::size_t positionStep = layout == olChannelsLast ? 4 : 1;
     const std::size_t channelStep = layout == olChannelsLast ? 1 : length;
