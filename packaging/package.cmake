@@ -117,8 +117,13 @@ interpreter's lock.")
     # The module is built for one version of Python 3, the one this system runs.
     set(thisPython ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR})
     math(EXPR nextMinor "${Python3_VERSION_MINOR} + 1")
+    # The module runs the command line's runs, which load libcrypto and htslib as quilem-cli does.
     set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
         "python3 (>= ${thisPython}~), python3 (<< ${Python3_VERSION_MAJOR}.${nextMinor}), python3-numpy")
+    if(loadedPackages)
+        list(JOIN loadedPackages ", " loadedDepends)
+        string(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS ", ${loadedDepends}")
+    endif()
     # The byte code that Python writes beside the module is compiled on install and removed
     # before removal, as for every Python package of Debian, so that a purge leaves nothing.
     configure_file(${PROJECT_SOURCE_DIR}/packaging/python3-quilem.postinst

@@ -4,8 +4,10 @@
 #include <pybind11/pybind11.h>
 
 #include "python/module/one_hot_binding.h"
+#include "python/module/run_binding.h"
 
 PYBIND11_MODULE(_quilem, module) {
     module.attr("__version__") = QUILEM_VERSION;
     BindOneHot(module);
+    BindRuns(module);
 }

@@ -9,11 +9,131 @@ The functions raise ``ValueError`` for a refused value, with the words the comma
 written; a long call stops with ``KeyboardInterrupt`` at Ctrl-C.
 """
 
+import os
+import warnings
+
 from . import _quilem
 
 __version__ = _quilem.__version__
 
-__all__ = ["one_hot", "from_one_hot"]
+__all__ = ["generate", "letters", "write", "one_hot", "from_one_hot"]
+
+# The command line's option for each keyword; the values are handed to it as its text, so that
+# the command line reads and refuses them, in its own words.
+_RECORD_OPTIONS = {
+    "length": "--length", "count": "--count", "a": "-a", "c": "-c", "g": "-g", "t": "-t", "gc": "--gc",
+    "rna": "--rna", "seed": "--seed", "first_record": "--first-record", "like": "--like", "order": "--order",
+    "shape": "--shape", "threads": "--threads",
+}
+_FILE_OPTIONS = {
+    "fasta": "--fasta", "fastq": "--fastq", "quality": "--quality", "paired": "--paired", "width": "--width",
+    "upper": "--upper", "prefix": "--prefix", "compress": "--compress", "level": "--level",
+    "no_eof_block": "--no-eof-block", "index": "--index", "report": "--report",
+}
+_FLAGS = {"rna", "fasta", "fastq", "upper", "compress", "no_eof_block", "index"}
+_READ_FILES = {"like", "shape"}
+_PATHS = {"like", "shape", "paired", "report"}
+
+
+def _Arguments(values):
+    args = []
+    for name, value in values.items():
+        if value is None:
+            continue
+        option = _RECORD_OPTIONS.get(name) or _FILE_OPTIONS[name]
+        if name in _FLAGS:
+            if not isinstance(value, bool):
+                raise TypeError(f"{name} is True or False, not {value!r}")
+            if value:
+                args.append(option)
+            continue
+        if name in _PATHS:
+            value = os.fspath(value)
+            if name in _READ_FILES and value != "-":
+                # A file that cannot be read is the system's error, with its number and name.
+                open(value, "rb").close()
+        elif isinstance(value, bool):
+            raise TypeError(f"{name} is a number, not {value!r}")
+        args += [option, str(value)]
+    return args
+
+
+def _Warn(err):
+    for line in err.splitlines():
+        if ": warning: " in line:
+            warnings.warn(line.split(": warning: ", 1)[1], RuntimeWarning, stacklevel=3)
+
+
+def generate(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+             first_record=None, like=None, order=None, shape=None, threads=None):
+    """Random records as a list of ``(name, sequence)`` pairs of str.
+
+    The values are those of ``quilem-cli``, by keyword: ``length`` letters in each of ``count``
+    records (defaults 100 and 1); the percent of ``a``, ``c``, ``g`` and ``t``, or ``gc`` for c
+    and g together, the letters not named sharing what the named ones leave (default 25 each);
+    ``rna`` for u in place of t; ``seed``, 0 to 4294967295 (default: a new one each call);
+    ``first_record`` K for records K to K + count - 1 of the run that the same seed makes;
+    ``like`` a FASTA or FASTQ file whose composition the letters take, with ``order`` K for a
+    Markov chain of order K counted in it; ``shape`` a genome (its .fai, FASTA or FASTQ) whose
+    records' names and lengths the records take; ``threads`` to draw on. For the same values and
+    seed the letters are those that ``quilem-cli`` writes, on any number of threads.
+
+    A value the command line refuses raises ``ValueError`` with its words; a file of ``like``
+    or ``shape`` that cannot be read raises ``OSError``.
+
+    >>> quilem.generate(length=5, count=2, seed=0)
+    [('1', 'acaga'), ('2', 'taagt')]
+    """
+    records, err = _quilem.generate(_Arguments(dict(
+        length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
+        like=like, order=order, shape=shape, threads=threads)))
+    _Warn(err)
+    return records
+
+
+def letters(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+            first_record=None, like=None, order=None, shape=None, threads=None):
+    """The letters of ``generate()``'s records as a ``uint8`` array of ASCII, shape (count, length).
+
+    The values are ``generate()``'s; the array is filled in place as the engine draws, a row a
+    record. Records of a ``shape`` must be of one length here. ``one_hot()`` takes the array as
+    it is.
+
+    >>> bytes(quilem.letters(length=5, count=2, seed=0)[1])
+    b'taagt'
+    """
+    rows, err = _quilem.letters(_Arguments(dict(
+        length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
+        like=like, order=order, shape=shape, threads=threads)))
+    _Warn(err)
+    return rows
+
+
+def write(path, length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+          first_record=None, like=None, order=None, shape=None, threads=None, fasta=False, fastq=False,
+          quality=None, paired=None, width=None, upper=False, prefix=None, compress=False, level=None,
+          no_eof_block=False, index=False, report=None):
+    """A whole run into the file ``path``, byte for byte as ``quilem-cli -o path`` writes it.
+
+    Besides ``generate()``'s values, those of the layout (``fasta``, ``fastq`` with ``quality``
+    and ``paired`` FILE for the second mates, ``width``, ``upper``, ``prefix``), of compression
+    (``compress``, or a name ending in .gz or .bgz; ``level``, ``no_eof_block``), ``index`` for
+    the .fai (and .gzi) beside it, and ``report`` FILE for the run's JSON report, which
+    ``quilem-cli --check`` makes again.
+
+    A refused value raises ``ValueError``; a file that cannot be written raises ``OSError`` with
+    the system's error number and the file's name, and the file keeps the whole records written
+    before it, as the command line leaves it; Ctrl-C does the same and raises
+    ``KeyboardInterrupt``.
+
+    >>> quilem.write("reads.fa", length=150, count=1000, seed=42, fasta=True, index=True)
+    """
+    err = _quilem.write(["--output", os.fspath(path)] + _Arguments(dict(
+        length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
+        like=like, order=order, shape=shape, threads=threads, fasta=fasta, fastq=fastq, quality=quality,
+        paired=paired, width=width, upper=upper, prefix=prefix, compress=compress, level=level,
+        no_eof_block=no_eof_block, index=index, report=report)))
+    _Warn(err)
 
 
 def one_hot(sequences, layout="NLC", dtype="uint8"):
