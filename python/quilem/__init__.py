@@ -64,12 +64,12 @@ def _Warn(err):
             warnings.warn(line.split(": warning: ", 1)[1], RuntimeWarning, stacklevel=3)
 
 
-def generate(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+def generate(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
              first_record=None, like=None, order=None, shape=None, threads=None):
     """Random records as a list of ``(name, sequence)`` pairs of str.
 
     The values are those of ``quilem-cli``, by keyword: ``length`` letters in each of ``count``
-    records (defaults 100 and 1); the percent of ``a``, ``c``, ``g`` and ``t``, or ``gc`` for c
+    records (the command line's defaults, 100 and 1, where not given); the percent of ``a``, ``c``, ``g`` and ``t``, or ``gc`` for c
     and g together, the letters not named sharing what the named ones leave (default 25 each);
     ``rna`` for u in place of t; ``seed``, 0 to 4294967295 (default: a new one each call);
     ``first_record`` K for records K to K + count - 1 of the run that the same seed makes;
@@ -91,7 +91,7 @@ def generate(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rn
     return records
 
 
-def letters(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+def letters(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
             first_record=None, like=None, order=None, shape=None, threads=None):
     """The letters of ``generate()``'s records as a ``uint8`` array of ASCII, shape (count, length).
 
@@ -109,7 +109,7 @@ def letters(length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna
     return rows
 
 
-def write(path, length=100, count=1, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
+def write(path, length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
           first_record=None, like=None, order=None, shape=None, threads=None, fasta=False, fastq=False,
           quality=None, paired=None, width=None, upper=False, prefix=None, compress=False, level=None,
           no_eof_block=False, index=False, report=None):

@@ -1,4 +1,5 @@
-from typing import Literal, Sequence, Union
+import os
+from typing import List, Literal, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -11,3 +12,25 @@ OneHotDType = Union[str, type, np.dtype]
 
 def one_hot(sequences: Letters, layout: Layout = "NLC", dtype: OneHotDType = "uint8") -> npt.NDArray: ...
 def from_one_hot(array: npt.NDArray, layout: Layout = "NLC", rna: bool = False) -> npt.NDArray[np.uint8]: ...
+
+PathLike = Union[str, "os.PathLike[str]"]
+Percent = Union[int, str]
+
+def generate(length: Optional[int] = None, count: Optional[int] = None, *, a: Optional[Percent] = None,
+             c: Optional[Percent] = None, g: Optional[Percent] = None, t: Optional[Percent] = None,
+             gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
+             first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
+             shape: Optional[PathLike] = None, threads: Optional[int] = None) -> List[Tuple[str, str]]: ...
+def letters(length: Optional[int] = None, count: Optional[int] = None, *, a: Optional[Percent] = None,
+            c: Optional[Percent] = None, g: Optional[Percent] = None, t: Optional[Percent] = None,
+            gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
+            first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
+            shape: Optional[PathLike] = None, threads: Optional[int] = None) -> npt.NDArray[np.uint8]: ...
+def write(path: PathLike, length: Optional[int] = None, count: Optional[int] = None, *,
+          a: Optional[Percent] = None, c: Optional[Percent] = None, g: Optional[Percent] = None,
+          t: Optional[Percent] = None, gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
+          first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
+          shape: Optional[PathLike] = None, threads: Optional[int] = None, fasta: bool = False, fastq: bool = False,
+          quality: Optional[str] = None, paired: Optional[PathLike] = None, width: Optional[int] = None,
+          upper: bool = False, prefix: Optional[str] = None, compress: bool = False, level: Optional[int] = None,
+          no_eof_block: bool = False, index: bool = False, report: Optional[PathLike] = None) -> None: ...
