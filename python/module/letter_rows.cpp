@@ -29,7 +29,7 @@ std::pair<const std::uint8_t*, std::size_t> BytesOf(const py::handle& item, std:
 
 } // namespace
 
-TLetterRows ReadLetterRows(const py::handle& sequences, const char* what) {
+TLetterRows ReadLetterRows(const py::handle& sequences, const char* what, bool ragged) {
     TLetterRows letters;
     if (py::isinstance<py::array>(sequences)) {
         auto array = py::reinterpret_borrow<py::array>(sequences);
@@ -54,6 +54,8 @@ TLetterRows ReadLetterRows(const py::handle& sequences, const char* what) {
         for (std::size_t i = 0; i < count; ++i) {
             letters.rows.push_back(base + i * letters.length);
         }
+        letters.lengths.assign(count, letters.length);
+        letters.isBytes.assign(count, true);
         letters.keep = std::move(contiguous);
         return letters;
     }
@@ -62,6 +64,8 @@ TLetterRows ReadLetterRows(const py::handle& sequences, const char* what) {
         letters.single = true;
         letters.length = length;
         letters.rows.push_back(data);
+        letters.lengths.push_back(length);
+        letters.isBytes.push_back(PyBytes_Check(sequences.ptr()) != 0);
         letters.keep = py::reinterpret_borrow<py::object>(sequences);
         return letters;
     }
@@ -80,12 +84,14 @@ TLetterRows ReadLetterRows(const py::handle& sequences, const char* what) {
         auto [data, length] = BytesOf(items[i], i, what);
         if (i == 0) {
             letters.length = length;
-        } else if (length != letters.length) {
+        } else if (length != letters.length && !ragged) {
             throw py::value_error(std::string(what) + ": sequence " + std::to_string(i + 1) + " is " +
                                   std::to_string(length) + " long and sequence 1 is " + std::to_string(letters.length) +
                                   "; the rows of an array are of one length");
         }
         letters.rows.push_back(data);
+        letters.lengths.push_back(length);
+        letters.isBytes.push_back(PyBytes_Check(items[i].ptr()) != 0);
     }
     letters.keep = std::move(items);
     return letters;

@@ -11,11 +11,13 @@
 
 struct TLetterRows {
     std::vector<const std::uint8_t*> rows; // the first letter of each sequence
-    std::size_t length = 0;                // the letters of every sequence
+    std::vector<std::size_t> lengths;      // the letters of each sequence
+    std::vector<bool> isBytes;             // whether each was given as bytes rather than str
+    std::size_t length = 0;                // the letters of every sequence, when they are of one length
     bool single = false;                   // one sequence given alone, not in a list or a 2-D array
     pybind11::object keep;                 // what holds the letters while they are read
 };
 
-// Reads `sequences`; a refused kind or sequences of different lengths raise TypeError or
-// ValueError with the reason. `what` names the argument in the message.
-TLetterRows ReadLetterRows(const pybind11::handle& sequences, const char* what);
+// Reads `sequences`; a refused kind, or sequences of different lengths unless `ragged`, raise
+// TypeError or ValueError with the reason. `what` names the call in the message.
+TLetterRows ReadLetterRows(const pybind11::handle& sequences, const char* what, bool ragged = false);

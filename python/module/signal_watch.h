@@ -4,6 +4,7 @@
 // the thread that made the call, the one Python handles signals on. Once it has seen a signal
 // it says so for the rest of the call; the interpreter holds the exception to raise.
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,10 +13,13 @@ public:
     TSignalWatch() : caller_(std::this_thread::get_id()), last_(std::chrono::steady_clock::now()) {}
 
     bool Interrupted();
+    // Whether a signal was seen, without asking again.
+    bool Seen() const { return interrupted_; }
 
 private:
     static constexpr std::chrono::milliseconds kEvery{20};
     const std::thread::id caller_;
     std::chrono::steady_clock::time_point last_;
-    bool interrupted_ = false;
+    // Read by every thread that asks, set by the calling one.
+    std::atomic<bool> interrupted_{false};
 };
