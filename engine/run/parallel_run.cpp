@@ -333,6 +333,7 @@ private:
                     TChainContext context;
                     buffer.AppendChainPiece(record, *job_.Chain, chainLetters_, length, 0, length, context, source,
                                             kNothing, shape.Name(record));
+                    buffer.AppendQuality(length, 0, length);
                 } else {
                     const TPool& pool = pools->Next(source, number);
                     buffer.Append(record, pool, length, source, kNothing, shape.Name(record));
@@ -341,6 +342,10 @@ private:
             return;
         }
         const std::uint32_t length = shape.Length(item.Record);
+        if (item.Quality) {
+            buffer.AppendQuality(length, item.Begin, item.End);
+            return;
+        }
         const std::uint32_t recordState = StateAfter(job_.StartState, DrawsTo(item.Record));
         if (job_.Chain != nullptr) {
             TChainContext context = ChainContextAt(*job_.Chain, recordState, item.Begin);
@@ -412,9 +417,11 @@ private:
             progress.LettersDone = shape.LettersBefore(end) - before;
             return progress;
         }
-        const bool last = item.End == shape.Length(item.Record);
+        // A FASTQ read is done with its quality line, and its letters with its last piece of them.
+        const bool last = item.End == shape.Length(item.Record) && (item.Quality || !job_.Layout.Fastq);
         progress.RecordsDone = item.Record - first + (last ? 1 : 0);
-        progress.LettersDone = shape.LettersBefore(item.Record) - before + item.End;
+        progress.LettersDone =
+            shape.LettersBefore(item.Record) - before + (item.Quality ? shape.Length(item.Record) : item.End);
         return progress;
     }
 

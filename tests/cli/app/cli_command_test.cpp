@@ -85,8 +85,15 @@ std::vector<TCase> Cases() {
         {"length_zero_creates_the_file", {"-s", "0", "-l", "0", "-n", "3", "-o", "x.txt"}, 0, "", flBytes, ""},
         {"count_zero_empties_a_stale_file", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
          "printf stale > x.txt"},
-        {"last_value_counts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
+        // An option given twice must say the same: which value was meant cannot be told.
+        {"same_value_twice", {"-s", "0", "-l", "5", "--length=5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
+        {"different_values_twice", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 2,
+         "quilem-cli: -l: given twice, as '9' and as '5': give it once\n" + kHint, flAbsent},
+        {"refused_value_then_a_sound_one", {"-a", "101", "-a", "30", "-o", "x.txt"}, 2,
+         "quilem-cli: -a: given twice, as '101' and as '30': give it once\n" + kHint, flAbsent},
+        {"two_outputs", {"-o", "a.txt", "--output", "x.txt"}, 2,
+         "quilem-cli: --output: given twice, as 'a.txt' and as 'x.txt': give it once\n" + kHint, flAbsent},
 
         // The composition in the users' terms: the letters not named share what the named ones
         // leave, the extra percents of an uneven share going to the first letters in the order
@@ -165,21 +172,26 @@ std::vector<TCase> Cases() {
          "quilem-cli: -t: '0x10019' is not a percent 0..100\n", flAbsent},
         {"percent_trailing_blank", {"-o", "x.txt", "-t", "25 "}, 2, "quilem-cli: -t: '25 ' is not a percent 0..100\n",
          flAbsent},
-        {"length_above_long", {"-o", "x.txt", "--length", "100000001"}, 2,
-         "quilem-cli: --length: '100000001' is not a number 0..100000000\n", flAbsent},
-        {"length_above_short", {"-o", "x.txt", "-l", "100000001"}, 2,
-         "quilem-cli: -l: '100000001' is not a number 0..100000000\n", flAbsent},
+        // A length takes what a record of a shape takes, 32 bits.
+        {"length_above_long", {"-o", "x.txt", "--length", "4294967296"}, 2,
+         "quilem-cli: --length: '4294967296' is not a number 0..4294967295\n", flAbsent},
+        {"length_above_short", {"-o", "x.txt", "-l", "4294967296"}, 2,
+         "quilem-cli: -l: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"length_negative", {"-o", "x.txt", "--length=-1"}, 2,
-         "quilem-cli: --length: '-1' is not a number 0..100000000\n", flAbsent},
-        {"length_grouped_after_a_flag", {"-o", "x.txt", "-ql", "200000000"}, 2,
-         "quilem-cli: -l: '200000000' is not a number 0..100000000\n", flAbsent},
+         "quilem-cli: --length: '-1' is not a number 0..4294967295\n", flAbsent},
+        {"length_grouped_after_a_flag", {"-o", "x.txt", "-ql", "5000000000"}, 2,
+         "quilem-cli: -l: '5000000000' is not a number 0..4294967295\n", flAbsent},
+        {"length_hexadecimal_above_31_bits", {"-s", "0", "-o", "x.txt", "-l", "0xFFFFFFFF", "-n", "0"}, 0, "", flBytes,
+         ""},
+        {"percent_with_a_fraction", {"-o", "x.txt", "--gc", "41.5"}, 2,
+         "quilem-cli: --gc: '41.5' is not a percent 0..100: percents are whole numbers\n", flAbsent},
         {"count_maximum", {"-o", "x.txt", "-n", "4294967296"}, 2,
          "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"count_not_allowed", {"-o", "x.txt", "--count", "abc"}, 2,
          "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", flAbsent},
         {"every_refusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
          "quilem-cli: -a: 'x' is not a percent 0..100\n"
-         "quilem-cli: --length: '1e3' is not a number 0..100000000\n"
+         "quilem-cli: --length: '1e3' is not a number 0..4294967295\n"
          "quilem-cli: -n: '-1' is not a number 0..4294967295\n",
          flAbsent},
 
@@ -344,23 +356,24 @@ class CliStandardOutputName : public testing::TestWithParam<TStandardOutputName>
 
 TEST_P(CliStandardOutputName, AppendsAndEmptiesNothing) {
     TTempFolder folder;
-    WriteFile(folder.Path() / "acc.fa", "kept\n");
+    WriteFile(folder.Path() / "acc.txt", "kept\n");
     const std::string output = GetParam().Output;
     const TChildResult run = RunChild(
         "/bin/sh",
-        {"-c", "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa",
+        {"-c",
+         "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.txt && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.txt",
          CliPath()},
         folder.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
-    EXPECT_EQ(ReadFile(folder.Path() / "acc.fa"), "kept\n" + kKnownRecords + kKnownRecords);
+    EXPECT_EQ(ReadFile(folder.Path() / "acc.txt"), "kept\n" + kKnownRecords + kKnownRecords);
 }
 
 const TStandardOutputName kStandardOutputNames[] = {
     {"minus", "-"},
     {"dev_stdout", "/dev/stdout"},
     {"proc_self_fd_1", "/proc/self/fd/1"},
-    {"the_appended_file_itself", "acc.fa"},
+    {"the_appended_file_itself", "acc.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames),
