@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -459,12 +460,85 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt"));
 }
 
+// Every option of the help says what holds without it; only --help and --version have nothing to say.
+TEST(CliCommandRun, HelpGivesEveryOptionItsDefault) {
+    TTempFolder folder;
+    const std::string help = RunChild(CliPath(), {"--help"}, folder.Path()).Out;
+    const std::size_t from = help.find("Options:\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string options = help.substr(from, help.find("\n\n", from) - from);
+    std::vector<std::string> blocks;
+    std::istringstream lines(options);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  -"))
+            blocks.push_back(line);
+        else if (!blocks.empty())
+            blocks.back() += " " + line;
+    }
+    EXPECT_GE(blocks.size(), 30u);
+    for (const std::string& block : blocks)
+        if (!block.starts_with("  -h,--help") && !block.starts_with("  -V,--version")) {
+            EXPECT_NE(block.find("(default"), std::string::npos) << block;
+        }
+}
+
+// The footer names the options that take the fields' syntax, and those that do take it.
+struct TSyntaxCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Exit;
+};
+
+void PrintTo(const TSyntaxCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TSyntaxCase kSyntaxCases[] = {
+    {"count_in_hexadecimal", {"-n", "0x2"}, 0},
+    {"width_with_a_leading_blank", {"-w", " 3"}, 0},
+    {"first_record_with_a_dollar", {"--first-record", "$A"}, 0},
+    {"threads_with_a_sign", {"-j", "+2"}, 0},
+    {"order_in_hexadecimal", {"--like", "s.fa", "--order", "0x1"}, 0},
+    {"seed_in_hexadecimal_is_refused", {"-s", "0x1F"}, 2},
+    {"seed_with_a_blank_is_refused", {"-s", " 31"}, 2},
+};
+
+class CliValueSyntax : public testing::TestWithParam<TSyntaxCase> {};
+
+TEST_P(CliValueSyntax, IsTheOneTheHelpNames) {
+    const TSyntaxCase& c = GetParam();
+    TTempFolder folder;
+    ASSERT_EQ(RunChild("/bin/sh", {"-c", "printf '>r\\nACGTTGCA\\n' > s.fa"}, folder.Path()).ExitStatus, 0);
+    std::vector<std::string> args{"-q", "-l", "5", "-o", "x.txt"};
+    if (std::find(c.Args.begin(), c.Args.end(), "-s") == c.Args.end())
+        args.insert(args.end(), {"-s", "1"});
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TChildResult result = RunChild(CliPath(), args, folder.Path());
+    EXPECT_EQ(result.ExitStatus, c.Exit) << result.Err;
+    std::string help = RunChild(CliPath(), {"--help"}, folder.Path()).Out;
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    const std::size_t from = help.find("Numbers are whole");
+    const std::string takers = help.substr(from, help.find("take the syntax", from) - from);
+    const std::string option = c.Args.front() == "--like" ? "--order" : c.Args.front();
+    const bool named =
+        takers.find(" " + option + ",") != std::string::npos || takers.find(" " + option + " ") != std::string::npos;
+    EXPECT_EQ(named, c.Exit == 0) << option << " in " << takers;
+    if (option == "-s") {
+        EXPECT_NE(help.find("-s takes decimal digits alone"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliValueSyntax, testing::ValuesIn(kSyntaxCases),
+                         [](const testing::TestParamInfo<TSyntaxCase>& info) { return std::string(info.param.Name); });
+
 TEST(CliCommandRun, Version) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), {"--version"}, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
-    EXPECT_EQ(result.Err, "");
+    for (const char* option : {"--version", "-V"}) {
+        const TChildResult result = RunChild(CliPath(), {option}, folder.Path());
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
+        EXPECT_EQ(result.Err, "");
+    }
 }
 
 } // namespace
