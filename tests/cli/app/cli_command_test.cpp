@@ -265,6 +265,22 @@ TEST_P(CliCommand, Runs) {
 INSTANTIATE_TEST_SUITE_P(Table, CliCommand, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
 
+// A length past the window's 100,000,000 takes what a record of a shape takes: the whole record,
+// on any number of threads.
+TEST(CliCommandRun, LengthPastTheWindowsLimitWritesTheWholeRecord) {
+    TTempFolder folder;
+    for (const char* threads : {"1", "3"}) {
+        const TChildResult run =
+            RunChild(CliPath(), {"-q", "-s", "5", "-l", "100000001", "-j", threads, "-o", "x.txt"}, folder.Path());
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const std::string bytes = ReadFile(folder.Path() / "x.txt");
+        ASSERT_EQ(bytes.size(), 4u + 100000001u + 4u);
+        EXPECT_EQ(bytes.substr(0, 4), ">1\r\n");
+        EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
+        EXPECT_EQ(bytes.find_first_not_of("acgt", 4), bytes.size() - 4);
+    }
+}
+
 TEST(CliCommandRun, SameCommandTwiceGivesIdenticalFiles) {
     TTempFolder folder;
     const std::vector<std::string> args{"-s", "123456", "-l", "3000", "-n", "7", "-o", "x.txt"};
