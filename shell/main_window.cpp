@@ -463,14 +463,15 @@ void TForm1::Edit2Exit(Qt::FocusReason reason) {
 
 // The run that is writing keeps its file to its end, whatever is chosen meanwhile (the very
 // same file included): binding now would release that file under the run. The choice is for
-// the next run, and is bound as soon as this one has ended.
+// the next run, and is bound as soon as this one has ended; nothing chosen during the run
+// leaves the next one without a file.
 void TForm1::Save1Click() {
     shell_.Handle([this] {
-        std::string name = SaveCommand(*ApriFileScrittura, shell_);
-        if (runGoingOn_)
+        if (!runGoingOn_) {
+            output_.Bind(SaveCommand(*ApriFileScrittura, shell_));
+        } else if (std::optional<std::string> name = SaveDuringRun(*ApriFileScrittura, shell_, output_.Name())) {
             nextOutput_ = std::move(name);
-        else
-            output_.Bind(name);
+        }
     });
 }
 

@@ -347,28 +347,34 @@ void TestMenuCommands::cancelAfterARunAsksAgain() {
 }
 
 // File > Save while a run writes "first.txt", inside its first record: the run writes its
-// file to its end whatever is chosen, and the choice is for the next run.
+// file to its end whatever is chosen, the choice is for the next run, and nothing done in the
+// dialog leaves the next run without a file. `existing` files hold kEarlierContent before.
 struct TSaveDuringARunCase {
     const char* Name;
+    QStringList existing;
     QString chosen; // empty: Cancel
     TConfirmAnswer answer;
     QStringList boxes;
-    QString nextStartWrites; // empty: the next Start says that no file is chosen
+    QString nextStartWrites;
 };
 
 const TSaveDuringARunCase kSaveDuringARunCases[] = {
-    {"cancel_changes_nothing", "", caYes, {"The file first.txt already exists. Overwrite?", kEnd}, "first.txt"},
-    {"another_file_is_for_the_next_run", "second", caYes, {kEnd}, "second.txt"},
-    {"same_file_with_yes_leaves_it_whole",
-     "first",
+    {"cancel_changes_nothing", {}, "", caNo, {kEnd}, "first.txt"},
+    {"another_file_is_for_the_next_run", {}, "second", caYes, {kEnd}, "second.txt"},
+    {"same_file_asks_nothing_and_stays_chosen", {}, "first", caYes, {kEnd}, "first.txt"},
+    {"same_file_is_never_unchosen_under_the_run", {}, "first.fa", caNo, {kEnd}, "first.txt"},
+    {"another_existing_file_with_yes_is_for_the_next_run",
+     {"second.txt"},
+     "second",
      caYes,
-     {"The file first.txt already exists. Overwrite?", kEnd},
-     "first.txt"},
-    {"same_file_with_no_withdraws_the_choice",
-     "first",
+     {"The file second.txt already exists. Overwrite?", kEnd},
+     "second.txt"},
+    {"another_existing_file_with_no_keeps_the_runs_file",
+     {"second.txt"},
+     "second",
      caNo,
-     {"The file first.txt already exists. Overwrite?", kEnd},
-     ""},
+     {"The file second.txt already exists. Overwrite?", kEnd},
+     "first.txt"},
 };
 
 void TestMenuCommands::saveDuringARun_data() {
@@ -382,6 +388,7 @@ void TestMenuCommands::saveDuringARun() {
     const TSaveDuringARunCase& c = kSaveDuringARunCases[row];
     TWindowFixture f;
     QVERIFY(f.ShowActive());
+    MakeEntries(f.dir.path(), c.existing);
     f.ChooseOutputFile(f.PathOf(QStringLiteral("first")));
     f.window.Edit1->setText(QStringLiteral("3000"));
     f.window.Edit2->setText(QStringLiteral("3"));
@@ -406,18 +413,18 @@ void TestMenuCommands::saveDuringARun() {
     QVERIFY(!f.output.IsOpen());
     const qsizetype threeRecords = 3 * (4 + 3000 + 4);
     QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
-    QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
+    if (c.existing.isEmpty())
+        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
+    else
+        QCOMPARE(f.FileBytes(QStringLiteral("second.txt")), kEarlierContent);
 
     f.boxes.Shown.clear();
     f.window.Edit2->setText(QStringLiteral("1"));
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
-    if (c.nextStartWrites.isEmpty()) {
-        QCOMPARE(f.boxes.Texts(), QStringList{kNotSelected});
-        QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
-    } else {
-        QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
-        QVERIFY(IsOneRecord(f.FileBytes(c.nextStartWrites), 3000));
-    }
+    QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
+    QVERIFY(IsOneRecord(f.FileBytes(c.nextStartWrites), 3000));
+    if (c.nextStartWrites != QStringLiteral("second.txt") && !c.existing.isEmpty())
+        QCOMPARE(f.FileBytes(QStringLiteral("second.txt")), kEarlierContent);
 }
 
 void TestMenuCommands::exit_data() {
