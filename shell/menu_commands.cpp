@@ -77,9 +77,11 @@ void HelpCommand(TApplicationShell& shell) {
     OpenDocument(document, shell, [&shell, document](TOpenFailure failure) {
         const QString where = QStringLiteral(" It is here:\n") + QDir::toNativeSeparators(document);
         shell.Handle([&shell, failure, &where] {
-            shell.InformationBox(failure == ofNoOpener
-                                     ? QStringLiteral("The desktop has no program to open the help with.") + where
-                                     : QStringLiteral("The desktop could not open the help.") + where);
+            const QString why =
+                failure == ofNoOpener        ? QStringLiteral("The desktop has no program to open the help with.")
+                : failure == ofNeedsTerminal ? QStringLiteral("The desktop's program for the help needs a terminal.")
+                                             : QStringLiteral("The desktop could not open the help.");
+            shell.InformationBox(why + where);
         });
     });
 }

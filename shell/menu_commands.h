@@ -30,6 +30,6 @@ void ExitCommand(QWidget& window, TApplicationShell& shell);
 // Help > Help: hands the help document (HelpDocument of the current folder and the program's
 // folder) to the desktop's opener (document_opener.h), without waiting for it. Without a
 // document nothing happens; when the opener is missing, cannot start or fails (xdg-open without
-// a browser says so on its stderr alone), an information box says where the document is, so
-// that the user can open it another way.
+// a browser says so on its stderr alone), or starts a browser that needs a terminal, an
+// information box says where the document is, so that the user can open it another way.
 void HelpCommand(TApplicationShell& shell);

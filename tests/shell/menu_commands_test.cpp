@@ -233,6 +233,8 @@ private slots:
     void helpWithoutALauncherSaysWhereTheManualIs();
     void helpWhenTheOpenerFailsSaysWhereTheManualIs_data();
     void helpWhenTheOpenerFailsSaysWhereTheManualIs();
+    void helpOpenerHasNoTerminalAndNothingToRead_data();
+    void helpOpenerHasNoTerminalAndNothingToRead();
 
 private:
     TFakeOpener opener_;
@@ -622,6 +624,52 @@ void TestMenuCommands::helpWhenTheOpenerFailsSaysWhereTheManualIs() {
     QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
     QCOMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(installed))});
     QTRY_VERIFY(OpenerEnded(f));
+}
+
+// The opener runs in a session of its own with nothing to read: a browser that needs a
+// terminal (lynx as the only www-browser) ends, or is ended once it draws its screen, and the
+// box says where the manual is; an opener that only writes plain words is no such browser.
+// `says` is empty where no box is to come.
+void TestMenuCommands::helpOpenerHasNoTerminalAndNothingToRead_data() {
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("says");
+    const QString needsTerminal = QStringLiteral("The desktop's program for the help needs a terminal.");
+    QTest::newRow("own_session_and_nothing_to_read_opens")
+        << QStringLiteral("[ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] || exit 5\n"
+                          "if read -r line; then exit 6; fi\nexit 0")
+        << QString();
+    QTest::newRow("terminal_browser_ends_at_the_end_of_its_input")
+        << QStringLiteral("printf '\\033[?1049h\\033[1;24rGetting file'\nread -r key\nexit 0") << needsTerminal;
+    QTest::newRow("terminal_browser_that_waits_on_is_ended")
+        << QStringLiteral("printf '\\033[?1049h'\nexec sleep 30") << needsTerminal;
+    QTest::newRow("plain_words_on_the_output_are_no_terminal")
+        << QStringLiteral("echo 'Opening in existing browser session.'\nexit 0") << QString();
+}
+
+void TestMenuCommands::helpOpenerHasNoTerminalAndNothingToRead() {
+    QFETCH(QString, behaviour);
+    QFETCH(QString, says);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    const QString installed = QStringLiteral("usr/share/doc/quilem/manual.html");
+    MakeEntries(f.dir.path(), {"cwd/", "usr/bin/", installed});
+    QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
+    SetProgramFolder(f.PathOf(QStringLiteral("usr/bin")));
+    opener_.Behave(behaviour);
+
+    f.window.Help2->trigger();
+
+    QTRY_VERIFY(OpenerEnded(f));
+    QCOMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(installed))});
+    if (says.isEmpty()) {
+        // A box would come from the event loop right after the opener's end.
+        QTest::qWait(50);
+        QCOMPARE(f.boxes.Texts(), QStringList());
+    } else {
+        QTRY_COMPARE(f.boxes.Texts(), QStringList{says + QStringLiteral(" It is here:\n") + f.PathOf(installed)});
+        QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
+    }
+    QVERIFY(f.window.isVisible());
 }
 
 QTEST_MAIN(TestMenuCommands)
