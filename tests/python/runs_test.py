@@ -134,7 +134,7 @@ def TestWritePairsAndAReportThatTheCommandLineChecks(tmp_path):
 # spelled long, as the keywords hand them over.
 REFUSALS = [
     Row("length_not_a_number", kw=dict(length="x"), args=["--length", "x"]),
-    Row("length_too_long", kw=dict(length=100000001), args=["--length", "100000001"]),
+    Row("length_past_32_bits", kw=dict(length=2**32), args=["--length", str(2**32)]),
     Row("percents_past_100", kw=dict(a=60, c=60), args=["-a", "60", "-c", "60"]),
     Row("gc_past_100", kw=dict(gc=101), args=["--gc", "101"]),
     Row("percent_with_a_fraction", kw=dict(a=12.5), args=["-a", "12.5"]),
