@@ -1,5 +1,6 @@
 #include "python/module/run_binding.h"
 
+#include <algorithm>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 #include <sstream>
@@ -93,9 +94,14 @@ std::string Run(const TCliParse& parse, const TArguments& args, TFileSystem& sys
     return err.str();
 }
 
-// The arguments of a run into memory: the records as FASTA with each sequence on one line.
+// The arguments of a run into memory: the records as FASTA with each sequence on one line, in
+// lower case as the command line's default layout has them, unless the caller asked for capitals.
 TArguments InMemory(TArguments args) {
+    const bool upper = std::find(args.begin(), args.end(), "--upper") != args.end();
     args.insert(args.end(), {"--fasta", "--width", "0", "--output", kMemoryName});
+    if (!upper) {
+        args.push_back("--lower");
+    }
     return args;
 }
 

@@ -23,14 +23,14 @@ __all__ = ["generate", "letters", "write", "one_hot", "from_one_hot"]
 _RECORD_OPTIONS = {
     "length": "--length", "count": "--count", "a": "-a", "c": "-c", "g": "-g", "t": "-t", "gc": "--gc",
     "rna": "--rna", "seed": "--seed", "first_record": "--first-record", "like": "--like", "order": "--order",
-    "shape": "--shape", "threads": "--threads",
+    "shape": "--shape", "threads": "--threads", "upper": "--upper",
 }
 _FILE_OPTIONS = {
-    "fasta": "--fasta", "fastq": "--fastq", "quality": "--quality", "paired": "--paired", "width": "--width",
-    "upper": "--upper", "prefix": "--prefix", "compress": "--compress", "level": "--level",
+    "fasta": "--fasta", "fastq": "--fastq", "desktop": "--desktop", "quality": "--quality", "paired": "--paired",
+    "width": "--width", "lower": "--lower", "prefix": "--prefix", "compress": "--compress", "level": "--level",
     "no_eof_block": "--no-eof-block", "index": "--index", "report": "--report",
 }
-_FLAGS = {"rna", "fasta", "fastq", "upper", "compress", "no_eof_block", "index"}
+_FLAGS = {"rna", "fasta", "fastq", "desktop", "upper", "lower", "compress", "no_eof_block", "index"}
 _READ_FILES = {"like", "shape"}
 _PATHS = {"like", "shape", "paired", "report"}
 
@@ -65,7 +65,7 @@ def _Warn(err):
 
 
 def generate(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
-             first_record=None, like=None, order=None, shape=None, threads=None):
+             first_record=None, like=None, order=None, shape=None, threads=None, upper=False):
     """Random records as a list of ``(name, sequence)`` pairs of str.
 
     The values are those of ``quilem-cli``, by keyword: ``length`` letters in each of ``count``
@@ -75,8 +75,9 @@ def generate(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None
     ``first_record`` K for records K to K + count - 1 of the run that the same seed makes;
     ``like`` a FASTA or FASTQ file whose composition the letters take, with ``order`` K for a
     Markov chain of order K counted in it; ``shape`` a genome (its .fai, FASTA or FASTQ) whose
-    records' names and lengths the records take; ``threads`` to draw on. For the same values and
-    seed the letters are those that ``quilem-cli`` writes, on any number of threads.
+    records' names and lengths the records take; ``threads`` to draw on; ``upper`` for capitals
+    (default: lower case, as in the command line's default layout). For the same values and seed
+    the letters are those that ``quilem-cli`` writes, on any number of threads.
 
     A value the command line refuses raises ``ValueError`` with its words; a file of ``like``
     or ``shape`` that cannot be read raises ``OSError``.
@@ -86,13 +87,13 @@ def generate(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None
     """
     records, err = _quilem.generate(_Arguments(dict(
         length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
-        like=like, order=order, shape=shape, threads=threads)))
+        like=like, order=order, shape=shape, threads=threads, upper=upper)))
     _Warn(err)
     return records
 
 
 def letters(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
-            first_record=None, like=None, order=None, shape=None, threads=None):
+            first_record=None, like=None, order=None, shape=None, threads=None, upper=False):
     """The letters of ``generate()``'s records as a ``uint8`` array of ASCII, shape (count, length).
 
     The values are ``generate()``'s; the array is filled in place as the engine draws, a row a
@@ -104,19 +105,20 @@ def letters(length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None,
     """
     rows, err = _quilem.letters(_Arguments(dict(
         length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
-        like=like, order=order, shape=shape, threads=threads)))
+        like=like, order=order, shape=shape, threads=threads, upper=upper)))
     _Warn(err)
     return rows
 
 
 def write(path, length=None, count=None, *, a=None, c=None, g=None, t=None, gc=None, rna=False, seed=None,
           first_record=None, like=None, order=None, shape=None, threads=None, fasta=False, fastq=False,
-          quality=None, paired=None, width=None, upper=False, prefix=None, compress=False, level=None,
-          no_eof_block=False, index=False, report=None):
+          desktop=False, quality=None, paired=None, width=None, upper=False, lower=False, prefix=None,
+          compress=False, level=None, no_eof_block=False, index=False, report=None):
     """A whole run into the file ``path``, byte for byte as ``quilem-cli -o path`` writes it.
 
     Besides ``generate()``'s values, those of the layout (``fasta``, ``fastq`` with ``quality``
-    and ``paired`` FILE for the second mates, ``width``, ``upper``, ``prefix``), of compression
+    and ``paired`` FILE for the second mates, ``desktop``, ``width``, ``upper``, ``lower``,
+    ``prefix``; without them the layout follows the file's name, as on the command line), of compression
     (``compress``, or a name ending in .gz or .bgz; ``level``, ``no_eof_block``), ``index`` for
     the .fai (and .gzi) beside it, and ``report`` FILE for the run's JSON report, which
     ``quilem-cli --check`` makes again.
@@ -130,8 +132,9 @@ def write(path, length=None, count=None, *, a=None, c=None, g=None, t=None, gc=N
     """
     err = _quilem.write(["--output", os.fspath(path)] + _Arguments(dict(
         length=length, count=count, a=a, c=c, g=g, t=t, gc=gc, rna=rna, seed=seed, first_record=first_record,
-        like=like, order=order, shape=shape, threads=threads, fasta=fasta, fastq=fastq, quality=quality,
-        paired=paired, width=width, upper=upper, prefix=prefix, compress=compress, level=level,
+        like=like, order=order, shape=shape, threads=threads, fasta=fasta, fastq=fastq, desktop=desktop,
+        quality=quality, paired=paired, width=width, upper=upper, lower=lower, prefix=prefix, compress=compress,
+        level=level,
         no_eof_block=no_eof_block, index=index, report=report)))
     _Warn(err)
 

@@ -20,17 +20,20 @@ def generate(length: Optional[int] = None, count: Optional[int] = None, *, a: Op
              c: Optional[Percent] = None, g: Optional[Percent] = None, t: Optional[Percent] = None,
              gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
              first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
-             shape: Optional[PathLike] = None, threads: Optional[int] = None) -> List[Tuple[str, str]]: ...
+             shape: Optional[PathLike] = None, threads: Optional[int] = None,
+             upper: bool = False) -> List[Tuple[str, str]]: ...
 def letters(length: Optional[int] = None, count: Optional[int] = None, *, a: Optional[Percent] = None,
             c: Optional[Percent] = None, g: Optional[Percent] = None, t: Optional[Percent] = None,
             gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
             first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
-            shape: Optional[PathLike] = None, threads: Optional[int] = None) -> npt.NDArray[np.uint8]: ...
+            shape: Optional[PathLike] = None, threads: Optional[int] = None,
+            upper: bool = False) -> npt.NDArray[np.uint8]: ...
 def write(path: PathLike, length: Optional[int] = None, count: Optional[int] = None, *,
           a: Optional[Percent] = None, c: Optional[Percent] = None, g: Optional[Percent] = None,
           t: Optional[Percent] = None, gc: Optional[Percent] = None, rna: bool = False, seed: Optional[int] = None,
           first_record: Optional[int] = None, like: Optional[PathLike] = None, order: Optional[int] = None,
           shape: Optional[PathLike] = None, threads: Optional[int] = None, fasta: bool = False, fastq: bool = False,
-          quality: Optional[str] = None, paired: Optional[PathLike] = None, width: Optional[int] = None,
-          upper: bool = False, prefix: Optional[str] = None, compress: bool = False, level: Optional[int] = None,
+          desktop: bool = False, quality: Optional[str] = None, paired: Optional[PathLike] = None,
+          width: Optional[int] = None, upper: bool = False, lower: bool = False, prefix: Optional[str] = None,
+          compress: bool = False, level: Optional[int] = None,
           no_eof_block: bool = False, index: bool = False, report: Optional[PathLike] = None) -> None: ...

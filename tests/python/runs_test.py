@@ -22,8 +22,10 @@ def Cli(args, cwd):
 
 
 def CliRecords(args, cwd):
-    """The records quilem-cli writes for `args`, read back from its FASTA on one line."""
-    done = Cli([*args, "-q", "--fasta", "-w", "0", "-o", "-"], cwd)
+    """The records quilem-cli writes for `args`, read back from its FASTA on one line, in lower case
+    unless `args` ask for capitals."""
+    case = [] if "--upper" in args else ["--lower"]
+    done = Cli([*args, "-q", "--fasta", "-w", "0", *case, "-o", "-"], cwd)
     assert done.returncode == 0, done.stderr
     lines = done.stdout.decode("ascii").split("\n")[:-1]
     return [(lines[i][1:], lines[i + 1]) for i in range(0, len(lines), 2)]
@@ -46,6 +48,7 @@ RUNS = [
     Row("named_letters_share_the_rest", kw=dict(length=33, count=4, a=10, t=50, seed=3),
         args=["-l", "33", "-n", "4", "-a", "10", "-t", "50", "-s", "3"]),
     Row("rna", kw=dict(length=20, count=3, rna=True, seed=9), args=["-l", "20", "-n", "3", "--rna", "-s", "9"]),
+    Row("capitals", kw=dict(length=20, count=3, upper=True, seed=9), args=["-l", "20", "-n", "3", "--upper", "-s", "9"]),
     Row("slice_from_a_first_record", kw=dict(length=12, count=3, first_record=70000, seed=5),
         args=["-l", "12", "-n", "3", "--first-record", "70000", "-s", "5"]),
     Row("threads", kw=dict(length=50000, count=40, threads=3, seed=11),
@@ -100,6 +103,12 @@ WRITES = [
         args=["-l", "50", "-n", "3", "-s", "3", "--fastq", "--quality", "5"], beside=[]),
     Row("upper_case_prefix_and_width", kw=dict(length=25, count=3, seed=4, upper=True, prefix="read_", width=10),
         args=["-l", "25", "-n", "3", "-s", "4", "--upper", "--prefix", "read_", "-w", "10"], beside=[]),
+    Row("fasta_in_lower_case", kw=dict(length=25, count=3, seed=4, fasta=True, lower=True),
+        args=["-l", "25", "-n", "3", "-s", "4", "--fasta", "--lower"], beside=[]),
+    Row("layout_by_the_name_of_a_fasta_file", file="reads.fa", kw=dict(length=90, count=3, seed=4),
+        args=["-l", "90", "-n", "3", "-s", "4"], beside=[]),
+    Row("desktop_layout_for_a_fasta_name", file="reads.fa", kw=dict(length=90, count=3, seed=4, desktop=True),
+        args=["-l", "90", "-n", "3", "-s", "4", "--desktop"], beside=[]),
     Row("compressed_with_its_indexes", kw=dict(length=5000, count=20, seed=5, fasta=True, compress=True, index=True),
         args=["-l", "5000", "-n", "20", "-s", "5", "--fasta", "--compress", "--index"], beside=[".fai", ".gzi"]),
     Row("compressed_at_a_level", kw=dict(length=700, count=7, seed=6, compress=True, level=6),
@@ -109,13 +118,15 @@ WRITES = [
 
 @pytest.mark.parametrize("row", WRITES)
 def TestWriteMakesTheFileOfTheCommandLine(row, tmp_path):
-    quilem.write(tmp_path / "py.out", **row["kw"])
-    done = Cli([*row["args"], "-q", "-o", "cli.out"], tmp_path)
+    # Both files have the same name in folders of their own, since the name may choose the layout.
+    name = row.get("file", "records.out")
+    (tmp_path / "py").mkdir()
+    (tmp_path / "cli").mkdir()
+    quilem.write(tmp_path / "py" / name, **row["kw"])
+    done = Cli([*row["args"], "-q", "-o", name], tmp_path / "cli")
     assert done.returncode == 0, done.stderr
-    assert (tmp_path / "py.out").read_bytes() == (tmp_path / "cli.out").read_bytes()
-    for suffix in row["beside"]:
-        # An index names offsets only, never the file: the two agree byte for byte.
-        assert (tmp_path / ("py.out" + suffix)).read_bytes() == (tmp_path / ("cli.out" + suffix)).read_bytes()
+    for suffix in ["", *row["beside"]]:
+        assert (tmp_path / "py" / (name + suffix)).read_bytes() == (tmp_path / "cli" / (name + suffix)).read_bytes()
 
 
 def TestWritePairsAndAReportThatTheCommandLineChecks(tmp_path):
