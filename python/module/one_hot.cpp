@@ -60,6 +60,27 @@ template <class T> void FillOneHot(const std::uint8_t* letters, std::size_t leng
 
 template <class T>
 std::size_t LettersOfOneHot(const T* block, std::size_t length, TOneHotLayout layout, bool rna, std::uint8_t* letters) {
+    if constexpr (sizeof(T) == 1) {
+        if (layout == olChannelsLast) {
+            // A column of four one-byte values read as one number: 0, or a single 1 of four.
+            const std::array<std::uint8_t, 4> names{'a', 'c', 'g', static_cast<std::uint8_t>(rna ? 'u' : 't')};
+            for (std::size_t i = 0; i < length; ++i) {
+                std::array<std::uint8_t, 4> column;
+                std::memcpy(column.data(), block + 4 * i, 4);
+                std::uint32_t value = 0;
+                std::memcpy(&value, column.data(), 4);
+                if (value == 0) {
+                    letters[i] = 'n';
+                    continue;
+                }
+                if ((value & (value - 1)) != 0 || (value & 0xFEFEFEFEu) != 0) {
+                    return i;
+                }
+                letters[i] = names[column[0] != 0 ? 0 : column[1] != 0 ? 1 : column[2] != 0 ? 2 : 3];
+            }
+            return length;
+        }
+    }
     const std::size_t positionStep = layout == olChannelsLast ? 4 : 1;
     const std::size_t channelStep = layout == olChannelsLast ? 1 : length;
     const std::array<std::uint8_t, 5> names{'a', 'c', 'g', static_cast<std::uint8_t>(rna ? 'u' : 't'), 'n'};
