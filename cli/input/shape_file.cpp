@@ -95,44 +95,77 @@ public:
             Fail(line, "a record of more than 4294967295 letters");
         if (shape_.Count() == kMostRecords)
             Fail(line, "more than 4294967295 records");
+        if (const std::uint32_t earlier = names_.Find(shape_, name); earlier != 0)
+            Fail(line,
+                 "the name " + std::string(name) + " again, first on line " + std::to_string(lines_[earlier - 1]));
         shape_.Add(name, static_cast<std::uint32_t>(letters));
         lines_.push_back(line);
+        names_.Insert(shape_, shape_.Count());
     }
 
-    // The shape, once no two records have the same name; else the first record, in the file's
-    // order, whose name an earlier one has, is named with the line of that one. The names'
-    // hashes are sorted, not the names: a sort of strings reads them all over memory, seconds
-    // for millions of records, where equal hashes are few and their names are compared alone.
-    TRecordShape Finish() {
-        std::vector<std::pair<std::size_t, std::uint32_t>> hashes(shape_.Count());
-        for (std::uint32_t number = 1; number <= hashes.size(); ++number)
-            hashes[number - 1] = {std::hash<std::string_view>()(shape_.Name(number)), number};
-        std::sort(hashes.begin(), hashes.end());
-        std::optional<std::pair<std::uint32_t, std::uint32_t>> repeat;
-        for (std::size_t group = 0, end = 0; group < hashes.size(); group = end) {
-            for (end = group + 1; end < hashes.size() && hashes[end].first == hashes[group].first;)
-                ++end;
-            // Each record of the group against the earlier ones of it, by number.
-            for (std::size_t later = group + 1; later < end; ++later)
-                for (std::size_t earlier = group; earlier < later; ++earlier) {
-                    const std::uint32_t number = hashes[later].second;
-                    if (shape_.Name(number) == shape_.Name(hashes[earlier].second) &&
-                        (!repeat || number < repeat->first)) {
-                        repeat = std::pair(number, hashes[earlier].second);
-                        break;
-                    }
-                }
-        }
-        if (repeat)
-            Fail(lines_[repeat->first - 1], "the name " + std::string(shape_.Name(repeat->first)) +
-                                                " again, first on line " + std::to_string(lines_[repeat->second - 1]));
-        return std::move(shape_);
-    }
+    TRecordShape Finish() { return std::move(shape_); }
 
 private:
+    // The records' numbers by their names' hashes, so that a record whose name an earlier one
+    // has is refused as it is read, in a time that grows with the records and not with their
+    // square, and before the rest of the file is read. The table is open-addressed and at most
+    // half full: 8 to 16 bytes a record beside the shape's own, with the hash's upper half kept
+    // beside each number so that a probe compares names only when those agree.
+    class TNameTable {
+    public:
+        // The number of the record of `shape` named `name`; 0 when none is.
+        std::uint32_t Find(const TRecordShape& shape, std::string_view name) const {
+            if (slots_.empty())
+                return 0;
+            const std::size_t hash = std::hash<std::string_view>()(name);
+            for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+                const TSlot& slot = slots_[at];
+                if (slot.Number == 0)
+                    return 0;
+                if (slot.Tag == Tag(hash) && shape.Name(slot.Number) == name)
+                    return slot.Number;
+            }
+        }
+
+        // Record `number` of `shape`, whose name no record before it has.
+        void Insert(const TRecordShape& shape, std::uint32_t number) {
+            if (std::uint64_t{number} * 2 > slots_.size())
+                Grow(shape, number - 1);
+            Place(std::hash<std::string_view>()(shape.Name(number)), number);
+        }
+
+    private:
+        struct TSlot {
+            std::uint32_t Number = 0; // 0: empty
+            std::uint32_t Tag = 0;
+        };
+
+        static std::uint32_t Tag(std::size_t hash) {
+            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+        }
+        std::size_t Mask() const { return slots_.size() - 1; }
+
+        void Place(std::size_t hash, std::uint32_t number) {
+            std::size_t at = hash & Mask();
+            while (slots_[at].Number != 0)
+                at = (at + 1) & Mask();
+            slots_[at] = {number, Tag(hash)};
+        }
+
+        // Twice the slots, and the `count` records placed in them anew.
+        void Grow(const TRecordShape& shape, std::uint32_t count) {
+            slots_.assign(std::max<std::size_t>(slots_.size() * 2, 64), TSlot{});
+            for (std::uint32_t number = 1; number <= count; ++number)
+                Place(std::hash<std::string_view>()(shape.Name(number)), number);
+        }
+
+        std::vector<TSlot> slots_; // a power of two of them
+    };
+
     const std::string path_;
     TRecordShape shape_;
     std::vector<std::uint64_t> lines_; // the line of each record
+    TNameTable names_;
 };
 
 // A column of digits alone, as a number of 64 bits; nothing for anything else.
