@@ -11,13 +11,6 @@
 #include "engine/draw/markov_chain_text.h"
 #include "fields/integer_text.h"
 
-namespace {
-
-// A chain of the highest order is a few MB of text; anything far larger is no chain.
-constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
-
-} // namespace
-
 std::optional<std::uint32_t> ParseOrderText(std::string_view text) {
     const auto value = ParseIntegerText(text);
     if (!value || *value < 0 || static_cast<std::uint32_t>(*value) > kMaxMarkovOrder)
@@ -59,9 +52,13 @@ std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string&
         return "--chain: " + path + ": no chain's text, at " + std::to_string(status.Size) + " bytes";
     std::string text;
     try {
-        text = ReadWholeFile(system, path);
+        text = ReadWholeFile(system, path, kMostChainBytes);
     } catch (const EInOutError& failure) {
         return "--chain: " + path + ": " + std::strerror(failure.SystemError);
+    } catch (const ENotRegularFile& refused) {
+        return "--chain: " + path + ": " + refused.Message();
+    } catch (const EFileTooLarge& refused) {
+        return "--chain: " + path + ": no chain's text, at " + refused.Message();
     }
     try {
         options.Chain = std::make_shared<const TMarkovChain>(ChainFromText(text));

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+// A chain of the highest order is a few MB of text; anything far larger is no chain, and is not
+// read into memory.
+inline constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
+
 struct TCliOptions;
 class TFileSystem;
 
