@@ -78,6 +78,14 @@ const TRefusalCase kRefusalCases[] = {
     {"slice_past_the_shape",
      {"--shape", "g.fai", "--first-record", "2", "-n", "3"},
      "quilem-cli: --shape: records 2 to 4 go past the last record of g.fai, 3\n"},
+    {"like_and_shape_both_from_the_standard_input",
+     {"--like", "-", "--shape", "-"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
+    {"shape_and_like_both_from_the_standard_input",
+     {"--shape=-", "--like=-", "-s", "1"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
     {"output_over_the_shape",
      {"--shape", "g.fai", "-o", "g.fai"},
      "quilem-cli: g.fai: the output and the --shape input are the same file\n"},
