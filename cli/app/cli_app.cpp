@@ -148,6 +148,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     if (!options.CompositionNote.empty() && firstSays)
         messages.Note(options.CompositionNote);
+    for (const std::string& warning : options.Warnings)
+        if (firstSays)
+            messages.Note(warning);
 
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.

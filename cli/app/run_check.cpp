@@ -296,6 +296,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;
     options.CompositionNote.clear();
+    options.Warnings.clear();
     options.Extras.Report.reset();
     options.Extras.Index = false;
     // Compressed output without --level was libdeflate's level 1 before the literal coder.

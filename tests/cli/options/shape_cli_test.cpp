@@ -263,7 +263,8 @@ TEST(ShapeLike, RandomGenomeShapedAndComposedLikeTheFasta) {
 TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
     TTempFolder folder;
     WriteFile(folder / "big.fai", FaiLine("a", 4294967295u) + FaiLine("b", 1));
-    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGG\n");
+    // Enough letters for a chain of order 1, which a file too small for it is warned of.
+    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGGACGTTGCAACGGACGTTGCAACGGACGTTGCAACGG\n");
     const TChildResult pools =
         RunChild(CliPath(), {"-s", "1", "--shape", "big.fai", "--first-record", "2", "-o", "b.fa"}, folder.Path());
     EXPECT_EQ(pools.ExitStatus, 0);
@@ -275,7 +276,7 @@ TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
         folder.Path());
     EXPECT_EQ(chain.ExitStatus, 0);
     EXPECT_EQ(chain.Err,
-              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 12 letters of like.fa)\n");
+              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 48 letters of like.fa)\n");
 }
 
 // A disk that fills up part-way: the file keeps the shaped records that reached it whole, the
