@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options/option_error.h"
+
 // A chain of the highest order is a few MB of text; anything far larger is no chain, and is not
 // read into memory.
 inline constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
@@ -30,14 +32,14 @@ struct TMarkovTexts {
     bool Like = false;                // whether --like was given
 };
 
-// What is wrong with the options of the chain, one line each, each starting with the option's
-// name; sets `order` to the order asked for.
-std::vector<std::string> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order);
+// What is wrong with the options of the chain, each starting with the option's name; sets
+// `order` to the order asked for.
+std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order);
 
 // Reads the file of --like: its composition into the percent fields of `options`, as
 // MeasureComposition does, and with an order of 1 or more the chain counted in the same read
-// into options.Chain; the error when the file cannot be read or holds no letter.
-std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
+// into options.Chain; the refusal when the file cannot be read or holds no letter.
+std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
 
 // The counts per context below which a chain copies its file rather than its statistics: with
 // fewer than some ten letters seen after each context, most of its rows send each context to
@@ -55,4 +57,4 @@ std::optional<std::string> SparseChainWarning(const TKmerCounts& words, const st
 
 // Reads the chain of --chain from `system` into options.Chain; the error when the file cannot be
 // read or holds no chain's text.
-std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);
+std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);
