@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <htslib/bgzf.h>
 #include <htslib/hts_log.h>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "cli/input/htslib_calls.h"
+#include "cli/input/record_name_table.h"
 
 namespace {
 
@@ -106,66 +106,10 @@ public:
     TRecordShape Finish() { return std::move(shape_); }
 
 private:
-    // The records' numbers by their names' hashes, so that a record whose name an earlier one
-    // has is refused as it is read, in a time that grows with the records and not with their
-    // square, and before the rest of the file is read. The table is open-addressed and at most
-    // half full: 8 to 16 bytes a record beside the shape's own, with the hash's upper half kept
-    // beside each number so that a probe compares names only when those agree.
-    class TNameTable {
-    public:
-        // The number of the record of `shape` named `name`; 0 when none is.
-        std::uint32_t Find(const TRecordShape& shape, std::string_view name) const {
-            if (slots_.empty())
-                return 0;
-            const std::size_t hash = std::hash<std::string_view>()(name);
-            for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
-                const TSlot& slot = slots_[at];
-                if (slot.Number == 0)
-                    return 0;
-                if (slot.Tag == Tag(hash) && shape.Name(slot.Number) == name)
-                    return slot.Number;
-            }
-        }
-
-        // Record `number` of `shape`, whose name no record before it has.
-        void Insert(const TRecordShape& shape, std::uint32_t number) {
-            if (std::uint64_t{number} * 2 > slots_.size())
-                Grow(shape, number - 1);
-            Place(std::hash<std::string_view>()(shape.Name(number)), number);
-        }
-
-    private:
-        struct TSlot {
-            std::uint32_t Number = 0; // 0: empty
-            std::uint32_t Tag = 0;
-        };
-
-        static std::uint32_t Tag(std::size_t hash) {
-            return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
-        }
-        std::size_t Mask() const { return slots_.size() - 1; }
-
-        void Place(std::size_t hash, std::uint32_t number) {
-            std::size_t at = hash & Mask();
-            while (slots_[at].Number != 0)
-                at = (at + 1) & Mask();
-            slots_[at] = {number, Tag(hash)};
-        }
-
-        // Twice the slots, and the `count` records placed in them anew.
-        void Grow(const TRecordShape& shape, std::uint32_t count) {
-            slots_.assign(std::max<std::size_t>(slots_.size() * 2, 64), TSlot{});
-            for (std::uint32_t number = 1; number <= count; ++number)
-                Place(std::hash<std::string_view>()(shape.Name(number)), number);
-        }
-
-        std::vector<TSlot> slots_; // a power of two of them
-    };
-
     const std::string path_;
     TRecordShape shape_;
     std::vector<std::uint64_t> lines_; // the line of each record
-    TNameTable names_;
+    TRecordNameTable names_;
 };
 
 // A column of digits alone, as a number of 64 bits; nothing for anything else.
