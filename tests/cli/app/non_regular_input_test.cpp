@@ -5,6 +5,7 @@
 // earlier version's arguments. Each is refused at once with what it is; none waits or fills
 // memory. The runs go under timeout(1), so that one that waits fails instead of hanging.
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>

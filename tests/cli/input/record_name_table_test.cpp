@@ -4,6 +4,7 @@
 
 #include "cli/input/record_name_table.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
