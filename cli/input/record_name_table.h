@@ -26,9 +26,10 @@ public:
     using THash = std::uint64_t (*)(std::string_view name);
     static std::uint64_t StandardHash(std::string_view name);
 
-    // A run of probes this long or longer comes by chance with a likelihood below 2^-100 in a
-    // table at most half full, and moves the table to the keyed hash.
-    static constexpr std::size_t kLongestRun = 128;
+    // A run of probes this long comes by chance, in a table at most half full, about once in
+    // e^(256 (ln 2 - 1/2)), 10^21, searches; it moves the table to the keyed hash. Before it does,
+    // names made to collide cost some 256 probes each.
+    static constexpr std::size_t kLongestRun = 256;
 
     explicit TRecordNameTable(THash hash = StandardHash);
 
