@@ -9,9 +9,12 @@ namespace {
 // The bytes of one sequence given as str (ASCII only: a letter is one byte) or bytes.
 std::pair<const std::uint8_t*, std::size_t> BytesOf(const py::handle& item, std::size_t index, const char* what) {
     if (PyUnicode_Check(item.ptr())) {
+#if PY_VERSION_HEX < 0x030C0000
+        // Before Python 3.12 a str may still have to be put in its compact form.
         if (PyUnicode_READY(item.ptr()) != 0) {
             throw py::error_already_set();
         }
+#endif
         if (!PyUnicode_IS_ASCII(item.ptr())) {
             throw py::value_error(std::string(what) + ": sequence " + std::to_string(index + 1) +
                                   " holds a character outside ASCII");
