@@ -26,7 +26,7 @@ import quilem
 ESL_SHUFFLE_PLACES = ["/usr/lib/x86_64-linux-gnu/infernal/examples/easel/miniapps/esl-shuffle"]
 
 
-def Best(call, repeats=3):
+def Best(call, repeats=5):
     times = []
     for _ in range(repeats):
         start = time.perf_counter()
