@@ -1,5 +1,6 @@
 #include "cli/app/cli_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cli/app/run_check.h"
+#include "cli/input/shuffle_input.h"
 #include "cli/output/fasta_index_files.h"
 #include "cli/output/file_refusal.h"
 #include "cli/output/hashing_file_system.h"
@@ -165,11 +167,28 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     values.Chain = options.Chain.get();
     values.Shape = options.Shape.get();
+    // A shuffle's records are FILE's, each its shuffles in a row, their letters given.
+    const std::shared_ptr<const TRecordShape> runShape = options.Shuffle ? options.ShuffleShape : options.Shape;
+    std::optional<TShuffledLetters> shuffled;
+    if (options.Shuffle) {
+        const std::uint32_t shuffles = options.Shuffle->Shuffles;
+        values.Shape = runShape.get();
+        values.FirstRecord = (options.FirstRecord - 1) * shuffles + 1;
+        values.Count = options.Count * shuffles;
+        shuffled.emplace(*options.Shuffle, runShape, source.State(), options.FirstRecord - 1);
+        values.Given = &*shuffled;
+        // A FASTQ record's quality line goes with its letters in one item, which must hold it.
+        if (values.Layout.Fastq)
+            values.WorkBytes =
+                std::max<std::size_t>(values.WorkBytes, 2 * std::size_t{runShape->LongestLength()} + 8192);
+    }
     const std::uint64_t draws =
         values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
     const std::uint32_t lastRecord = values.FirstRecord + values.Count - 1;
     // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
-    if (values.Shape != nullptr && values.Count != 0)
+    if (values.Given != nullptr) {
+        // A shuffle draws from a stream of its own.
+    } else if (values.Shape != nullptr && values.Count != 0)
         WarnOfThePeriod(messages, *values.Shape, values.Chain != nullptr, values.FirstRecord, lastRecord);
     else if (values.Count != 0 && values.Length != 0 && firstSays)
         WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, lastRecord);
@@ -185,9 +204,10 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const std::uint64_t runBytes = recordEnds
                                        ? (recordEnds->empty() ? 0 : recordEnds->back())
                                        : values.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
-    values.Threads = options.Threads != 0      ? options.Threads
-                     : values.Chain != nullptr ? DefaultThreadCount()
-                                               : DefaultThreadsForRun(runBytes, DefaultThreadCount());
+    values.Threads = options.Threads != 0 ? options.Threads
+                     : values.Chain != nullptr || values.Given != nullptr
+                         ? DefaultThreadCount()
+                         : DefaultThreadsForRun(runBytes, DefaultThreadCount());
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();
@@ -200,8 +220,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
-        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf,
-                      options.Shape);
+        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf, runShape);
     std::optional<TBgzfWriter> bgzf;
     if (options.Extras.Bgzf) {
         TBgzfWriter::TBlockStart blockStart;

@@ -12,6 +12,7 @@
 #include "cli/options/markov_options.h"
 #include "cli/options/pipeline_options.h"
 #include "cli/options/shape_options.h"
+#include "cli/options/shuffle_options.h"
 #include "cli/terminal/messages.h"
 #include "fields/integer_text.h"
 
@@ -129,6 +130,7 @@ struct TOptionTexts {
     TOutputOptionTexts Extras;
     std::optional<std::string> Check;
     std::optional<std::string> Shape;
+    TShuffleTexts Shuffle;
 };
 
 // Declares every option of the command line to `app`, each bound to its text in `texts`.
@@ -170,6 +172,24 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "line, in order, under its own name (after --prefix) and of its own length. Not with "
                               "-l; -n only with --first-record, for a slice"))
         ->type_name("FILE");
+    app.add_option("--shuffle", texts.Shuffle.File,
+                   OptionHelp("Shuffle each record of a FASTA or FASTQ file, plain or compressed: a record of the "
+                              "same name and length whose letters keep the count of every word of K letters, every "
+                              "such order equally likely; bytes other than a, c, g, t and u and the case of every "
+                              "position stay. -n and --first-record count FILE's records"))
+        ->type_name("FILE");
+    app.add_option("-k", texts.Shuffle.K,
+                   OptionHelp("With --shuffle, the length of the words whose counts are kept, 1..16: 1 the letters, "
+                              "2 the dinucleotides (default 2)"))
+        ->type_name("K");
+    app.add_option("--shuffles", texts.Shuffle.Shuffles,
+                   OptionHelp("With --shuffle, shuffles of each record, named NAME_shuffle1 .. NAME_shuffleN when "
+                              "more than 1 (default 1, under the record's own name)"))
+        ->type_name("N");
+    app.add_option("--window", texts.Shuffle.Window,
+                   OptionHelp("With --shuffle, shuffle each window of W letters of a record on its own, so that "
+                              "its regional composition stays (default: the whole record)"))
+        ->type_name("W");
     app.add_option("-l,--length", texts.Length,
                    OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -448,6 +468,23 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                  texts.Pipeline.FirstRecord.has_value()};
     for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
         result.Errors.push_back(std::move(error));
+    TShuffleTexts& shuffle = texts.Shuffle;
+    for (const auto& [given, name] : {std::pair{texts.Length.has_value(), "length"},
+                                      {texts.Composition.Percent[0].has_value(), "a"},
+                                      {texts.Composition.Percent[1].has_value(), "c"},
+                                      {texts.Composition.Percent[2].has_value(), "g"},
+                                      {texts.Composition.Percent[3].has_value(), "t"},
+                                      {texts.Composition.Gc.has_value(), "gc"},
+                                      {texts.Composition.Like.has_value(), "like"},
+                                      {texts.Markov.Order.has_value(), "order"},
+                                      {texts.Markov.Chain.has_value(), "chain"},
+                                      {texts.Shape.has_value(), "shape"},
+                                      {texts.Rna, "rna"},
+                                      {texts.Pipeline.Paired.has_value(), "paired"}})
+        if (given && shuffle.File)
+            shuffle.Others.push_back(name);
+    for (TOptionError& error : CheckShuffleOptions(shuffle, options, spelling))
+        result.Errors.push_back(std::move(error));
     // A genome's records are no reads: its shape is laid out as FASTA or the desktop's records.
     if (texts.Shape && texts.Pipeline.Fastq)
         refuse("fastq", "the records of a --shape are a genome's, not reads: leave out --fastq");
@@ -459,6 +496,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
+    // A shuffle's letters are FILE's own: nothing else to work out.
+    if (options.Shuffle) {
+        if (auto error = ReadShuffleOption(options))
+            return {{std::move(*error)}};
+        return {};
+    }
     // The shape first: it is quicker to read than a genome's composition, and says more often
     // what is wrong.
     if (auto error = ReadShapeOption(options))

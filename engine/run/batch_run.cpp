@@ -74,6 +74,7 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             job.TurnWait = values.TurnWait;
             job.Chain = values.Chain;
             job.Shape = shape;
+            job.Given = values.Given;
             job.RecordStep = values.RecordStep;
             WriteRecordsInParallel(job, values.Threads, output, host, values.WorkBytes);
             source.Seed(StateAfter(job.StartState, runDraws));
@@ -91,10 +92,11 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
             };
             TRecordBuffer buffer(values.Layout, write, values.WorkBytes, values.DrawPath);
             std::optional<TRecordPools> pools;
-            if (values.Chain == nullptr && shape != nullptr)
+            const bool drawn = values.Chain == nullptr && values.Given == nullptr;
+            if (drawn && shape != nullptr)
                 pools.emplace(values.DrawPath, composition, rna,
                               [shape](std::uint64_t number) { return shape->DrawsOf(number); });
-            else if (values.Chain == nullptr)
+            else if (drawn)
                 pools.emplace(values.DrawPath, composition, rna, values.Length, values.RecordStep);
             const TChainLetters chainLetters = ChainLetters(rna);
             // The buffer notifies after every kNotifyEvery letters of a record.
@@ -107,7 +109,10 @@ static TRunOutcome WriteBatch(TRunHost& host, const TBatchValues& values, TOutpu
                 const auto record = static_cast<std::uint32_t>(number);
                 const std::uint32_t length = shape != nullptr ? shape->Length(record) : values.Length;
                 const std::string_view name = shape != nullptr ? shape->Name(record) : std::string_view();
-                if (values.Chain != nullptr) {
+                if (values.Given != nullptr) {
+                    buffer.AppendGivenPiece(record, *values.Given, length, 0, length, lettersMade, name);
+                    buffer.AppendQuality(length, 0, length);
+                } else if (values.Chain != nullptr) {
                     TChainContext context;
                     buffer.AppendChainPiece(record, *values.Chain, chainLetters, length, 0, length, context, source,
                                             lettersMade, name);

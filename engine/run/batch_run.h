@@ -17,6 +17,7 @@
 
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain.h"
+#include "engine/output/given_letters.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/record_shape.h"
@@ -60,6 +61,9 @@ struct TBatchValues {
     // (Length is not read; the file is opened even when every record is empty), which the caller
     // keeps for the run; none: Count records of Length.
     const TRecordShape* Shape = nullptr;
+    // Letters the records are given (given_letters.h), with a shape: no pool and no draw of the
+    // source; the caller keeps them for the run. None: drawn.
+    TGivenLetters* Given = nullptr;
 };
 
 // Like RunGeneration after its correction: refuses without an output file, writes the

@@ -131,7 +131,9 @@ private:
     void Work(TSlot& slot, bool calling) {
         std::optional<TRecordPools> pools;
         try {
-            if (job_.Chain == nullptr && job_.Shape != nullptr) {
+            if (job_.Given != nullptr) {
+                // Given letters take no pool.
+            } else if (job_.Chain == nullptr && job_.Shape != nullptr) {
                 const TRecordShape& shape = *job_.Shape;
                 pools.emplace(job_.DrawPath, job_.Composition, job_.Rna,
                               [&shape](std::uint64_t number) { return shape.DrawsOf(number); });
@@ -329,7 +331,10 @@ private:
             for (std::uint64_t number = item.Record; number < end; ++number) {
                 const auto record = static_cast<std::uint32_t>(number);
                 const std::uint32_t length = shape.Length(record);
-                if (job_.Chain != nullptr) {
+                if (job_.Given != nullptr) {
+                    buffer.AppendGivenPiece(record, *job_.Given, length, 0, length, kNothing, shape.Name(record));
+                    buffer.AppendQuality(length, 0, length);
+                } else if (job_.Chain != nullptr) {
                     TChainContext context;
                     buffer.AppendChainPiece(record, *job_.Chain, chainLetters_, length, 0, length, context, source,
                                             kNothing, shape.Name(record));
@@ -341,6 +346,11 @@ private:
             return;
         }
         const std::uint32_t length = shape.Length(item.Record);
+        if (job_.Given != nullptr) {
+            buffer.AppendGivenPiece(item.Record, *job_.Given, length, item.Begin, item.End, kNothing,
+                                    shape.Name(item.Record));
+            return;
+        }
         const std::uint32_t recordState = StateAfter(job_.StartState, DrawsTo(item.Record));
         if (job_.Chain != nullptr) {
             TChainContext context = ChainContextAt(*job_.Chain, recordState, item.Begin);

@@ -23,6 +23,7 @@
 #include "engine/draw/markov_chain.h"
 #include "engine/draw/sequence_generator.h"
 #include "engine/output/byte_stage.h"
+#include "engine/output/given_letters.h"
 #include "engine/output/output_file.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/record_shape.h"
@@ -62,6 +63,8 @@ struct TParallelJob {
     // of Length. The caller keeps it for the run. Not with a RecordStep other than 1, nor in
     // FASTQ, whose quality pieces the shaped items leave out (the command line refuses both).
     const TRecordShape* Shape = nullptr;
+    // With a shape, letters the records are given rather than drawn (batch_run.h).
+    TGivenLetters* Given = nullptr;
 };
 
 // Writes the job's records into `output` (open) on `threads` threads (1..kMaxThreads), the
