@@ -500,6 +500,15 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     TRunFacts ownFacts;
     if (reportName && facts == nullptr)
         facts = &ownFacts;
+    // The report names the file shuffled by its bytes' hash too (a check has found it already).
+    if (facts != nullptr && options.Shuffle && facts->ShuffleSha256.empty()) {
+        try {
+            facts->ShuffleSha256 = Sha256OfFile(system, options.Shuffle->File);
+        } catch (const EError& error) {
+            TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+            return kExitFailed;
+        }
+    }
     TMateRun first;
     if (options.Paired) {
         first.Mate = 1;

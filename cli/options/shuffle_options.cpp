@@ -22,6 +22,9 @@ std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOp
     settings.File = *texts.File;
     if (texts.File->empty())
         errors.push_back({"--shuffle: the file name is empty"});
+    if (*texts.File == "-")
+        errors.push_back({"--shuffle: FILE is read twice, once for its records' names and lengths and once for their "
+                          "letters, and the standard input cannot be: name a file"});
     for (const std::string& other : texts.Others)
         errors.push_back({spelling(other) + ": cannot go with --shuffle, whose FILE gives the letters"});
     if (texts.K) {
