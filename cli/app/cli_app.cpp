@@ -1,6 +1,5 @@
 #include "cli/app/cli_app.h"
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <filesystem>

@@ -121,14 +121,15 @@ bool TShuffleStream::Next(std::string& name, std::uint64_t& length, std::string*
         Fail("a FASTQ record without its + line");
     for (byte = Get(); byte >= 0 && byte != '\n'; byte = Get()) {
     }
+    ++line_;
     std::uint64_t qualities = 0;
     while (qualities < length) {
         byte = Get();
         if (byte < 0)
             Fail("a FASTQ record cut short in its qualities");
-        if (byte == '\n')
+        if (byte == '\n' && qualities != 0)
             ++line_;
-        else if (byte != '\r')
+        else if (byte != '\r' && byte != '\n')
             ++qualities;
     }
     for (byte = Get(); byte >= 0 && byte != '\n'; byte = Get())

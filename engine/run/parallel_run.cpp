@@ -346,6 +346,10 @@ private:
             return;
         }
         const std::uint32_t length = shape.Length(item.Record);
+        if (item.Quality) {
+            buffer.AppendQuality(length, item.Begin, item.End);
+            return;
+        }
         if (job_.Given != nullptr) {
             buffer.AppendGivenPiece(item.Record, *job_.Given, length, item.Begin, item.End, kNothing,
                                     shape.Name(item.Record));
@@ -422,9 +426,11 @@ private:
             progress.LettersDone = shape.LettersBefore(end) - before;
             return progress;
         }
-        const bool last = item.End == shape.Length(item.Record);
+        // A FASTQ record is done with its quality line, and its letters with its last piece of them.
+        const bool last = item.End == shape.Length(item.Record) && (item.Quality || !job_.Layout.Fastq);
         progress.RecordsDone = item.Record - first + (last ? 1 : 0);
-        progress.LettersDone = shape.LettersBefore(item.Record) - before + item.End;
+        progress.LettersDone =
+            shape.LettersBefore(item.Record) - before + (item.Quality ? shape.Length(item.Record) : item.End);
         return progress;
     }
 

@@ -37,6 +37,8 @@ struct TWorkItem {
     std::uint32_t Record = 1;
     std::uint32_t Records = 1;
     bool Piece = false;
+    // A piece of a FASTQ record's quality line, Begin..End-1, after its pieces of letters.
+    bool Quality = false;
     std::uint32_t Begin = 0;
     std::uint32_t End = 0;
     std::uint64_t Offset = 0;
