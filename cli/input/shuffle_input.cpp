@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/input/shuffle_stream.h"
+#include "engine/run/usable_cores.h"
 
 TRecordShape ReadShuffleRecords(const std::string& path) {
     TShuffleStream stream(path);
@@ -107,4 +108,70 @@ void TShuffledLetters::Fill(std::uint32_t number, std::uint32_t begin, std::uint
     found->second.LettersLeft -= end - begin;
     if (found->second.LettersLeft == 0)
         outputs_.erase(found);
+}
+
+namespace {
+
+class TShuffleFill final : public TLetterFill {
+public:
+    TShuffleFill(std::shared_ptr<TShuffledLetters> letters, const TRecordShape& shape)
+        : letters_(std::move(letters)), shape_(shape) {}
+
+    void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
+        static const std::function<void()> kNothing = [] {};
+        const std::uint64_t end = std::uint64_t{number} + count;
+        for (std::uint64_t record = number; record < end; ++record)
+            AppendRecord(buffer, static_cast<std::uint32_t>(record), kNothing);
+    }
+
+    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+        const std::uint32_t length = shape_.Length(number);
+        buffer.AppendGivenPiece(number, *letters_, length, 0, length, lettersMade, shape_.Name(number));
+        buffer.AppendQuality(length, 0, length);
+    }
+
+    void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
+        static const std::function<void()> kNothing = [] {};
+        buffer.AppendGivenPiece(number, *letters_, shape_.Length(number), begin, end, kNothing, shape_.Name(number));
+    }
+
+private:
+    const std::shared_ptr<TShuffledLetters> letters_;
+    const TRecordShape& shape_;
+};
+
+class TShuffleSource final : public TLetterSource {
+public:
+    TShuffleSource(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput)
+        : settings_(std::move(settings)), output_(std::move(output)), firstInput_(firstInput) {}
+
+    std::uint64_t DrawsOf(std::uint32_t) const override { return 0; }
+
+    // A shuffle costs far more than a pool's letters: every core gains, even on a short run.
+    std::uint32_t DefaultThreads(std::uint64_t) const override { return DefaultThreadCount(); }
+
+    // Every thread's fill shares the letters of the run's seed, so that each shuffle is made once.
+    std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
+        TMutexLock lock(mutex_);
+        if (!letters_ || seed_ != stream.Seed) {
+            letters_ = std::make_shared<TShuffledLetters>(settings_, output_, stream.Seed, firstInput_);
+            seed_ = stream.Seed;
+        }
+        return std::make_unique<TShuffleFill>(letters_, *stream.Shape);
+    }
+
+private:
+    const TShuffleSettings settings_;
+    const std::shared_ptr<const TRecordShape> output_;
+    const std::uint64_t firstInput_;
+    mutable TMutex mutex_;
+    mutable std::shared_ptr<TShuffledLetters> letters_ QUILEM_GUARDED_BY(mutex_);
+    mutable std::uint32_t seed_ QUILEM_GUARDED_BY(mutex_) = 0;
+};
+
+} // namespace
+
+std::shared_ptr<const TLetterSource>
+ShuffleLetters(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput) {
+    return std::make_shared<TShuffleSource>(std::move(settings), std::move(output), firstInput);
 }

@@ -19,6 +19,7 @@
 #include "engine/output/given_letters.h"
 #include "engine/output/record_shape.h"
 #include "engine/run/annotated_mutex.h"
+#include "engine/run/letter_source.h"
 #include "fields/errors.h"
 
 class TShuffleStream;
@@ -76,3 +77,11 @@ private:
     std::map<std::uint64_t, TInput> inputs_ QUILEM_GUARDED_BY(mutex_);
     std::map<std::uint32_t, TOutput> outputs_ QUILEM_GUARDED_BY(mutex_);
 };
+
+// The letters of a run of --shuffle (letter_source.h): output record R of `output`, the shape
+// that ShuffledShape makes, is given its letters by one TShuffledLetters for the run's seed,
+// shared by every thread's fill; a record takes no draw of the run's stream, as each shuffle
+// draws from a stream of its own. `firstInput`: FILE's first record that the run shuffles,
+// from 0.
+std::shared_ptr<const TLetterSource>
+ShuffleLetters(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput);

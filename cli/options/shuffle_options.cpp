@@ -54,34 +54,34 @@ std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOp
     return errors;
 }
 
-std::optional<std::string> ReadShuffleOption(TCliOptions& options) {
+std::vector<TOptionError> ReadShuffleOption(TCliOptions& options) {
     if (!options.Shuffle)
-        return std::nullopt;
+        return {};
     const TShuffleSettings& settings = *options.Shuffle;
     std::shared_ptr<const TRecordShape> input;
     try {
         input = std::make_shared<const TRecordShape>(ReadShuffleRecords(settings.File));
     } catch (const EUnreadableShuffleInput& error) {
-        return "--shuffle: " + error.Message();
+        return {{"--shuffle: " + error.Message()}};
     }
     const std::uint32_t records = input->Count();
     const std::uint32_t first = options.FirstRecord;
     if (first > records && (records != 0 || first != 1))
-        return "--shuffle: --first-record " + std::to_string(first) + " is past the last record of " + settings.File +
-               ", " + std::to_string(records);
+        return {{"--shuffle: --first-record " + std::to_string(first) + " is past the last record of " + settings.File +
+                 ", " + std::to_string(records)}};
     if (!options.CountGiven) {
         options.Count = records - first + 1;
     } else {
         const std::uint64_t last = std::uint64_t{first} + options.Count - 1;
         if (options.Count != 0 && last > records)
-            return "--shuffle: records " + std::to_string(first) + " to " + std::to_string(last) +
-                   " go past the last record of " + settings.File + ", " + std::to_string(records);
+            return {{"--shuffle: records " + std::to_string(first) + " to " + std::to_string(last) +
+                     " go past the last record of " + settings.File + ", " + std::to_string(records)}};
     }
     auto output = ShuffledShape(*input, settings.Shuffles);
     if (!output)
-        return "--shuffle: " + std::to_string(settings.Shuffles) + " shuffles of each of " + std::to_string(records) +
-               " records are more than 4294967295 records";
+        return {{"--shuffle: " + std::to_string(settings.Shuffles) + " shuffles of each of " + std::to_string(records) +
+                 " records are more than 4294967295 records"}};
     options.ShuffleInput = std::move(input);
     options.ShuffleShape = std::make_shared<const TRecordShape>(std::move(*output));
-    return std::nullopt;
+    return {};
 }

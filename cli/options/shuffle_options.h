@@ -33,4 +33,4 @@ std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOp
 // options.ShuffleShape, and the count of a run without -n: FILE's records from
 // options.FirstRecord to its last; the error when FILE cannot be read or the records asked are
 // not all in it.
-std::optional<std::string> ReadShuffleOption(TCliOptions& options);
+std::vector<TOptionError> ReadShuffleOption(TCliOptions& options);

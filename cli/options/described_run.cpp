@@ -1,0 +1,27 @@
+#include "cli/options/described_run.h"
+
+#include "cli/input/shuffle_input.h"
+
+TRunDescription DescribeRun(const TCliOptions& options, int mate) {
+    const std::shared_ptr<const TLetterSource> letters =
+        options.Chain ? MarkovLetters(options.Chain, options.Rna) : PoolLetters(options.Composition, options.Rna);
+    TRunDescription run = options.Shape
+                              ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
+                              : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);
+    // A shuffle's records are FILE's, each one's shuffles in a row: -n and --first-record count
+    // FILE's records.
+    if (const auto& shuffle = options.Shuffle) {
+        const std::uint32_t shuffles = shuffle->Shuffles;
+        run =
+            DescribeShapedRun(ShuffleLetters(*shuffle, options.ShuffleShape, options.FirstRecord - 1),
+                              options.ShuffleShape, (options.FirstRecord - 1) * shuffles + 1, options.Count * shuffles);
+    }
+    run.Layout = options.Layout;
+    if (mate != 0) {
+        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
+        run.Layout.Suffix = mate == 1 ? "/1" : "/2";
+        run.RecordStep = 2;
+    }
+    run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
+    return run;
+}
