@@ -1,5 +1,6 @@
 #include "cli/input/shuffle_input.h"
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "cli/input/shuffle_stream.h"
 #include "engine/run/usable_cores.h"
+#include "engine/run/work_plan.h"
 
 TRecordShape ReadShuffleRecords(const std::string& path) {
     TShuffleStream stream(path);
@@ -40,21 +42,23 @@ std::optional<TRecordShape> ShuffledShape(const TRecordShape& input, std::uint32
 }
 
 TShuffledLetters::TShuffledLetters(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output,
-                                   std::uint32_t seed, std::uint64_t firstInput)
-    : settings_(std::move(settings)), output_(std::move(output)), seed_(seed), firstInput_(firstInput) {}
+                                   std::uint32_t seed, std::uint64_t firstInput, std::uint64_t endOutput)
+    : settings_(std::move(settings)), output_(std::move(output)), seed_(seed), firstInput_(firstInput),
+      endOutput_(endOutput) {}
 
 TShuffledLetters::~TShuffledLetters() = default;
 
-std::shared_ptr<const TKletShuffler> TShuffledLetters::TakeShuffler(std::uint64_t input) {
+void TShuffledLetters::ReadTo(std::uint64_t input) {
     if (!stream_)
         stream_ = std::make_unique<TShuffleStream>(settings_.File);
     std::string name;
-    std::string letters;
     std::uint64_t length = 0;
     const std::uint32_t shuffles = settings_.Shuffles;
-    // The records up to this one, each built once; those before the run's first are read past.
+    // The records up to this one, each kept until its shuffler is built; those before the run's
+    // first are read past.
     while (nextInput_ <= input) {
         const bool needed = nextInput_ >= firstInput_;
+        std::string letters;
         if (!stream_->Next(name, length, needed ? &letters : nullptr))
             throw EUnreadableShuffleInput(settings_.File + ": it changed while it was read: fewer records now");
         const auto number = static_cast<std::uint32_t>(nextInput_ * shuffles + 1);
@@ -62,88 +66,188 @@ std::shared_ptr<const TKletShuffler> TShuffledLetters::TakeShuffler(std::uint64_
             output_->Name(number).substr(0, name.size()) != name)
             throw EUnreadableShuffleInput(settings_.File + ": it changed while it was read: record " +
                                           std::to_string(nextInput_ + 1) + " is another now");
-        if (needed && length != 0)
-            inputs_[nextInput_] = {std::make_shared<const TKletShuffler>(letters, settings_.Rules), shuffles};
+        if (needed && length != 0) {
+            TInput& entry = inputs_[nextInput_];
+            entry.Letters = std::make_shared<std::string>(std::move(letters));
+            entry.Shuffler = entry.Built.get_future().share();
+            entry.ShufflesLeft = shuffles;
+        }
         ++nextInput_;
     }
+}
+
+TShuffledLetters::TClaim TShuffledLetters::Claim(std::uint32_t number) {
+    const std::uint64_t input = (number - 1) / settings_.Shuffles;
+    if (input >= nextInput_)
+        ReadTo(input);
     const auto found = inputs_.find(input);
     if (found == inputs_.end())
         throw std::logic_error("a shuffle of a record asked for twice");
-    std::shared_ptr<const TKletShuffler> shuffler = found->second.Shuffler;
-    if (--found->second.ShufflesLeft == 0)
+    TInput& entry = found->second;
+    TClaim claim;
+    claim.Number = number;
+    claim.Shuffler = entry.Shuffler;
+    // The first claim of a record builds its graph, from the letters that only it then holds.
+    if (entry.Letters) {
+        claim.Letters = std::move(entry.Letters);
+        claim.Built.emplace(std::move(entry.Built));
+    }
+    if (--entry.ShufflesLeft == 0)
         inputs_.erase(found);
-    return shuffler;
+    claim.Made.emplace();
+    outputs_.emplace(number, TOutput{claim.Made->get_future().share(), output_->Length(number)});
+    ahead_ += output_->Length(number);
+    return claim;
 }
 
-void TShuffledLetters::Fill(std::uint32_t number, std::uint32_t begin, std::uint32_t end, char* out) {
-    std::shared_future<std::shared_ptr<const std::string>> letters;
-    std::optional<std::promise<std::shared_ptr<const std::string>>> mine;
-    std::shared_ptr<const TKletShuffler> shuffler;
-    const std::uint64_t input = (number - 1) / settings_.Shuffles;
+void TShuffledLetters::Make(TClaim& claim) const {
+    if (claim.Built) {
+        try {
+            claim.Built->set_value(std::make_shared<const TKletShuffler>(*claim.Letters, settings_.Rules));
+        } catch (...) {
+            claim.Built->set_exception(std::current_exception());
+        }
+        claim.Letters.reset();
+    }
+    // Each thread keeps its work from record to record.
+    thread_local TShuffleWork work;
+    try {
+        const std::shared_ptr<const TKletShuffler> shuffler = claim.Shuffler.get();
+        auto made = std::make_shared<std::string>(shuffler->Size(), '\0');
+        const std::uint64_t input = (claim.Number - 1) / settings_.Shuffles;
+        shuffler->Shuffle(ShuffleStreamState(seed_, input, (claim.Number - 1) % settings_.Shuffles), made->data(),
+                          work);
+        claim.Made->set_value(std::move(made));
+    } catch (...) {
+        claim.Made->set_exception(std::current_exception());
+    }
+}
+
+std::vector<std::shared_ptr<const std::string>> TShuffledLetters::Acquire(std::uint32_t number, std::uint32_t count) {
+    std::vector<std::shared_future<std::shared_ptr<const std::string>>> letters;
+    std::vector<TClaim> claims;
+    letters.reserve(count);
     {
         TMutexLock lock(mutex_);
-        auto found = outputs_.find(number);
-        if (found == outputs_.end()) {
-            shuffler = TakeShuffler(input);
-            mine.emplace();
-            found = outputs_.emplace(number, TOutput{mine->get_future().share(), output_->Length(number)}).first;
+        bool waits = false;
+        for (std::uint64_t record = number; record < std::uint64_t{number} + count; ++record) {
+            const auto at = static_cast<std::uint32_t>(record);
+            auto found = outputs_.find(at);
+            if (found == outputs_.end()) {
+                if (output_->Length(at) == 0) {
+                    letters.emplace_back();
+                    continue;
+                }
+                claims.push_back(Claim(at));
+                found = outputs_.find(at);
+            } else if (found->second.Letters.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+                waits = true;
+            }
+            letters.push_back(found->second.Letters);
         }
-        letters = found->second.Letters;
+        // A thread that would wait for another's shuffle makes a later one meanwhile, within a
+        // bound on the letters made ahead, so that the shuffles of one long record go on at once.
+        const std::uint64_t last = std::uint64_t{number} + count;
+        if (waits && claims.empty())
+            for (std::uint64_t next = last; next < endOutput_ && next < last + kMaxThreads; ++next) {
+                const auto later = static_cast<std::uint32_t>(next);
+                if (outputs_.count(later) != 0 || output_->Length(later) == 0)
+                    continue;
+                if (ahead_ + output_->Length(later) <= kMostLettersAhead)
+                    claims.push_back(Claim(later));
+                break;
+            }
     }
-    if (mine) {
-        // Each thread keeps its work from record to record.
-        thread_local TShuffleWork work;
-        try {
-            auto made = std::make_shared<std::string>(shuffler->Size(), '\0');
-            shuffler->Shuffle(ShuffleStreamState(seed_, input, (number - 1) % settings_.Shuffles), made->data(), work);
-            mine->set_value(std::move(made));
-        } catch (...) {
-            mine->set_exception(std::current_exception());
-        }
-    }
-    const std::shared_ptr<const std::string> whole = letters.get();
-    std::memcpy(out, whole->data() + begin, end - begin);
+    for (TClaim& claim : claims)
+        Make(claim);
+    std::vector<std::shared_ptr<const std::string>> made(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (letters[i].valid())
+            made[i] = letters[i].get();
+    return made;
+}
+
+void TShuffledLetters::Release(std::uint32_t number, std::uint32_t count, std::uint64_t letters) {
     TMutexLock lock(mutex_);
-    const auto found = outputs_.find(number);
-    found->second.LettersLeft -= end - begin;
-    if (found->second.LettersLeft == 0)
-        outputs_.erase(found);
+    for (std::uint64_t record = number; record < std::uint64_t{number} + count; ++record) {
+        const auto at = static_cast<std::uint32_t>(record);
+        const auto found = outputs_.find(at);
+        if (found == outputs_.end())
+            continue; // an empty record, never made
+        // Of one record, a piece's letters; of several, each whole.
+        found->second.LettersLeft -= count == 1 ? letters : found->second.LettersLeft;
+        if (found->second.LettersLeft == 0) {
+            ahead_ -= output_->Length(at);
+            outputs_.erase(found);
+        }
+    }
 }
 
 namespace {
 
-class TShuffleFill final : public TLetterFill {
+// Hands a record's letters to the record buffer from one shuffle, taken once for each piece.
+class TShuffleFill final : public TLetterFill, private TGivenLetters {
 public:
     TShuffleFill(std::shared_ptr<TShuffledLetters> letters, const TRecordShape& shape)
         : letters_(std::move(letters)), shape_(shape) {}
 
+    // The records' shuffles are taken and given back together, in one turn of the lock each.
     void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
         static const std::function<void()> kNothing = [] {};
-        const std::uint64_t end = std::uint64_t{number} + count;
-        for (std::uint64_t record = number; record < end; ++record)
-            AppendRecord(buffer, static_cast<std::uint32_t>(record), kNothing);
+        shuffles_ = letters_->Acquire(number, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t record = number + i;
+            const std::uint32_t length = shape_.Length(record);
+            shuffle_ = shuffles_[i].get();
+            buffer.AppendGivenPiece(record, *this, length, 0, length, kNothing, shape_.Name(record));
+            buffer.AppendQuality(length, 0, length);
+        }
+        shuffle_ = nullptr;
+        shuffles_.clear();
+        letters_->Release(number, count, 0);
     }
 
     void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
         const std::uint32_t length = shape_.Length(number);
-        buffer.AppendGivenPiece(number, *letters_, length, 0, length, lettersMade, shape_.Name(number));
+        Append(buffer, number, 0, length, lettersMade);
         buffer.AppendQuality(length, 0, length);
     }
 
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
         static const std::function<void()> kNothing = [] {};
-        buffer.AppendGivenPiece(number, *letters_, shape_.Length(number), begin, end, kNothing, shape_.Name(number));
+        Append(buffer, number, begin, end, kNothing);
     }
 
 private:
+    void Append(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end,
+                const std::function<void()>& lettersMade) {
+        const std::uint32_t length = shape_.Length(number);
+        if (begin < end)
+            shuffles_ = letters_->Acquire(number, 1);
+        shuffle_ = begin < end ? shuffles_[0].get() : nullptr;
+        buffer.AppendGivenPiece(number, *this, length, begin, end, lettersMade, shape_.Name(number));
+        shuffle_ = nullptr;
+        if (begin < end) {
+            shuffles_.clear();
+            letters_->Release(number, 1, end - begin);
+        }
+    }
+
+    void Fill(std::uint32_t, std::uint32_t begin, std::uint32_t end, char* out) override {
+        std::memcpy(out, shuffle_->data() + begin, end - begin);
+    }
+
     const std::shared_ptr<TShuffledLetters> letters_;
     const TRecordShape& shape_;
+    std::vector<std::shared_ptr<const std::string>> shuffles_; // of the records being appended
+    const std::string* shuffle_ = nullptr;                     // of the record being appended
 };
 
 class TShuffleSource final : public TLetterSource {
 public:
-    TShuffleSource(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput)
-        : settings_(std::move(settings)), output_(std::move(output)), firstInput_(firstInput) {}
+    TShuffleSource(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput,
+                   std::uint64_t endOutput)
+        : settings_(std::move(settings)), output_(std::move(output)), firstInput_(firstInput), endOutput_(endOutput) {}
 
     std::uint64_t DrawsOf(std::uint32_t) const override { return 0; }
 
@@ -154,7 +258,7 @@ public:
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
         TMutexLock lock(mutex_);
         if (!letters_ || seed_ != stream.Seed) {
-            letters_ = std::make_shared<TShuffledLetters>(settings_, output_, stream.Seed, firstInput_);
+            letters_ = std::make_shared<TShuffledLetters>(settings_, output_, stream.Seed, firstInput_, endOutput_);
             seed_ = stream.Seed;
         }
         return std::make_unique<TShuffleFill>(letters_, *stream.Shape);
@@ -164,6 +268,7 @@ private:
     const TShuffleSettings settings_;
     const std::shared_ptr<const TRecordShape> output_;
     const std::uint64_t firstInput_;
+    const std::uint64_t endOutput_;
     mutable TMutex mutex_;
     mutable std::shared_ptr<TShuffledLetters> letters_ QUILEM_GUARDED_BY(mutex_);
     mutable std::uint32_t seed_ QUILEM_GUARDED_BY(mutex_) = 0;
@@ -171,7 +276,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<const TLetterSource>
-ShuffleLetters(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output, std::uint64_t firstInput) {
-    return std::make_shared<TShuffleSource>(std::move(settings), std::move(output), firstInput);
+std::shared_ptr<const TLetterSource> ShuffleLetters(TShuffleSettings settings,
+                                                    std::shared_ptr<const TRecordShape> output,
+                                                    std::uint64_t firstInput, std::uint64_t endOutput) {
+    return std::make_shared<TShuffleSource>(std::move(settings), std::move(output), firstInput, endOutput);
 }

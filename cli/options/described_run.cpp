@@ -12,9 +12,11 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
     // FILE's records.
     if (const auto& shuffle = options.Shuffle) {
         const std::uint32_t shuffles = shuffle->Shuffles;
-        run =
-            DescribeShapedRun(ShuffleLetters(*shuffle, options.ShuffleShape, options.FirstRecord - 1),
-                              options.ShuffleShape, (options.FirstRecord - 1) * shuffles + 1, options.Count * shuffles);
+        const std::uint32_t first = (options.FirstRecord - 1) * shuffles + 1;
+        const std::uint32_t count = options.Count * shuffles;
+        run = DescribeShapedRun(
+            ShuffleLetters(*shuffle, options.ShuffleShape, options.FirstRecord - 1, std::uint64_t{first} + count),
+            options.ShuffleShape, first, count);
     }
     run.Layout = options.Layout;
     if (mate != 0) {

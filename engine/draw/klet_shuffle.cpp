@@ -115,11 +115,23 @@ void TKletShuffler::AddPiece(std::uint64_t start, std::uint32_t length) {
     TPiece piece;
     piece.Start = start;
     piece.Length = length;
-    if (k_ == 1 || length <= k_) {
+    if (length <= k_) {
         pieces_.push_back(piece);
         return;
     }
     const std::uint8_t* codes = codes_.data() + start;
+    if (k_ == 1) {
+        // One vertex, every letter an edge of it back to itself.
+        piece.Vertex = degree_.size();
+        piece.Vertices = 1;
+        degree_.push_back(length);
+        edges_.insert(edges_.end(), kLetters, 0);
+        next_.insert(next_.end(), kLetters, 0);
+        for (std::uint32_t i = 0; i < length; ++i)
+            ++edges_[piece.Vertex * kLetters + codes[i]];
+        pieces_.push_back(piece);
+        return;
+    }
     const std::uint32_t edges = length - k_ + 1;
     std::uint64_t words = 1;
     for (std::uint32_t i = 1; i < k_ && words < edges + std::uint64_t{1}; ++i)
@@ -130,50 +142,48 @@ void TKletShuffler::AddPiece(std::uint64_t start, std::uint32_t length) {
     std::uint64_t key = 0;
     for (std::uint32_t i = 0; i + 1 < k_; ++i)
         key = (key << 3) | codes[i];
-    // Pass one: number the vertices, count their edges, and find where each letter leads.
-    piece.Vertex = next_.size() / kLetters;
-    std::vector<std::uint32_t> degree;
+    // Number the vertices in order of first appearance, count each one's edges by letter, and
+    // find where each letter leads.
+    piece.Vertex = degree_.size();
+    const auto add = [this] {
+        degree_.push_back(0);
+        edges_.insert(edges_.end(), kLetters, 0);
+        next_.insert(next_.end(), kLetters, kNoVertex);
+    };
     std::uint32_t from = numbers.NumberOf(key);
     piece.First = from;
-    degree.push_back(0);
-    next_.insert(next_.end(), kLetters, kNoVertex);
+    add();
     for (std::uint32_t p = 0; p < edges; ++p) {
         const std::uint8_t letter = codes[p + k_ - 1];
         key = ((key << 3) | letter) & keyMask;
         const std::uint32_t to = numbers.NumberOf(key);
-        if (to == degree.size()) {
-            degree.push_back(0);
-            next_.insert(next_.end(), kLetters, kNoVertex);
-        }
-        ++degree[from];
-        next_[(piece.Vertex + from) * kLetters + letter] = to;
+        if (to == degree_.size() - piece.Vertex)
+            add();
+        const std::uint64_t at = piece.Vertex + from;
+        ++degree_[at];
+        ++edges_[at * kLetters + letter];
+        next_[at * kLetters + letter] = to;
         from = to;
     }
     piece.Last = from;
     piece.Vertices = numbers.Count();
-    // Pass two: the edges grouped by the vertex they leave, in the record's order, found by
-    // walking the record through the letters' vertices.
-    piece.Starts = edgeStart_.size();
-    piece.Edge = edges_.size();
-    std::vector<std::uint32_t> fill(piece.Vertices);
-    std::uint32_t sum = 0;
-    for (std::uint32_t v = 0; v < piece.Vertices; ++v) {
-        edgeStart_.push_back(sum);
-        fill[v] = sum;
-        sum += degree[v];
-    }
-    edgeStart_.push_back(sum);
-    edges_.resize(edges_.size() + edges);
-    std::uint8_t* grouped = edges_.data() + piece.Edge;
-    const std::uint32_t* next = next_.data() + piece.Vertex * kLetters;
-    std::uint32_t at = piece.First;
-    for (std::uint32_t p = 0; p < edges; ++p) {
-        const std::uint8_t letter = codes[p + k_ - 1];
-        grouped[fill[at]++] = letter;
-        at = next[at * kLetters + letter];
-    }
     pieces_.push_back(piece);
 }
+
+namespace {
+
+// A letter at random among `total` edges of which `left[c]` are of letter c.
+// Without a branch on the letter, which no processor could foresee.
+inline std::uint8_t PickLetter(const std::uint32_t* left, std::uint32_t total, TUnbiasedDraws& draws) {
+    const std::uint32_t drawn = draws.Below(total);
+    const std::uint32_t a = left[0];
+    const std::uint32_t c = a + left[1];
+    const std::uint32_t g = c + left[2];
+    const std::uint32_t t = g + left[3];
+    return static_cast<std::uint8_t>((drawn >= a) + (drawn >= c) + (drawn >= g) + (drawn >= t));
+}
+
+} // namespace
 
 void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) const {
     for (std::size_t i = 0; i < codes_.size(); ++i)
@@ -184,56 +194,60 @@ void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) 
 }
 
 void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws& draws, char* out, TShuffleWork& work) const {
-    const std::uint8_t* codes = codes_.data() + piece.Start;
-    const char* cases = case_.data() + piece.Start;
-    char* place = out + piece.Start;
-    if (k_ == 1) {
-        work.Edges.assign(codes, codes + piece.Length);
-        FisherYates(work.Edges.data(), piece.Length, draws);
-        for (std::uint32_t i = 0; i < piece.Length; ++i)
-            place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][work.Edges[i]];
-        return;
-    }
     if (piece.Vertices == 0)
         return;
+    const char* cases = case_.data() + piece.Start;
+    char* place = out + piece.Start;
     const std::uint32_t vertices = piece.Vertices;
-    const std::uint32_t edges = piece.Length - k_ + 1;
-    const std::uint32_t* starts = edgeStart_.data() + piece.Starts;
+    const std::uint32_t* degree = degree_.data() + piece.Vertex;
+    const std::uint32_t* counts = edges_.data() + piece.Vertex * kLetters;
     const std::uint32_t* next = next_.data() + piece.Vertex * kLetters;
-    work.Edges.assign(edges_.begin() + static_cast<std::ptrdiff_t>(piece.Edge),
-                      edges_.begin() + static_cast<std::ptrdiff_t>(piece.Edge + edges));
-    std::uint8_t* grouped = work.Edges.data();
+    work.Left.assign(counts, counts + std::size_t{vertices} * kLetters);
+    work.Total.assign(degree, degree + vertices);
+    std::uint32_t* left = work.Left.data();
+    std::uint32_t* total = work.Total.data();
+    if (k_ == 1) {
+        for (std::uint32_t i = 0; i < piece.Length; ++i) {
+            const std::uint8_t letter = PickLetter(left, total[0]--, draws);
+            --left[letter];
+            place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][letter];
+        }
+        return;
+    }
     // The tree of last exits towards the last vertex, by Wilson's loop-erased random walks: each
     // walk leaves a vertex by one of its edges chosen uniformly, the last choice standing.
-    work.Choice.resize(vertices);
+    work.Tree.resize(vertices);
     work.InTree.assign(vertices, 0);
-    work.InTree[piece.Last] = 1;
+    std::uint8_t* tree = work.Tree.data();
+    std::uint8_t* inTree = work.InTree.data();
+    inTree[piece.Last] = 1;
     for (std::uint32_t i = 0; i < vertices; ++i) {
-        for (std::uint32_t u = i; !work.InTree[u];) {
-            const std::uint32_t choice = draws.Below(starts[u + 1] - starts[u]);
-            work.Choice[u] = choice;
-            u = next[u * kLetters + grouped[starts[u] + choice]];
+        for (std::uint32_t u = i; !inTree[u];) {
+            tree[u] = PickLetter(counts + std::size_t{u} * kLetters, degree[u], draws);
+            u = next[u * kLetters + tree[u]];
         }
-        for (std::uint32_t u = i; !work.InTree[u];) {
-            work.InTree[u] = 1;
-            u = next[u * kLetters + grouped[starts[u] + work.Choice[u]]];
+        for (std::uint32_t u = i; !inTree[u];) {
+            inTree[u] = 1;
+            u = next[u * kLetters + tree[u]];
         }
     }
-    // Each vertex's last exit goes last, the others before it in a uniform order.
-    for (std::uint32_t u = 0; u < vertices; ++u) {
-        std::uint8_t* own = grouped + starts[u];
-        std::uint32_t count = starts[u + 1] - starts[u];
-        if (u != piece.Last && count != 0) {
-            std::swap(own[work.Choice[u]], own[count - 1]);
-            --count;
+    // Each vertex's last exit is kept for its last visit; the others come in a uniform order.
+    for (std::uint32_t u = 0; u < vertices; ++u)
+        if (u != piece.Last) {
+            --left[std::size_t{u} * kLetters + tree[u]];
+            --total[u];
         }
-        FisherYates(own, count, draws);
-    }
-    // The path: from the first vertex, each vertex left by its next edge in turn.
-    work.Cursor.assign(starts, starts + vertices);
+    // The path: from the first vertex, each vertex left by an edge drawn among those it has left.
+    const std::uint32_t edges = piece.Length - k_ + 1;
     std::uint32_t at = piece.First;
     for (std::uint32_t p = 0; p < edges; ++p) {
-        const std::uint8_t letter = grouped[work.Cursor[at]++];
+        std::uint8_t letter;
+        if (total[at] == 0) {
+            letter = tree[at];
+        } else {
+            letter = PickLetter(left + std::size_t{at} * kLetters, total[at]--, draws);
+            --left[std::size_t{at} * kLetters + letter];
+        }
         const std::uint32_t i = p + k_ - 1;
         place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][letter];
         at = next[at * kLetters + letter];

@@ -12,6 +12,8 @@
 // edges form a tree towards the last vertex (Wilson's algorithm draws that tree uniformly), then
 // putting the other edges of each vertex in a uniformly random order before it. Every path comes
 // from exactly one tree and one set of orders, so every path, and every sequence, is as likely.
+// Edges alike (one letter from one vertex) are drawn by their counts alone: the walk takes each
+// vertex's next edge at random among those left, which is the same law as ordering them first.
 //
 // What a shuffle keeps:
 // - the letters a, c, g, t and u, in either case, are the ones shuffled; t and u are two letters,
@@ -24,8 +26,8 @@
 //   shuffle, whatever letter comes to stand there (a soft mask keeps its coordinates);
 // - a stretch of K letters or fewer has one possible shuffle, itself.
 //
-// Records of up to 2^32 - 1 letters; the prepared record takes about a byte per letter and, for
-// each distinct word of K - 1 letters, 24 bytes, and each shuffle as much again in its work.
+// Records of up to 2^32 - 1 letters; the prepared record takes 2 bytes per letter and, for each
+// distinct word of K - 1 letters, 44 bytes, and each shuffle 26 bytes a word in its work.
 
 #include <cstddef>
 #include <cstdint>
@@ -93,9 +95,9 @@ private:
 
 // What one thread reuses from shuffle to shuffle, so that many short records allocate nothing.
 struct TShuffleWork {
-    std::vector<std::uint8_t> Edges;
-    std::vector<std::uint32_t> Choice;
-    std::vector<std::uint32_t> Cursor;
+    std::vector<std::uint32_t> Left;  // of each vertex, the edges of each letter still to take
+    std::vector<std::uint32_t> Total; // of each vertex, all of them
+    std::vector<std::uint8_t> Tree;   // of each vertex, the letter of its last exit
     std::vector<std::uint8_t> InTree;
 };
 
@@ -115,12 +117,10 @@ private:
     struct TPiece {
         std::uint64_t Start = 0;    // the first letter in the record
         std::uint32_t Length = 0;   // letters
-        std::uint64_t Vertex = 0;   // its first vertex in next_
-        std::uint64_t Starts = 0;   // its first vertex in edgeStart_
+        std::uint64_t Vertex = 0;   // its first vertex in degree_, and in next_ and edges_ five times that
         std::uint32_t Vertices = 0; // 0: the piece is shuffled without a graph, or not at all
         std::uint32_t First = 0;    // the vertex the record starts from, local to the piece
         std::uint32_t Last = 0;     // the one it ends at, the root of the tree
-        std::uint64_t Edge = 0;     // its first edge in edges_
     };
 
     void AddPiece(std::uint64_t start, std::uint32_t length);
@@ -132,10 +132,11 @@ private:
     std::vector<std::uint8_t> codes_;
     std::vector<char> case_;
     std::vector<TPiece> pieces_;
-    // Per vertex, local to its piece: the first of its edges, with a sentinel after a piece's
-    // last vertex, and the vertex that each of the five letters leads to.
-    std::vector<std::uint32_t> edgeStart_;
+    // Per vertex, local to its piece: its edges, how many of them go with each of the five
+    // letters and the vertex that each letter leads to. Edges of one letter from one vertex are
+    // alike, so a shuffle needs their counts alone: a uniform order of a vertex's edges is drawn
+    // one edge at a time, each letter as likely as the edges of it still left.
+    std::vector<std::uint32_t> degree_;
+    std::vector<std::uint32_t> edges_;
     std::vector<std::uint32_t> next_;
-    // The letter of each edge, grouped by the vertex it leaves, in the order of the record.
-    std::vector<std::uint8_t> edges_;
 };

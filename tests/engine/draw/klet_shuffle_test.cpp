@@ -226,9 +226,9 @@ TEST(KletShuffle, RefusesAWordLengthOutOfRange) {
 // The shuffles of one state, pinned, so that every processor and build is held to them.
 TEST(KletShuffle, GivesTheShuffleOfItsState) {
     const std::string letters = "acgtacgatcgaacgtaNNacgtTTGCAacgatcgatcagcatgcaugc";
-    EXPECT_EQ(ShuffleOf(letters, {2, 0}, 12345), "aacgtcgtacgacgataNNaacgCACAUgcattcgcgatgtgcagattc");
-    EXPECT_EQ(ShuffleOf(letters, {1, 0}, 12345), "gagtcgaccaattacagNNgcctAGACAtagugaagatcgtcactgctc");
-    EXPECT_EQ(ShuffleOf(letters, {3, 20}, 12345), "acgatcgaacgtacgtaNNacgaTCGTTtgcaacgatcagcaugcatgc");
+    EXPECT_EQ(ShuffleOf(letters, {2, 0}, 12345), "acgtaacgtcgacgataNNagttTGAATcatcacgaugcgcatgcgcac");
+    EXPECT_EQ(ShuffleOf(letters, {1, 0}, 12345), "caaggccaattactgagNNttgtAAGCAgcccatatcgtgaggcacauc");
+    EXPECT_EQ(ShuffleOf(letters, {3, 20}, 12345), "acgatcgtacgaacgtaNNacgaTCAACgatcgtttgcagcaugcatgc");
 }
 
 // A run's streams: each (record, shuffle) its own, the same for the same numbers.
