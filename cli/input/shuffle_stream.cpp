@@ -37,24 +37,26 @@ TShuffleStream::~TShuffleStream() {
         calls_->Close(file_);
 }
 
+bool TShuffleStream::Refill() {
+    errno = 0;
+    const ssize_t read = calls_->Read(file_, buffer_.data(), buffer_.size());
+    if (read < 0) {
+        const int error = (file_->errcode & BGZF_ERR_IO) != 0 ? errno : 0;
+        throw EUnreadableShuffleInput(path_ + ": " +
+                                      (error != 0 ? std::strerror(error) : "damaged or cut-short compressed data"));
+    }
+    at_ = 0;
+    size_ = static_cast<std::size_t>(read);
+    return size_ != 0;
+}
+
 int TShuffleStream::Get() {
     if (again_) {
         again_ = false;
         return static_cast<unsigned char>(buffer_[at_ - 1]);
     }
-    if (at_ == size_) {
-        errno = 0;
-        const ssize_t read = calls_->Read(file_, buffer_.data(), buffer_.size());
-        if (read < 0) {
-            const int error = (file_->errcode & BGZF_ERR_IO) != 0 ? errno : 0;
-            throw EUnreadableShuffleInput(path_ + ": " +
-                                          (error != 0 ? std::strerror(error) : "damaged or cut-short compressed data"));
-        }
-        at_ = 0;
-        size_ = static_cast<std::size_t>(read);
-        if (size_ == 0)
-            return -1;
-    }
+    if (at_ == size_ && !Refill())
+        return -1;
     return static_cast<unsigned char>(buffer_[at_++]);
 }
 
@@ -94,24 +96,48 @@ bool TShuffleStream::Next(std::string& name, std::uint64_t& length, std::string*
     length = 0;
     if (letters != nullptr)
         letters->clear();
-    // The sequence's lines, up to the next header, or in FASTQ up to the + line.
-    for (bool lineStart = true;;) {
-        byte = Get();
-        if (byte < 0)
+    // The sequence's lines, up to the next header, or in FASTQ up to the + line: a line at a
+    // time from the buffer, its blanks taken out after.
+    const char mark = fastq ? '+' : '>';
+    for (;;) {
+        if (at_ == size_ && !Refill())
             break;
-        if (lineStart && byte == (fastq ? '+' : '>')) {
-            again_ = true;
-            break;
+        if (buffer_[at_] == mark)
+            break; // the next header, or the + line, read again by what follows
+        const char* from = buffer_.data() + at_;
+        const char* end = buffer_.data() + size_;
+        const auto* newline = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+        // A line that the buffer's end cuts goes on in the next chunk, without a mark at its start.
+        for (const char* stop = newline != nullptr ? newline : end;;) {
+            const std::size_t before = letters != nullptr ? letters->size() : 0;
+            std::uint64_t kept = 0;
+            if (letters != nullptr) {
+                letters->append(from, stop);
+                char* write = letters->data() + before;
+                for (const char* read = from; read != stop; ++read)
+                    if (!IsBlank(static_cast<unsigned char>(*read)))
+                        *write++ = *read;
+                kept = static_cast<std::uint64_t>(write - (letters->data() + before));
+                letters->resize(before + kept);
+            } else {
+                for (const char* read = from; read != stop; ++read)
+                    kept += IsBlank(static_cast<unsigned char>(*read)) ? 0u : 1u;
+            }
+            length += kept;
+            if (length > kLongestRecord)
+                Fail("a record of more than 4294967295 letters");
+            at_ = static_cast<std::size_t>(stop - buffer_.data());
+            if (stop != end || !Refill())
+                break;
+            from = buffer_.data() + at_;
+            end = buffer_.data() + size_;
+            newline = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+            stop = newline != nullptr ? newline : end;
         }
-        lineStart = byte == '\n';
-        if (lineStart)
-            ++line_;
-        if (IsBlank(byte))
-            continue;
-        if (++length > kLongestRecord)
-            Fail("a record of more than 4294967295 letters");
-        if (letters != nullptr)
-            letters->push_back(static_cast<char>(byte));
+        if (at_ == size_)
+            break; // the file's end
+        ++at_; // the line end
+        ++line_;
     }
     if (!fastq)
         return true;

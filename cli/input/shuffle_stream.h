@@ -37,6 +37,8 @@ public:
 
 private:
     int Get();
+    // The next chunk into the buffer; false at the end of the file.
+    bool Refill();
     [[noreturn]] void Fail(const std::string& why) const;
 
     const std::string path_;

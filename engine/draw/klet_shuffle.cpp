@@ -46,29 +46,52 @@ template <typename TByte> void FisherYates(TByte* bytes, std::uint32_t count, TU
         std::swap(bytes[i - 1], bytes[draws.Below(i)]);
 }
 
-// Open addressing from a vertex's key to its number in its piece; cleared for each piece, at a
-// cost of the piece's size.
+// From a vertex's key to its number in its piece, in order of first appearance. Keys of up to
+// kDenseBits bits index a table whose entries carry the piece they were set in, so that a new
+// piece clears nothing; longer keys go by open addressing, cleared for each piece at a cost of
+// the piece's size. One for each thread, kept from piece to piece.
 class TVertexNumbers {
 public:
-    void Clear(std::uint64_t most) {
+    static constexpr std::uint32_t kDenseBits = 15;
+
+    void Clear(std::uint64_t most, std::uint32_t keyBits) {
+        count_ = 0;
+        dense_ = keyBits <= kDenseBits;
+        if (dense_) {
+            if (stamps_.size() < (std::size_t{1} << keyBits)) {
+                stamps_.assign(std::size_t{1} << kDenseBits, 0);
+                ids_.resize(stamps_.size());
+                stamp_ = 0;
+            }
+            if (++stamp_ == 0) {
+                std::fill(stamps_.begin(), stamps_.end(), 0);
+                stamp_ = 1;
+            }
+            return;
+        }
         std::uint64_t capacity = 16;
         while (capacity < 2 * most)
             capacity *= 2;
         keys_.assign(capacity, 0);
-        ids_.resize(capacity);
+        slotIds_.resize(capacity);
         mask_ = capacity - 1;
-        count_ = 0;
     }
 
-    // The key's number, a new one in order of first appearance.
     std::uint32_t NumberOf(std::uint64_t key) {
+        if (dense_) {
+            if (stamps_[key] != stamp_) {
+                stamps_[key] = stamp_;
+                ids_[key] = count_++;
+            }
+            return ids_[key];
+        }
         const std::uint64_t stored = key + 1;
         for (std::uint64_t slot = Mix(key) & mask_;; slot = (slot + 1) & mask_) {
             if (keys_[slot] == stored)
-                return ids_[slot];
+                return slotIds_[slot];
             if (keys_[slot] == 0) {
                 keys_[slot] = stored;
-                ids_[slot] = count_;
+                slotIds_[slot] = count_;
                 return count_++;
             }
         }
@@ -77,8 +100,12 @@ public:
     std::uint32_t Count() const { return count_; }
 
 private:
-    std::vector<std::uint64_t> keys_;
+    bool dense_ = false;
+    std::vector<std::uint32_t> stamps_;
     std::vector<std::uint32_t> ids_;
+    std::uint32_t stamp_ = 0;
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> slotIds_;
     std::uint64_t mask_ = 0;
     std::uint32_t count_ = 0;
 };
@@ -136,8 +163,8 @@ void TKletShuffler::AddPiece(std::uint64_t start, std::uint32_t length) {
     std::uint64_t words = 1;
     for (std::uint32_t i = 1; i < k_ && words < edges + std::uint64_t{1}; ++i)
         words *= kLetters;
-    TVertexNumbers numbers;
-    numbers.Clear(std::min<std::uint64_t>(words, edges + std::uint64_t{1}));
+    thread_local TVertexNumbers numbers;
+    numbers.Clear(std::min<std::uint64_t>(words, edges + std::uint64_t{1}), 3 * (k_ - 1));
     const std::uint64_t keyMask = (std::uint64_t{1} << (3 * (k_ - 1))) - 1;
     std::uint64_t key = 0;
     for (std::uint32_t i = 0; i + 1 < k_; ++i)
