@@ -136,7 +136,7 @@ bool TShuffleStream::Next(std::string& name, std::uint64_t& length, std::string*
         }
         if (at_ == size_)
             break; // the file's end
-        ++at_; // the line end
+        ++at_;     // the line end
         ++line_;
     }
     if (!fastq)

@@ -313,7 +313,7 @@ private:
             progress.LettersDone = shape.LettersBefore(end) - before;
             return progress;
         }
-        // A FASTQ record is done with its quality line, and its letters with its last piece of them.
+        // A FASTQ read is done with its quality line, and its letters with its last piece of them.
         const bool last = item.End == shape.Length(item.Record) && (item.Quality || !run_.Layout.Fastq);
         progress.RecordsDone = item.Record - first + (last ? 1 : 0);
         progress.LettersDone =
