@@ -184,11 +184,13 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "-l nor --paired; -n only with --first-record, for a slice (default: none, -n "
                               "records of -l letters)"))
         ->type_name("FILE");
-    app.add_option("--shuffle", texts.Shuffle.File,
-                   OptionHelp("Shuffle each record of a FASTA or FASTQ file, plain or compressed: a record of the "
-                              "same name and length whose letters keep the count of every word of K letters, every "
-                              "such order equally likely; bytes other than a, c, g, t and u and the case of every "
-                              "position stay. -n and --first-record count FILE's records"))
+    app.add_option(
+           "--shuffle", texts.Shuffle.File,
+           OptionHelp(
+               "Shuffle each record of a FASTA or FASTQ file, plain or compressed: a record of the "
+               "same name and length whose letters keep the count of every word of K letters, every "
+               "such order equally likely; bytes other than a, c, g, t and u and the case of every "
+               "position stay. -n and --first-record count FILE's records (default: none, the letters are drawn)"))
         ->type_name("FILE");
     app.add_option("-k", texts.Shuffle.K,
                    OptionHelp("With --shuffle, the length of the words whose counts are kept, 1..16: 1 the letters, "
