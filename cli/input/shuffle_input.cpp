@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/input/record_name_table.h"
 #include "cli/input/shuffle_stream.h"
 #include "engine/run/usable_cores.h"
 #include "engine/run/work_plan.h"
@@ -15,10 +16,17 @@ TRecordShape ReadShuffleRecords(const std::string& path) {
     TRecordShape shape;
     std::string name;
     std::uint64_t length = 0;
+    // Each record's name tells its shuffles' source apart from the others', and names each once
+    // in an index: a name that an earlier record has is refused as it is read.
+    TRecordNameTable names;
     while (stream.Next(name, length, nullptr)) {
         if (shape.Count() == kMostRecords)
             throw EUnreadableShuffleInput(path + ": more than 4294967295 records");
+        if (const std::uint32_t earlier = names.Find(shape, name))
+            throw EUnreadableShuffleInput(path + ": record " + std::to_string(shape.Count() + 1) + " is named " + name +
+                                          " again, as record " + std::to_string(earlier) + " is");
         shape.Add(name, static_cast<std::uint32_t>(length));
+        names.Insert(shape, shape.Count());
     }
     return shape;
 }

@@ -79,6 +79,9 @@ const TRefusalCase kRefusalCases[] = {
     {"fastq_cut_short",
      {"--shuffle", "cut.fq"},
      "quilem-cli: --shuffle: cut.fq: line 4: a FASTQ record cut short in its qualities\n"},
+    {"a_name_twice",
+     {"--shuffle", "twice.fa"},
+     "quilem-cli: --shuffle: twice.fa: record 3 is named a again, as record 1 is\n"},
     {"first_record_past_the_file",
      {"--shuffle", "in.fa", "--first-record", "4"},
      "quilem-cli: --shuffle: --first-record 4 is past the last record of in.fa, 3\n"},
@@ -99,6 +102,7 @@ TEST_P(ShuffleRefusal, OneLineAndExitTwo) {
     WriteFile(folder / "in.fa", fasta);
     WriteFile(folder / "text.txt", "acgt\n");
     WriteFile(folder / "cut.fq", "@r\nACGT\n+\nII");
+    WriteFile(folder / "twice.fa", ">a\nAC\n>b\nG\n>a x\nT\n");
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
     EXPECT_EQ(result.ExitStatus, 2);
     EXPECT_EQ(result.Err, c.Err);
