@@ -29,7 +29,10 @@ using TChainLetters = std::array<char, 4>;
 TChainLetters ChainLetters(bool rna);
 
 // Draws `count` letters after `context` into `out`, one draw each, and leaves the context after
-// them; pieces of a record drawn in turn give the letters of one call.
+// them; pieces of a record drawn in turn give the letters of one call. A call of a few thousand
+// letters or more draws them in stretches side by side, each from the context that the one
+// before it leaves (found as ChainContextAt finds one, and checked), since one letter after
+// another waits on the one before it: the same letters, several times as fast.
 void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, TChainContext& context,
                       TRandomSource& source, char* out, std::size_t count);
 

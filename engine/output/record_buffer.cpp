@@ -187,8 +187,36 @@ void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& c
     if (layout_.Upper)
         for (char& letter : bytes)
             letter = static_cast<char>(letter - 'a' + 'A');
-    AppendDrawn(number, name, length, begin, end, notify,
-                [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); });
+    if (end - begin <= kNotifyEvery) {
+        AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
+            DrawChainLetters(chain, bytes, context, source, out, count);
+        });
+        return;
+    }
+    // A longer piece's letters are drawn ahead, up to its end, in blocks far longer than the
+    // 1000 that the layout takes at a time: a block is drawn in stretches side by side, which
+    // pay for their start only over thousands of letters.
+    if (!chainAhead_)
+        chainAhead_.reset(new char[kChainAhead]);
+    char* const ahead = chainAhead_.get();
+    std::size_t ready = 0;
+    std::size_t taken = 0;
+    std::size_t left = end - begin;
+    AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
+        while (count > 0) {
+            if (taken == ready) {
+                ready = std::min(kChainAhead, left);
+                taken = 0;
+                left -= ready;
+                DrawChainLetters(chain, bytes, context, source, ahead, ready);
+            }
+            const auto some = static_cast<std::uint32_t>(std::min<std::size_t>(count, ready - taken));
+            std::memcpy(out, ahead + taken, some);
+            out += some;
+            count -= some;
+            taken += some;
+        }
+    });
 }
 
 template <typename TDraw>

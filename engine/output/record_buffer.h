@@ -109,6 +109,9 @@ private:
     const std::optional<TDrawPath> path_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
+    // A long piece's chain letters drawn ahead of the layout, kChainAhead at most; made when first needed.
+    static constexpr std::size_t kChainAhead = 16 * 1024;
+    std::unique_ptr<char[]> chainAhead_;
     char lineEndBytes_[2];
     std::size_t lineEndSize_ = 0;
     // Whether records shorter than a notification may go on one line in place (AppendShort), and
