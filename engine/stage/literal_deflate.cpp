@@ -198,6 +198,37 @@ template <unsigned PerFlush>
     return writer;
 }
 
+// The end of the run of `byte` from `from` on, `end` at most.
+const unsigned char* RunEnd(const unsigned char* from, const unsigned char* end, unsigned char byte) {
+    const std::uint64_t spread = 0x0101010101010101u * byte;
+    for (; end - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        if (word != spread)
+            break;
+    }
+    while (from < end && *from == byte)
+        ++from;
+    return from;
+}
+
+// How many bytes from the start of `a` and `b` are the same, `most` at most; eight compared at
+// a time.
+std::size_t SameBytes(const unsigned char* a, const unsigned char* b, std::size_t most) {
+    std::size_t same = 0;
+    for (; most - same >= 8; same += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + same, sizeof x);
+        std::memcpy(&y, b + same, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (same < most && a[same] == b[same])
+        ++same;
+    return same;
+}
+
 std::size_t StoredBlock(std::string_view data, char* out) {
     const auto size = static_cast<std::uint32_t>(data.size());
     const std::uint32_t complement = ~size & 0xffff;
@@ -282,9 +313,7 @@ void TLiteralDeflate::FindRepeats(std::string_view data, const TByteCounts& coun
             const std::uint32_t before = slot;
             slot = static_cast<std::uint32_t>(at);
             if (before != kNoPosition && at - before <= kMostDistance) {
-                std::size_t length = 0;
-                while (at + length < size && length < kMostRepeat && bytes[before + length] == bytes[at + length])
-                    ++length;
+                std::size_t length = SameBytes(bytes + before, bytes + at, std::min(size - at, kMostRepeat));
                 std::size_t start = at;
                 std::size_t from = before;
                 while (start > done && from > 0 && length < kMostRepeat && bytes[start - 1] == bytes[from - 1]) {
@@ -319,8 +348,16 @@ std::size_t TLiteralDeflate::Block(std::string_view data, char* out) {
     counts[kEndOfBlock] = 1;
     std::array<std::uint32_t, kDistances> distanceCounts{};
     for (const TRepeat& repeat : repeats_) {
-        for (std::size_t i = 0; i < repeat.Length; ++i)
-            --counts[bytes[repeat.Start + i]];
+        // A run of one byte (a FASTQ record's quality line) leaves the counts at once: one count
+        // taken down a byte at a time waits on its last store at every byte.
+        const unsigned char* from = bytes + repeat.Start;
+        const unsigned char* const end = from + repeat.Length;
+        while (from < end) {
+            const unsigned char byte = *from;
+            const unsigned char* const runEnd = RunEnd(from + 1, end, byte);
+            counts[byte] -= static_cast<std::uint32_t>(runEnd - from);
+            from = runEnd;
+        }
         ++counts[kLiterals + LengthCode(repeat.Length)];
         ++distanceCounts[DistanceCode(repeat.Distance)];
     }
