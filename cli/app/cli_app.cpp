@@ -185,9 +185,13 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const std::uint64_t runBytes = recordEnds
                                        ? (recordEnds->empty() ? 0 : recordEnds->back())
                                        : values.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
+    // Written as they are, the bytes of pools keep two or three threads busy at most.
+    const std::uint32_t most = options.Extras.Bgzf
+                                   ? DefaultThreadCount()
+                                   : std::min(DefaultThreadCount(), MostPlainOutputThreads(ActiveDrawPath()));
     values.Threads = options.Threads != 0      ? options.Threads
                      : values.Chain != nullptr ? DefaultThreadCount()
-                                               : DefaultThreadsForRun(runBytes, DefaultThreadCount());
+                                               : DefaultThreadsForRun(runBytes, most);
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();
