@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/random/random_jump.h"
+#include "engine/vocabulary.h"
 
 namespace {
 
@@ -203,6 +204,42 @@ void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, T
     }
     DrawOneByOne(rows, code, state, out + done, count - done);
     context.Code = code;
+    source.Seed(state);
+}
+
+void DrawChainRecords(const TMarkovChain& chain, const TChainLetters& letters, TRandomSource& source,
+                      std::uint32_t length, std::size_t count, char* out) {
+    const std::uint32_t order = chain.Order();
+    const TRandomJump jump = RandomJump(ChainDrawsPerRecord(length));
+    std::uint32_t state = source.State();
+    std::size_t record = 0;
+    for (; count - record >= kLanes; record += kLanes) {
+        std::array<std::uint32_t, kLanes> states{};
+        std::array<std::uint32_t, kLanes> codes{};
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            states[lane] = state;
+            state = jump.Apply(state);
+        }
+        char* const at = out + record * length;
+        // The first letters, from the rows of the shorter contexts, which every lane
+        // reaches at the same letter.
+        const std::uint32_t first = std::min(order, length);
+        for (std::uint32_t t = 0; t < first; ++t) {
+            const TChainRows rows{&chain.Bounds(WordsShorterThan(t)), letters, (std::uint32_t{1} << (2 * (t + 1))) - 1};
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                states[lane] = NextState(states[lane]);
+                at[lane * length + t] = letters[StepCode(rows, codes[lane], states[lane])];
+            }
+        }
+        const TChainRows rows{&chain.Bounds(WordsShorterThan(order)), letters, (std::uint32_t{1} << (2 * order)) - 1};
+        DrawLanes<kLanes, true, 0>(rows, states, codes, at + first, length, length - first);
+    }
+    for (; record < count; ++record) {
+        source.Seed(state);
+        TChainContext context;
+        DrawChainLetters(chain, letters, context, source, out + record * length, length);
+        state = source.State();
+    }
     source.Seed(state);
 }
 

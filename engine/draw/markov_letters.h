@@ -36,6 +36,13 @@ TChainLetters ChainLetters(bool rna);
 void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, TChainContext& context,
                       TRandomSource& source, char* out, std::size_t count);
 
+// Draws `count` whole records of `length` letters, one after the other from the source's state,
+// each from no context as DrawChainLetters would draw it and taking ChainDrawsPerRecord(length)
+// draws, into `out`, record after record with nothing between them; leaves the source after
+// them. Records are drawn several side by side, as none waits on another.
+void DrawChainRecords(const TMarkovChain& chain, const TChainLetters& letters, TRandomSource& source,
+                      std::uint32_t length, std::size_t count, char* out);
+
 // The context before letter `letter` (0 for the first) of the record whose draws follow the
 // state `recordState`, as drawing letters 0 to letter - 1 would leave it; for a piece of a long
 // record that does not follow the piece before it. The chain forgets where it came from: from

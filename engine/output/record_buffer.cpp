@@ -219,6 +219,41 @@ void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& c
     });
 }
 
+void TRecordBuffer::AppendChainRecords(std::uint32_t number, std::uint64_t count, const TMarkovChain& chain,
+                                       const TChainLetters& letters, std::uint32_t length, TRandomSource& source) {
+    static const std::function<void()> kNothing = [] {};
+    if (length == 0 || length > kChainAhead / 8) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            TChainContext context;
+            AppendChainPiece(number + static_cast<std::uint32_t>(i), chain, letters, length, 0, length, context, source,
+                             kNothing);
+            AppendQuality(length, 0, length);
+        }
+        return;
+    }
+    TChainLetters bytes = letters;
+    if (layout_.Upper)
+        for (char& letter : bytes)
+            letter = static_cast<char>(letter - 'a' + 'A');
+    if (!chainAhead_)
+        chainAhead_.reset(new char[kChainAhead]);
+    char* const ahead = chainAhead_.get();
+    const std::uint64_t perDraw = kChainAhead / length;
+    for (std::uint64_t done = 0; done < count;) {
+        const auto some = static_cast<std::size_t>(std::min(perDraw, count - done));
+        DrawChainRecords(chain, bytes, source, length, some, ahead);
+        for (std::size_t i = 0; i < some; ++i, ++done) {
+            const char* letterAt = ahead + i * length;
+            AppendDrawn(number + static_cast<std::uint32_t>(done), {}, length, 0, length, kNothing,
+                        [&letterAt](char* out, std::uint32_t piece) {
+                            std::memcpy(out, letterAt, piece);
+                            letterAt += piece;
+                        });
+            AppendQuality(length, 0, length);
+        }
+    }
+}
+
 template <typename TDraw>
 void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
                                 std::uint32_t end, const std::function<void()>& notify, const TDraw& draw) {

@@ -264,6 +264,12 @@ private:
         if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
             const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
+            if (job_.RecordStep == 1) {
+                source.Seed(StateAfter(job_.StartState, first * recordStep_));
+                buffer.AppendChainRecords(static_cast<std::uint32_t>(job_.FirstRecord + first), end - first, chain,
+                                          chainLetters_, job_.Length, source);
+                return;
+            }
             for (std::uint64_t record = first; record < end; ++record) {
                 if (record == first || job_.RecordStep > 1)
                     source.Seed(StateAfter(job_.StartState, record * recordStep_));

@@ -182,6 +182,52 @@ TEST_P(MarkovLongDrawTest, GivesTheLettersDrawnOneAfterTheOther) {
 INSTANTIATE_TEST_SUITE_P(Stretches, MarkovLongDrawTest, testing::ValuesIn(kLongDrawCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct TRecordsCase {
+    const char* Name;
+    std::uint32_t Order;
+    std::uint32_t Length;
+    std::size_t Count;
+};
+
+void PrintTo(const TRecordsCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TRecordsCase kRecordsCases[] = {
+    {"fewer_records_than_lanes", 2, 100, 7},
+    {"short_records_in_lanes_and_a_rest", 2, 100, 8 * 3 + 5},
+    {"records_shorter_than_the_order", 5, 3, 17},
+    {"records_as_long_as_the_order", 3, 3, 16},
+    {"the_highest_order", kMaxMarkovOrder, 150, 24},
+    {"order_zero", 0, 64, 9},
+    {"long_records", 1, 2047, 8},
+    {"empty_records", 2, 0, 12},
+};
+
+class MarkovRecordsTest : public testing::TestWithParam<TRecordsCase> {};
+
+// Records drawn side by side are the records drawn one after the other, each from no context,
+// and leave the source after the last one.
+TEST_P(MarkovRecordsTest, AreTheRecordsDrawnOneAfterTheOther) {
+    const TRecordsCase& row = GetParam();
+    const TMarkovChain chain = ChainOf(row.Order, kSomeLetters + StickyRuns());
+    const TChainLetters bytes{'A', 'C', 'G', 'T'};
+    for (const std::uint32_t state : {3u, 0xFFFFFFFFu}) {
+        TRandomSource source;
+        source.Seed(state);
+        std::string records(row.Count * row.Length, ' ');
+        DrawChainRecords(chain, bytes, source, row.Length, row.Count, records.data());
+        std::string expected;
+        for (std::size_t record = 0; record < row.Count; ++record)
+            expected += OneByOne(chain, bytes, StateAfter(state, record * row.Length), row.Length);
+        EXPECT_EQ(records, expected) << state;
+        EXPECT_EQ(source.State(), StateAfter(state, row.Count * row.Length)) << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MarkovRecordsTest, testing::ValuesIn(kRecordsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A record drawn from the state that a jump over the record before it reaches is the record
 // that follows it when both are drawn through.
 TEST(MarkovLettersTest, AJumpOverARecordGivesTheNextRecord) {
