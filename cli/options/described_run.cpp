@@ -1,0 +1,25 @@
+#include "cli/options/described_run.h"
+
+#include <algorithm>
+
+#include "engine/draw/draw_path.h"
+#include "engine/run/work_plan.h"
+
+TRunDescription DescribeRun(const TCliOptions& options, int mate) {
+    const std::shared_ptr<const TLetterSource> letters =
+        options.Chain ? MarkovLetters(options.Chain, options.Rna) : PoolLetters(options.Composition, options.Rna);
+    TRunDescription run = options.Shape
+                              ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
+                              : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);
+    run.Layout = options.Layout;
+    if (mate != 0) {
+        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
+        run.Layout.Suffix = mate == 1 ? "/1" : "/2";
+        run.RecordStep = 2;
+    }
+    run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
+    // Written as they are, the bytes of pools keep two or three threads busy at most.
+    if (options.Threads == 0 && !options.Chain && !options.Extras.Bgzf)
+        run.Threads = std::min(run.Threads, MostPlainOutputThreads(ActiveDrawPath()));
+    return run;
+}
