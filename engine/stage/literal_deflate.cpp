@@ -45,20 +45,40 @@ constexpr std::size_t kLeastRepeat = 8;
 // A byte is common, and the lines it starts are not looked up, when it is one in 16 or more.
 constexpr std::size_t kCommonShare = 16;
 
-// The code of a length (3..258), less 257, and of a distance (1..32768).
+// The code of a length (3..258), less 257, and of a distance (1..32768), looked up: each block
+// codes a repeat for every record's end, twice (counting, then writing).
+constexpr auto kLengthCodes = [] {
+    std::array<std::uint8_t, kMostRepeat + 1> codes{};
+    for (std::size_t length = 3; length <= kMostRepeat; ++length) {
+        std::size_t code = 27;
+        while (kLengthBase[code] > length)
+            --code;
+        codes[length] = static_cast<std::uint8_t>(length == kMostRepeat ? 28 : code);
+    }
+    return codes;
+}();
+// By distance - 1 below 256, and by (distance - 1) / 128 from 256 on (at 256 + that): the codes
+// from 16 on take 7 extra bits or more, so a group of 128 distances shares one.
+constexpr auto kDistanceCodes = [] {
+    std::array<std::uint8_t, 512> codes{};
+    const auto codeOf = [](std::size_t distance) {
+        std::size_t code = kDistances - 1;
+        while (kDistanceBase[code] > distance)
+            --code;
+        return static_cast<std::uint8_t>(code);
+    };
+    for (std::size_t d = 0; d < 256; ++d)
+        codes[d] = codeOf(d + 1);
+    for (std::size_t group = 2; group < 256; ++group)
+        codes[256 + group] = codeOf(group * 128 + 1);
+    return codes;
+}();
 std::size_t LengthCode(std::size_t length) {
-    if (length == kMostRepeat)
-        return 28;
-    std::size_t code = 27;
-    while (kLengthBase[code] > length)
-        --code;
-    return code;
+    return kLengthCodes[length];
 }
 std::size_t DistanceCode(std::size_t distance) {
-    std::size_t code = kDistances - 1;
-    while (kDistanceBase[code] > distance)
-        --code;
-    return code;
+    const std::size_t less = distance - 1;
+    return less < 256 ? kDistanceCodes[less] : kDistanceCodes[256 + (less >> 7)];
 }
 
 // The bits of a code in the order deflate writes them, the first bit lowest.

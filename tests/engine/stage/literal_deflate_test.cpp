@@ -157,6 +157,12 @@ const TBlockCase kBlockCases[] = {
     {"fastq_quality_lines_repeat", [] { return FastqRecords(0xff00, 150); }},
     {"fastq_quality_lines_longer_than_a_repeat", [] { return FastqRecords(0xff00, 600); }},
     {"repeat_at_the_farthest_distance", [] { return FarLine(32768); }},
+    // Distances on either side of where their codes change.
+    {"repeat_at_distance_256", [] { return FarLine(256); }},
+    {"repeat_at_distance_257", [] { return FarLine(257); }},
+    {"repeat_at_distance_384", [] { return FarLine(384); }},
+    {"repeat_at_distance_385", [] { return FarLine(385); }},
+    {"repeat_at_distance_24577", [] { return FarLine(24577); }},
     {"line_a_byte_too_far_for_a_repeat", [] { return FarLine(32769); }},
     {"long_prefix_text",
      [] { return std::string(200, 'q') + EveryByte(300) + NucleotideText(5000, 5, "acgt", 70, "\n"); }},
