@@ -43,11 +43,22 @@ struct TChainRows {
     const std::array<std::uint64_t, 3>* Rows;
     TChainLetters Bytes;
     std::uint32_t Mask;
+    // The chain's letter buckets (TMarkovChain::LetterBuckets), for the loops with Buckets.
+    const std::uint8_t* Buckets = nullptr;
 };
 
-// One letter after `code` with the next state: its code, and the code after it.
+// One letter after `code` with the next state: its code, and the code after it. With Buckets,
+// the letter of the state's bucket, and only in a bucket that a bound falls in the bounds'.
+template <bool Buckets>
 [[gnu::always_inline]] inline std::uint32_t StepCode(const TChainRows& rows, std::uint32_t& code, std::uint32_t state) {
-    const std::uint32_t letter = LetterFor(rows.Rows[code], state);
+    std::uint32_t letter;
+    if constexpr (Buckets) {
+        letter = rows.Buckets[(code << TMarkovChain::kBucketBits) | (state >> (32 - TMarkovChain::kBucketBits))];
+        if (letter == TMarkovChain::kBoundaryBucket) [[unlikely]]
+            letter = LetterFor(rows.Rows[code], state);
+    } else {
+        letter = LetterFor(rows.Rows[code], state);
+    }
     code = ((code << 2) | letter) & rows.Mask;
     return letter;
 }
@@ -55,7 +66,7 @@ struct TChainRows {
 // `steps` letters of each of Lanes stretches side by side, lane i writing at out + i * stride
 // (Stride, when it is not 0), or nothing without Write: the letters of one stretch wait on each
 // other, those of the others do not, so the processor overlaps them.
-template <std::size_t Lanes, bool Write, std::size_t Stride>
+template <bool Buckets, std::size_t Lanes, bool Write, std::size_t Stride>
 void DrawLanes(const TChainRows& rows, std::array<std::uint32_t, Lanes>& states,
                std::array<std::uint32_t, Lanes>& codes, char* out, std::size_t stride, std::size_t steps) {
     std::array<std::uint32_t, Lanes> state = states;
@@ -66,7 +77,7 @@ void DrawLanes(const TChainRows& rows, std::array<std::uint32_t, Lanes>& states,
 #pragma GCC unroll 16
         for (std::size_t lane = 0; lane < Lanes; ++lane) {
             state[lane] = NextState(state[lane]);
-            const std::uint32_t letter = StepCode(local, code[lane], state[lane]);
+            const std::uint32_t letter = StepCode<Buckets>(local, code[lane], state[lane]);
             if constexpr (Write)
                 out[lane * step + t] = local.Bytes[letter];
         }
@@ -86,13 +97,14 @@ constexpr std::size_t LeadIn(std::uint32_t order) {
 
 // The `count` letters of whole contexts after `code` and the state `state`, one after the
 // other; leaves the code and state after them.
+template <bool Buckets>
 void DrawOneByOne(const TChainRows& rows, std::uint32_t& code, std::uint32_t& state, char* out, std::size_t count) {
     const TChainRows local = rows;
     std::uint32_t c = code;
     std::uint32_t s = state;
     for (std::size_t i = 0; i < count; ++i) {
         s = NextState(s);
-        out[i] = local.Bytes[StepCode(local, c, s)];
+        out[i] = local.Bytes[StepCode<Buckets>(local, c, s)];
     }
     code = c;
     state = s;
@@ -104,7 +116,7 @@ void DrawOneByOne(const TChainRows& rows, std::uint32_t& code, std::uint32_t& st
 // stretch is drawn again from the right one, letter by letter, until its last `order` letters
 // are those already written: from there on, the contexts and so the letters are the same. A
 // chain that never forgets draws the stretch through again; the letters are right either way.
-template <std::size_t Stretch>
+template <bool Buckets, std::size_t Stretch>
 void DrawInLanes(const TChainRows& rows, std::uint32_t order, std::uint32_t& code, std::uint32_t& state, char* out,
                  std::size_t count) {
     const std::size_t lead = LeadIn(order);
@@ -122,16 +134,17 @@ void DrawInLanes(const TChainRows& rows, std::uint32_t order, std::uint32_t& cod
         leadStates[lane - 1] = back.Apply(starts[lane - 1]);
         leadCodes[lane - 1] = code;
     }
-    DrawLanes<kLanes - 1, false, Stretch>(rows, leadStates, leadCodes, nullptr, stretch, lead);
+    DrawLanes<Buckets, kLanes - 1, false, Stretch>(rows, leadStates, leadCodes, nullptr, stretch, lead);
     std::array<std::uint32_t, kLanes> states = starts;
     std::array<std::uint32_t, kLanes> codes{};
     codes[0] = code;
     for (std::size_t lane = 1; lane < kLanes; ++lane)
         codes[lane] = leadCodes[lane - 1];
     const std::array<std::uint32_t, kLanes> guesses = codes;
-    DrawLanes<kLanes, true, Stretch>(rows, states, codes, out, stretch, stretch);
+    DrawLanes<Buckets, kLanes, true, Stretch>(rows, states, codes, out, stretch, stretch);
     // The last stretch takes the letters that do not divide among them.
-    DrawOneByOne(rows, codes[kLanes - 1], states[kLanes - 1], out + kLanes * stretch, count - kLanes * stretch);
+    DrawOneByOne<Buckets>(rows, codes[kLanes - 1], states[kLanes - 1], out + kLanes * stretch,
+                          count - kLanes * stretch);
 
     for (std::size_t lane = 1; lane < kLanes; ++lane) {
         std::uint32_t right = codes[lane - 1];
@@ -144,7 +157,7 @@ void DrawInLanes(const TChainRows& rows, std::uint32_t order, std::uint32_t& cod
         std::size_t at = begin;
         for (; at < end && same < order; ++at) {
             s = NextState(s);
-            const char byte = rows.Bytes[StepCode(rows, right, s)];
+            const char byte = rows.Bytes[StepCode<Buckets>(rows, right, s)];
             if (out[at] == byte) {
                 ++same;
             } else {
@@ -190,19 +203,25 @@ void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, T
     }
     // Then the rows of the K letters before each letter, a mask away from the code.
     const TChainRows rows{&chain.Bounds(WordsShorterThan(chain.Order())), letters,
-                          (std::uint32_t{1} << (2 * chain.Order())) - 1};
+                          (std::uint32_t{1} << (2 * chain.Order())) - 1, chain.LetterBuckets()};
     std::uint32_t code = context.Code;
-    if (DistinctBytes(letters)) {
-        // Whole blocks of stretches of one length, which the loop then knows, and the rest in
-        // stretches of their own length.
-        for (; count - done >= kLanes * kStretch; done += kLanes * kStretch)
-            DrawInLanes<kStretch>(rows, chain.Order(), code, state, out + done, kLanes * kStretch);
-        if (count - done >= LeastLettersInLanes(chain.Order())) {
-            DrawInLanes<0>(rows, chain.Order(), code, state, out + done, count - done);
-            done = count;
+    const auto draw = [&]<bool Buckets>() {
+        if (DistinctBytes(letters)) {
+            // Whole blocks of stretches of one length, which the loop then knows, and the rest
+            // in stretches of their own length.
+            for (; count - done >= kLanes * kStretch; done += kLanes * kStretch)
+                DrawInLanes<Buckets, kStretch>(rows, chain.Order(), code, state, out + done, kLanes * kStretch);
+            if (count - done >= LeastLettersInLanes(chain.Order())) {
+                DrawInLanes<Buckets, 0>(rows, chain.Order(), code, state, out + done, count - done);
+                done = count;
+            }
         }
-    }
-    DrawOneByOne(rows, code, state, out + done, count - done);
+        DrawOneByOne<Buckets>(rows, code, state, out + done, count - done);
+    };
+    if (rows.Buckets != nullptr)
+        draw.template operator()<true>();
+    else
+        draw.template operator()<false>();
     context.Code = code;
     source.Seed(state);
 }
@@ -228,11 +247,15 @@ void DrawChainRecords(const TMarkovChain& chain, const TChainLetters& letters, T
             const TChainRows rows{&chain.Bounds(WordsShorterThan(t)), letters, (std::uint32_t{1} << (2 * (t + 1))) - 1};
             for (std::size_t lane = 0; lane < kLanes; ++lane) {
                 states[lane] = NextState(states[lane]);
-                at[lane * length + t] = letters[StepCode(rows, codes[lane], states[lane])];
+                at[lane * length + t] = letters[StepCode<false>(rows, codes[lane], states[lane])];
             }
         }
-        const TChainRows rows{&chain.Bounds(WordsShorterThan(order)), letters, (std::uint32_t{1} << (2 * order)) - 1};
-        DrawLanes<kLanes, true, 0>(rows, states, codes, at + first, length, length - first);
+        const TChainRows rows{&chain.Bounds(WordsShorterThan(order)), letters, (std::uint32_t{1} << (2 * order)) - 1,
+                              chain.LetterBuckets()};
+        if (rows.Buckets != nullptr)
+            DrawLanes<true, kLanes, true, 0>(rows, states, codes, at + first, length, length - first);
+        else
+            DrawLanes<false, kLanes, true, 0>(rows, states, codes, at + first, length, length - first);
     }
     for (; record < count; ++record) {
         source.Seed(state);
