@@ -32,6 +32,17 @@ std::array<std::uint64_t, 3> BoundsOf(const TChainRow& row) {
 
 TMarkovChain::TMarkovChain(std::uint32_t order, std::vector<std::array<std::uint64_t, 3>> bounds)
     : order_(order), bounds_(std::move(bounds)) {
+    const std::uint32_t wholeContexts = std::uint32_t{1} << (2 * order_);
+    compact_.resize(wholeContexts);
+    for (std::uint32_t code = 0; code < wholeContexts; ++code) {
+        TCompactRow& row = compact_[code];
+        row.Zeros = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::uint64_t bound = bounds_[WordsShorterThan(order_) + code][i];
+            row.Zeros += bound == 0 ? 1 : 0;
+            row.Above[i] = bound == 0 || bound >= kChainSteps ? 0xffffffffu : static_cast<std::uint32_t>(bound - 1);
+        }
+    }
     if (order_ > kMostBucketOrder)
         return;
     // A bucket's letter is the one at both its ends, since a higher state never draws a lower

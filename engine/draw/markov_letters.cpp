@@ -40,12 +40,17 @@ namespace {
 
 // The whole contexts' rows and what a letter is written as, for the loops below.
 struct TChainRows {
-    const std::array<std::uint64_t, 3>* Rows;
+    const TMarkovChain::TCompactRow* Rows;
     TChainLetters Bytes;
     std::uint32_t Mask;
     // The chain's letter buckets (TMarkovChain::LetterBuckets), for the loops with Buckets.
     const std::uint8_t* Buckets = nullptr;
 };
+
+std::uint32_t LetterFor(const TMarkovChain::TCompactRow& row, std::uint32_t state) {
+    return row.Zeros + static_cast<std::uint32_t>(state > row.Above[0]) +
+           static_cast<std::uint32_t>(state > row.Above[1]) + static_cast<std::uint32_t>(state > row.Above[2]);
+}
 
 // One letter after `code` with the next state: its code, and the code after it. With Buckets,
 // the letter of the state's bucket, and only in a bucket that a bound falls in the bounds'.
@@ -202,8 +207,8 @@ void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, T
         context = next;
     }
     // Then the rows of the K letters before each letter, a mask away from the code.
-    const TChainRows rows{&chain.Bounds(WordsShorterThan(chain.Order())), letters,
-                          (std::uint32_t{1} << (2 * chain.Order())) - 1, chain.LetterBuckets()};
+    const TChainRows rows{chain.CompactRows(), letters, (std::uint32_t{1} << (2 * chain.Order())) - 1,
+                          chain.LetterBuckets()};
     std::uint32_t code = context.Code;
     const auto draw = [&]<bool Buckets>() {
         if (DistinctBytes(letters)) {
@@ -243,14 +248,13 @@ void DrawChainRecords(const TMarkovChain& chain, const TChainLetters& letters, T
         // The first letters, from the rows of the shorter contexts, which every lane
         // reaches at the same letter.
         const std::uint32_t first = std::min(order, length);
-        for (std::uint32_t t = 0; t < first; ++t) {
-            const TChainRows rows{&chain.Bounds(WordsShorterThan(t)), letters, (std::uint32_t{1} << (2 * (t + 1))) - 1};
+        for (std::uint32_t t = 0; t < first; ++t)
             for (std::size_t lane = 0; lane < kLanes; ++lane) {
                 states[lane] = NextState(states[lane]);
-                at[lane * length + t] = letters[StepCode<false>(rows, codes[lane], states[lane])];
+                codes[lane] = Step(chain, {codes[lane], t}, states[lane]).Code;
+                at[lane * length + t] = letters[codes[lane] & 3];
             }
-        }
-        const TChainRows rows{&chain.Bounds(WordsShorterThan(order)), letters, (std::uint32_t{1} << (2 * order)) - 1,
+        const TChainRows rows{chain.CompactRows(), letters, (std::uint32_t{1} << (2 * order)) - 1,
                               chain.LetterBuckets()};
         if (rows.Buckets != nullptr)
             DrawLanes<true, kLanes, true, 0>(rows, states, codes, at + first, length, length - first);

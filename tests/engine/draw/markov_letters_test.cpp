@@ -166,7 +166,10 @@ class MarkovLongDrawTest : public testing::TestWithParam<TLongDrawCase> {};
 TEST_P(MarkovLongDrawTest, GivesTheLettersDrawnOneAfterTheOther) {
     const TLongDrawCase& row = GetParam();
     const TMarkovChain chain = ChainOf(row.Order, row.Letters);
-    for (const std::uint32_t state : {7u, 0x5EEDu, 0xFFFFFFFFu}) {
+    // The state whose next draw is the highest, which meets a bound of 2^32 where a letter
+    // never follows.
+    const std::uint32_t beforeTheHighest = StateAfter(0xFFFFFFFFu, (std::uint64_t{1} << 32) - 1);
+    for (const std::uint32_t state : {7u, 0x5EEDu, 0xFFFFFFFFu, beforeTheHighest}) {
         TRandomSource source;
         source.Seed(state);
         TChainContext context;
