@@ -111,11 +111,15 @@ void RunRow(const TRow& row, int repetitions) {
     std::fflush(stdout);
 }
 
-std::string gCliPath = QUILEM_CLI_PATH;
+// The quilem-cli that the rows time.
+std::string& CliPath() {
+    static std::string path = QUILEM_CLI_PATH;
+    return path;
+}
 
 // quilem-cli with `args`, writing `output`.
 TCommand Cli(std::vector<std::string> args, const std::string& output) {
-    args.insert(args.begin(), {gCliPath, "-q", "-s", "7"});
+    args.insert(args.begin(), {CliPath(), "-q", "-s", "7"});
     args.insert(args.end(), {"-o", output});
     return {args, output};
 }
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     const int repetitions = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const std::string group = argc > 3 ? argv[3] : "all";
     if (argc > 4)
-        gCliPath = argv[4];
+        CliPath() = argv[4];
     const auto wanted = [&group](const char* name) { return group == "all" || group == name; };
     const std::string like = folder + "/shaped_bench_like.fa";
     const std::string out = folder + "/shaped_bench_out";
@@ -142,7 +146,7 @@ int main(int argc, char** argv) {
     ProcessSeconds(Cli({"-a", "30", "-c", "20", "-g", "20", "-t", "30", "-l", "6000000", "-n", "1", "--fasta"}, like),
                    unused);
     std::printf("shaped_bench: %s, files in %s, medians of %d turns; each run against the first of its row\n",
-                gCliPath.c_str(), folder.c_str(), repetitions);
+                CliPath().c_str(), folder.c_str(), repetitions);
 
     std::vector<TRow> rows;
     if (wanted("chain"))
