@@ -1,6 +1,10 @@
 #include "cli/options/described_run.h"
 
+#include <algorithm>
+
 #include "cli/input/shuffle_input.h"
+#include "engine/draw/draw_path.h"
+#include "engine/run/work_plan.h"
 
 TRunDescription DescribeRun(const TCliOptions& options, int mate) {
     const std::shared_ptr<const TLetterSource> letters =
@@ -25,5 +29,9 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
         run.RecordStep = 2;
     }
     run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
+    // Written as they are, the bytes of pools keep two or three threads busy at most; a
+    // shuffle, like a chain, keeps them all.
+    if (options.Threads == 0 && !options.Chain && !options.Shuffle && !options.Extras.Bgzf)
+        run.Threads = std::min(run.Threads, MostPlainOutputThreads(ActiveDrawPath()));
     return run;
 }
