@@ -213,8 +213,20 @@ inline std::uint8_t PickLetter(const std::uint32_t* left, std::uint32_t total, T
 } // namespace
 
 void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) const {
-    for (std::size_t i = 0; i < codes_.size(); ++i)
-        out[i] = codes_[i] == kKept ? case_[i] : kLetterOf[static_cast<std::size_t>(case_[i])][codes_[i]];
+    // The bytes that stay as they are: those kept in place, the pieces with one order, and the
+    // first K - 1 letters of the others; the walks write the rest.
+    const auto keep = [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t i = from; i < to; ++i)
+            out[i] = codes_[i] == kKept ? case_[i] : kLetterOf[static_cast<std::size_t>(case_[i])][codes_[i]];
+    };
+    std::uint64_t kept = 0;
+    for (const TPiece& piece : pieces_) {
+        keep(kept, piece.Start);
+        const std::uint64_t end = piece.Start + piece.Length;
+        keep(piece.Start, piece.Vertices == 0 ? end : piece.Start + (k_ - 1));
+        kept = end;
+    }
+    keep(kept, codes_.size());
     TUnbiasedDraws draws(state);
     for (const TPiece& piece : pieces_)
         ShufflePiece(piece, draws, out, work);
