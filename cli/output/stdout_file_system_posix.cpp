@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "cli/output/interrupt_cleanup.h"
@@ -9,6 +10,11 @@
 
 TCliFileSystem::TCliFileSystem(TFileSystem& system, int standardOutput)
     : system_(system), standardOutput_(standardOutput) {}
+
+TCliFileSystem::~TCliFileSystem() {
+    if (held_ >= 0)
+        system_.Close(held_);
+}
 
 // A name such as /dev/stdout or /proc/self/fd/1, or that of the file the shell redirected the
 // standard output to: opening it anew would empty what `>>` appends to.
@@ -26,9 +32,15 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         // An interrupt while the open waits (a FIFO without a reader) ends the program there;
         // one between creating the file and watching it removes the new file.
         WatchOpening(name);
+        // A run that opens its output again (to empty it first) would be refused by its own
+        // lock: the copy goes, and the new open takes the lock again.
+        if (held_ >= 0)
+            system_.Close(std::exchange(held_, -1));
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0) {
             WatchOutputFile(name, handle, shownName_);
+            if (system_.Duplicate(handle, held_) != 0)
+                held_ = -1;
             RemoveStale();
         } else {
             ForgetOutputFile();
@@ -59,6 +71,8 @@ void TCliFileSystem::RemoveStale() {
     for (const std::string& name : removeWhenOpened_)
         system_.Remove(name);
     removeWhenOpened_.clear();
+    if (whenOpened_)
+        std::exchange(whenOpened_, {})();
 }
 
 // A standard output that another program made non-blocking says EAGAIN when its reader is
