@@ -417,6 +417,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     // cannot take one stops the run at once, not after hours.
     const std::optional<std::string>& reportName = options.Extras.Report;
     std::optional<TSideFile> reportFile;
+    bool reportHeld = false;
     std::optional<TSideFile> fai;
     std::optional<TSideFile> gzi;
     std::optional<TSideFile> chainFile;
@@ -434,6 +435,9 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
             reportFile->Create();
+            // Held as the output is, so that a run refused for the output it shares with this one
+            // never puts its report in place of this one's.
+            reportHeld = reportFile->HoldPlace(kHeldReportSlot);
             if (options.Chain) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
@@ -471,7 +475,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::vector<std::string> stale;
     for (const std::optional<TSideFile>* side :
          {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
-        if (*side && (*side)->Replaces() && !(side == &mates && matesHeld))
+        if (*side && (*side)->Replaces() && !(side == &mates && matesHeld) && !(side == &reportFile && reportHeld))
             stale.push_back((*side)->Place());
     // So do the files of an earlier run that this one writes none of: an index describes the bytes
     // replaced, and a report's chain and shape belong to the report replaced.
@@ -480,11 +484,13 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     const std::vector<std::string> staleIndexes = StaleIndexFiles(options, fileSystem);
     stale.insert(stale.end(), staleIndexes.begin(), staleIndexes.end());
     fileSystem.RemoveWhenOpened(std::move(stale));
-    // The second mates' file that an earlier run left is emptied rather than removed, so that its
-    // name stays held.
+    // The report and the second mates' file that an earlier run left are emptied rather than
+    // removed, so that their names stay held.
     std::vector<std::string> removedIndexes;
     fileSystem.WhenOpened([&] {
-        if (mates && matesHeld)
+        if (reportHeld)
+            reportFile->EmptyHeldPlace();
+        if (matesHeld)
             mates->EmptyHeldPlace();
         for (const std::string& name : staleIndexes) {
             TFileStatus status;

@@ -8,9 +8,8 @@
 
 namespace {
 
-// The interrupt handler's slots of the second mates' file and of the file that holds its name.
+// The interrupt handler's slot of the second mates' file.
 constexpr int kMatesSlot = 5;
-constexpr int kHeldNameSlot = kSideFileSlots - 1;
 
 void RefuseUnwritableDevice(TFileSystem& system, const std::string& name) {
     int handle = -1;
@@ -31,7 +30,7 @@ bool PrepareSecondMatesFile(TFileSystem& system, const std::string& name, std::o
     if (error == ENOENT || (error == 0 && (status.Kind == fkRegular || status.Kind == fkFolder))) {
         mates.emplace(system, name, kMatesSlot);
         mates->Create();
-        return mates->HoldPlace(kHeldNameSlot);
+        return mates->HoldPlace(kHeldMatesSlot);
     }
     if (error == 0 && status.Kind == fkDevice)
         RefuseUnwritableDevice(system, name);

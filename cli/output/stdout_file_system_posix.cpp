@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <utility>
@@ -30,7 +31,15 @@ bool TCliFileSystem::NamesStandardOutput(const std::string& name) const {
 int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (!NamesStandardOutput(name)) {
         // An interrupt while the open waits (a FIFO without a reader) ends the program there;
-        // one between creating the file and watching it removes the new file.
+        // one between creating the file and watching it removes the new file. A regular file is
+        // emptied by the open, which never waits: the signals wait until it is watched and what
+        // described its bytes is gone, so that an interrupt never leaves it emptied and in place
+        // beside an earlier run's index.
+        TFileStatus status;
+        const int known = system_.Status(name, status);
+        std::optional<TInterruptHold> hold;
+        if (known == ENOENT || (known == 0 && status.Kind == fkRegular))
+            hold.emplace();
         WatchOpening(name);
         // A run that opens its output again (to empty it first) would be refused by its own
         // lock: the copy goes, and the new open takes the lock again.
