@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <libdeflate.h>
+#include <memory>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -167,30 +168,25 @@ void Run(const TWorkload& work, TRunHost& host, TOutputFile& output, TRandomSour
         RunGeneration(host, output, source);
         return;
     }
-    TBatchValues values;
     // The workload's percents, which add up to 100: no correction to make.
-    values.Composition = ReadRecordComposition(host);
-    values.Length = work.Length;
-    values.Count = work.Count;
-    values.FirstRecord = work.FirstRecord;
-    values.Threads = work.Threads;
-    values.DrawPath = work.Path;
+    const TComposition composition = ReadRecordComposition(host);
+    TRunDescription run = DescribeUniformRun(
+        work.Order != 0 ? MarkovLetters(std::make_shared<const TMarkovChain>(BenchChain(work.Order)), false)
+                        : PoolLetters(composition, false),
+        work.Length, work.Count, work.FirstRecord);
+    run.Threads = work.Threads;
+    run.DrawPath = work.Path;
     if (work.Run == rkBatchFasta)
-        values.Layout = FastaLayout();
+        run.Layout = FastaLayout();
     if (work.Run == rkBatchLongPrefix)
-        values.Layout.Prefix.assign(kLongPrefix, 'r');
+        run.Layout.Prefix.assign(kLongPrefix, 'r');
     if (work.Run == rkBatchFastq || work.Run == rkBatchMates)
-        values.Layout = FastqLayout();
+        run.Layout = FastqLayout();
     if (work.Run == rkBatchMates) {
-        values.Layout.Suffix = "/2";
-        values.RecordStep = 2;
+        run.Layout.Suffix = "/2";
+        run.RecordStep = 2;
     }
-    std::optional<TMarkovChain> chain;
-    if (work.Order != 0) {
-        chain.emplace(BenchChain(work.Order));
-        values.Chain = &*chain;
-    }
-    RunBatch(host, values, output, source);
+    RunBatch(host, run, output, source);
 }
 
 using TClock = std::chrono::steady_clock;

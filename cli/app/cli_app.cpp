@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/app/run_check.h"
+#include "cli/options/described_run.h"
 #include "cli/output/fasta_index_files.h"
 #include "cli/output/file_refusal.h"
 #include "cli/output/hashing_file_system.h"
@@ -154,43 +155,22 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.
-    TBatchValues values;
-    values.Composition = options.Composition;
-    values.Rna = options.Rna;
-    values.Length = options.Length;
-    values.Count = options.Count;
-    values.FirstRecord = options.FirstRecord;
-    values.Layout = options.Layout;
-    if (mate.Mate != 0) {
-        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
-        values.Layout.Suffix = mate.Mate == 1 ? "/1" : "/2";
-        values.RecordStep = 2;
-    }
-    values.Chain = options.Chain.get();
-    values.Shape = options.Shape.get();
-    const std::uint64_t draws =
-        values.Chain != nullptr ? ChainDrawsPerRecord(values.Length) : DrawsPerRecord(values.Length);
-    const std::uint32_t lastRecord = values.FirstRecord + values.Count - 1;
+    const TRunDescription run = DescribeRun(options, mate.Mate);
+    const TRecordShape& shape = *run.Shape;
+    const std::uint64_t draws = run.Letters->DrawsOf(options.Length);
+    const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
     // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
-    if (values.Shape != nullptr && values.Count != 0)
-        WarnOfThePeriod(messages, *values.Shape, values.Chain != nullptr, values.FirstRecord, lastRecord);
-    else if (values.Count != 0 && values.Length != 0 && firstSays)
-        WarnOfThePeriod(messages, draws * values.RecordStep, values.FirstRecord, lastRecord);
+    if (shape.Named() && run.Count != 0)
+        WarnOfThePeriod(messages, shape, run.Letters->DrawsOf(0) == 0, run.FirstRecord, lastRecord);
+    else if (run.Count != 0 && options.Length != 0 && firstSays)
+        WarnOfThePeriod(messages, draws * run.RecordStep, run.FirstRecord, lastRecord);
     // A shape's records are written even when they are all empty; records of length 0 are not.
-    const bool noRecords = values.Shape == nullptr && values.Length == 0;
+    const bool noRecords = WritesNoRecords(run);
     // Where a shape's records end, for a run that fails or is interrupted.
     std::shared_ptr<const std::vector<std::uint64_t>> recordEnds;
-    if (values.Shape != nullptr)
+    if (shape.Named())
         recordEnds = std::make_shared<const std::vector<std::uint64_t>>(
-            RecordEndOffsets(values.Layout, *values.Shape, values.FirstRecord, values.Count));
-    // A chain's letters cost far more to draw than a pool's, so a short run of them still
-    // gains from every core.
-    const std::uint64_t runBytes = recordEnds
-                                       ? (recordEnds->empty() ? 0 : recordEnds->back())
-                                       : values.Layout.RunSize(options.FirstRecord, options.Count, options.Length);
-    values.Threads = options.Threads != 0      ? options.Threads
-                     : values.Chain != nullptr ? DefaultThreadCount()
-                                               : DefaultThreadsForRun(runBytes, DefaultThreadCount());
+            RecordEndOffsets(run.Layout, shape, run.FirstRecord, run.Count));
     if (facts != nullptr) {
         facts->Options = options;
         facts->Seed = source.State();
@@ -198,14 +178,14 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         if (!options.Seed)
             facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
         facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
-        facts->Threads = values.Threads;
+        facts->Threads = run.Threads;
     }
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
-        index.emplace(values.Layout, values.FirstRecord, values.Count, values.Length, options.Extras.Bgzf,
-                      options.Shape);
+        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf, options.Shape);
     std::optional<TBgzfWriter> bgzf;
+    TByteStage* stage = nullptr;
     if (options.Extras.Bgzf) {
         TBgzfWriter::TBlockStart blockStart;
         if (index)
@@ -213,32 +193,32 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
                 index->BlockStart(compressed, uncompressed);
             };
         bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
-        values.Stage = &*bgzf;
+        stage = &*bgzf;
     }
     // The letters are counted only for a report.
     std::optional<TLetterTally> tally;
     if (facts != nullptr) {
-        tally.emplace(values.Layout, options.Rna, values.Length, values.Stage);
-        values.Stage = &*tally;
-        if (const TRecordShape* shape = values.Shape)
-            tally->TakeOutNames([shape, first = values.FirstRecord](
-                                    std::uint64_t at) { return shape->Name(static_cast<std::uint32_t>(first + at)); },
-                                values.Count);
+        tally.emplace(run.Layout, options.Rna, options.Length, stage);
+        stage = &*tally;
+        if (shape.Named())
+            tally->TakeOutNames([&shape, first = run.FirstRecord](
+                                    std::uint64_t at) { return shape.Name(static_cast<std::uint32_t>(first + at)); },
+                                run.Count);
     }
 
     if (options.Extras.Bgzf)
         WatchCompressedOutput();
     else if (recordEnds)
-        WatchRecordEnds(recordEnds->data(), values.Count);
+        WatchRecordEnds(recordEnds->data(), run.Count);
     else
-        WatchRecordSizes(values.Layout, values.Length, values.FirstRecord, values.Count);
+        WatchRecordSizes(run.Layout, options.Length, run.FirstRecord, run.Count);
     THashingFileSystem hashing(fileSystem);
     TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
     output.Bind(options.Output);
     TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
     TReportOnExit report(facts, tally, hashing);
-    const TRecordEnds ends = recordEnds ? TRecordEnds(values.FirstRecord, recordEnds)
-                                        : TRecordEnds(values.Layout, values.FirstRecord, values.Count, values.Length);
+    const TRecordEnds ends = recordEnds ? TRecordEnds(run.FirstRecord, recordEnds)
+                                        : TRecordEnds(run.Layout, run.FirstRecord, run.Count, options.Length);
     // With a report, what the file holds after a cut is counted again as it is read back.
     TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
     if (tally)
@@ -310,7 +290,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         if (namesTheFile && opened && !mate.ShownName.empty())
             message += "; it is removed, as the second mates' file is put in place only whole";
         else if (namesTheFile && opened && !toStandardOutput)
-            message += KeptText(kept, values.FirstRecord, removed);
+            message += KeptText(kept, run.FirstRecord, removed);
         messages.Error(message);
         if (!cutFailure.empty())
             messages.Error(cutFailure);
@@ -328,14 +308,14 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
             output.Open();
             // A compressed file of no records is still a BGZF file: the end-of-file block alone,
             // as bgzip writes for no input.
-            if (values.Stage != nullptr)
-                values.Stage->Finish(output);
+            if (stage != nullptr)
+                stage->Finish(output);
             output.Close();
         }
         // The second mates start one record into the stream.
         if (mate.Mate == 2)
             source.Seed(StateAfter(source.State(), draws));
-        RunBatch(host, values, output, source);
+        RunBatch(host, run, output, source, stage);
     } catch (const EOutputClosed&) {
         return fail("", false);
     } catch (const EError& error) {
@@ -350,7 +330,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     if (progress)
         progress->Finish();
-    const std::uint64_t records = noRecords ? 0 : values.Count;
+    const std::uint64_t records = noRecords ? 0 : run.Count;
     if (host.Refused())
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
     // A run of length 0 or of no records writes no record, and there is nothing to index: the

@@ -225,8 +225,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (shape) {
         options.Shape = shape;
         options.CountGiven = true;
-        if (auto error = ApplyShape(options, "its shape"))
-            throw EError("the arguments recorded do not fit its shape: " + *error);
+        if (const auto errors = ApplyShape(options, "its shape"); !errors.empty())
+            throw EError("the arguments recorded do not fit its shape: " + errors.front().Line);
     }
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;

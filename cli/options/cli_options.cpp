@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,8 +443,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
             refuse("seed", "'" + *texts.Seed + "' is not a decimal number 0..4294967295");
     }
     texts.Markov.Like = texts.Composition.Like.has_value();
-    for (std::string& error : CheckMarkovOptions(texts.Markov, options.Order))
-        result.Errors.push_back({std::move(error)});
+    for (TOptionError& error : CheckMarkovOptions(texts.Markov, options.Order))
+        result.Errors.push_back(std::move(error));
     options.ChainFile = texts.Markov.Chain;
     const TShapeTexts shapeTexts{texts.Shape, texts.Length.has_value(), texts.Count.has_value(),
                                  texts.Pipeline.FirstRecord.has_value()};
@@ -460,20 +461,21 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
-    // The shape first: it is quicker to read than a genome's composition, and says more often
-    // what is wrong.
-    if (auto error = ReadShapeOption(options))
-        return {{std::move(*error)}};
+    // Every file is read and every refusal told, so that one command shows all that is wrong:
+    // the shape first, as it is quicker to read than a genome's composition.
+    std::vector<TOptionError> errors = ReadShapeOption(options);
+    const auto add = [&errors](std::vector<TOptionError> more) {
+        errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
-        if (auto error = MeasureLike(*options.LikeInput, options.Order, options))
-            return {{std::move(*error)}};
-        return {};
+        add(MeasureLike(*options.LikeInput, options.Order, options));
+        return errors;
     }
     if (options.ChainFile)
-        if (auto error = ReadChainFile(system, *options.ChainFile, options))
-            return {{std::move(*error)}};
-    return ResolveComposition(options);
+        add(ReadChainFile(system, *options.ChainFile, options));
+    add(ResolveComposition(options));
+    return errors;
 }
 
 TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system) {

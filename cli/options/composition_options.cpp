@@ -85,7 +85,7 @@ TCompositionChoice ShareComposition(const TCompositionRequest& request) {
         groups = {{{0, 1, 2, 3}, 100}};
     for (const TGroup& group : groups)
         if (auto refusal = ShareGroup(request, group, choice))
-            choice.Refusals.push_back(std::move(*refusal));
+            choice.Refusals.push_back({std::move(*refusal)});
     return choice;
 }
 
@@ -150,19 +150,12 @@ std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts,
 }
 
 std::vector<TOptionError> ResolveComposition(TCliOptions& options) {
-    if (options.LikeInput) {
-        if (auto error = MeasureComposition(*options.LikeInput, options))
-            return {{std::move(*error)}};
-        return {};
-    }
+    if (options.LikeInput)
+        return MeasureComposition(*options.LikeInput, options);
     const TCompositionRequest& request = options.Asked;
     const TCompositionChoice choice = ShareComposition(request);
-    if (!choice.Refusals.empty()) {
-        std::vector<TOptionError> errors;
-        for (const std::string& refusal : choice.Refusals)
-            errors.push_back({refusal});
-        return errors;
-    }
+    if (!choice.Refusals.empty())
+        return choice.Refusals;
     options.Composition = CompositionOf(choice.Percents);
     const bool anyNamed = request.Gc || std::any_of(request.Named.begin(), request.Named.end(),
                                                     [](const auto& named) { return named.has_value(); });
@@ -171,20 +164,20 @@ std::vector<TOptionError> ResolveComposition(TCliOptions& options) {
     return {};
 }
 
-std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options, TKmerCounts* words) {
+std::vector<TOptionError> MeasureComposition(const std::string& path, TCliOptions& options, TKmerCounts* words) {
     std::array<std::uint64_t, 4> counts{};
     try {
         counts = CountNucleotides(path, words);
     } catch (const EUnreadableFile& error) {
-        return "--like: " + error.Message();
+        return {{"--like: " + error.Message()}};
     }
     const std::uint64_t total = std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
     if (total == 0)
-        return "--like: " + path + ": no a, c, g, t or u in a FASTA or FASTQ sequence";
+        return {{"--like: " + path + ": no a, c, g, t or u in a FASTA or FASTQ sequence"}};
     const TPercents percents = LargestRemainderPercents(counts);
     options.Composition = CompositionOf(percents);
     const std::string file = path == "-" ? "the standard input" : path;
     options.CompositionNote =
         "composition " + PercentsText(percents) + " (from " + std::to_string(total) + " letters of " + file + ")";
-    return std::nullopt;
+    return {};
 }

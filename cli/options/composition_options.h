@@ -35,9 +35,9 @@ struct TCompositionRequest {
 };
 
 struct TCompositionChoice {
-    TPercents Percents{};              // adding up to 100 when nothing is refused
-    std::vector<std::string> Refusals; // what does not add up, with the values
-    bool Shared = false;               // whether a letter was not named and got a share
+    TPercents Percents{};               // adding up to 100 when nothing is refused
+    std::vector<TOptionError> Refusals; // what does not add up, with the values
+    bool Shared = false;                // whether a letter was not named and got a share
 };
 
 TCompositionChoice ShareComposition(const TCompositionRequest& request);
@@ -61,10 +61,10 @@ struct TCompositionTexts {
 std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TCliOptions& options);
 
 // Sets the composition of `options` and the line that tells it from the file of --like; the
-// error when it cannot be read or holds none of the four letters. With `words`, the file's words
+// refusal when it cannot be read or holds none of the four letters. With `words`, the file's words
 // are counted into it in the same read (--order, markov_options.h).
-std::optional<std::string> MeasureComposition(const std::string& path, TCliOptions& options,
-                                              TKmerCounts* words = nullptr);
+std::vector<TOptionError> MeasureComposition(const std::string& path, TCliOptions& options,
+                                             TKmerCounts* words = nullptr);
 
 // The one place that makes the composition of `options` from what it asks for: shares it out
 // (refusing what cannot add up to 100), or measures it in the file of --like, the only read of

@@ -25,48 +25,48 @@ std::optional<std::uint32_t> ParseOrderText(std::string_view text) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::vector<std::string> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order) {
-    std::vector<std::string> errors;
+std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order) {
+    std::vector<TOptionError> errors;
     order = 0;
     if (texts.Order) {
         if (const auto value = ParseOrderText(*texts.Order))
             order = *value;
         else
-            errors.push_back("--order: '" + *texts.Order + "' is not an order 0.." + std::to_string(kMaxMarkovOrder));
+            errors.push_back({"--order: '" + *texts.Order + "' is not an order 0.." + std::to_string(kMaxMarkovOrder)});
         if (!texts.Like)
-            errors.push_back("--order: goes only with --like, whose file the chain is counted from");
+            errors.push_back({"--order: goes only with --like, whose file the chain is counted from"});
     }
     if (texts.Chain && (texts.Like || texts.Order))
-        errors.push_back("--chain: the chain is read from its file; --like and --order cannot go with it");
+        errors.push_back({"--chain: the chain is read from its file; --like and --order cannot go with it"});
     return errors;
 }
 
-std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options) {
+std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options) {
     if (order == 0)
         return MeasureComposition(path, options);
     TKmerCounts words(order);
-    if (auto error = MeasureComposition(path, options, &words))
-        return error;
+    if (auto errors = MeasureComposition(path, options, &words); !errors.empty())
+        return errors;
     options.Chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(words));
     // The letters follow the chain; the composition measured is what the report compares.
     options.CompositionNote = "chain of order " + std::to_string(order) + ", " + options.CompositionNote;
-    return std::nullopt;
+    return {};
 }
 
-std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options) {
+std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options) {
     TFileStatus status;
     if (system.Status(path, status) == 0 && status.Size > kMostChainBytes)
-        return "--chain: " + path + ": no chain's text, at " + std::to_string(status.Size) + " bytes";
+        return {{"--chain: " + path + ": no chain's text, at " + std::to_string(status.Size) + " bytes"}};
     std::string text;
     try {
         text = ReadWholeFile(system, path);
     } catch (const EInOutError& failure) {
-        return "--chain: " + path + ": " + std::strerror(failure.SystemError);
+        return {{"--chain: " + path + ": " + std::strerror(failure.SystemError)}};
     }
     try {
         options.Chain = std::make_shared<const TMarkovChain>(ChainFromText(text));
     } catch (const EChainTextUnreadable& unreadable) {
-        return "--chain: " + path + ": " + unreadable.Message();
+        return {{"--chain: " + path + ": " + unreadable.Message()}};
     }
-    return std::nullopt;
+    return {};
 }

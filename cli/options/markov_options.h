@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/options/option_error.h"
+
 struct TCliOptions;
 class TFileSystem;
 
@@ -25,15 +27,15 @@ struct TMarkovTexts {
     bool Like = false;                // whether --like was given
 };
 
-// What is wrong with the options of the chain, one line each, each starting with the option's
-// name; sets `order` to the order asked for.
-std::vector<std::string> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order);
+// What is wrong with the options of the chain, each starting with the option's name; sets
+// `order` to the order asked for.
+std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uint32_t& order);
 
 // Reads the file of --like: its composition into the percent fields of `options`, as
 // MeasureComposition does, and with an order of 1 or more the chain counted in the same read
-// into options.Chain; the error when the file cannot be read or holds no letter.
-std::optional<std::string> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
+// into options.Chain; the refusal when the file cannot be read or holds no letter.
+std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
 
 // Reads the chain of --chain from `system` into options.Chain; the error when the file cannot be
 // read or holds no chain's text.
-std::optional<std::string> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);
+std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);

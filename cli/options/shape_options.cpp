@@ -24,30 +24,30 @@ std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOption
     return errors;
 }
 
-std::optional<std::string> ApplyShape(TCliOptions& options, const std::string& file) {
+std::vector<TOptionError> ApplyShape(TCliOptions& options, const std::string& file) {
     const std::uint32_t records = options.Shape->Count();
     const std::uint32_t first = options.FirstRecord;
     if (first > records)
-        return "--shape: --first-record " + std::to_string(first) + " is past the last record of " + file + ", " +
-               std::to_string(records);
+        return {{"--shape: --first-record " + std::to_string(first) + " is past the last record of " + file + ", " +
+                 std::to_string(records)}};
     if (!options.CountGiven) {
         options.Count = records - first + 1;
-        return std::nullopt;
+        return {};
     }
     const std::uint64_t last = std::uint64_t{first} + options.Count - 1;
     if (options.Count != 0 && last > records)
-        return "--shape: records " + std::to_string(first) + " to " + std::to_string(last) +
-               " go past the last record of " + file + ", " + std::to_string(records);
-    return std::nullopt;
+        return {{"--shape: records " + std::to_string(first) + " to " + std::to_string(last) +
+                 " go past the last record of " + file + ", " + std::to_string(records)}};
+    return {};
 }
 
-std::optional<std::string> ReadShapeOption(TCliOptions& options) {
+std::vector<TOptionError> ReadShapeOption(TCliOptions& options) {
     if (!options.ShapeInput)
-        return std::nullopt;
+        return {};
     try {
         options.Shape = std::make_shared<const TRecordShape>(ReadShapeFile(*options.ShapeInput));
     } catch (const EUnreadableShape& error) {
-        return "--shape: " + error.Message();
+        return {{"--shape: " + error.Message()}};
     }
     return ApplyShape(options, *options.ShapeInput);
 }

@@ -26,9 +26,9 @@ std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOption
                                             const TOptionSpelling& spelling);
 
 // Reads the file of --shape into options.Shape, and the count of a run without -n: the records
-// from options.FirstRecord to the last one; the error when the file cannot be read as a shape
+// from options.FirstRecord to the last one; the refusal when the file cannot be read as a shape
 // or the records asked are not all in it.
-std::optional<std::string> ReadShapeOption(TCliOptions& options);
+std::vector<TOptionError> ReadShapeOption(TCliOptions& options);
 
 // The same for a shape already read (a report's): checks that the records asked are in it.
-std::optional<std::string> ApplyShape(TCliOptions& options, const std::string& file);
+std::vector<TOptionError> ApplyShape(TCliOptions& options, const std::string& file);

@@ -59,9 +59,9 @@ std::string_view TRecordShape::Name(std::uint32_t number) const {
     return std::string_view(names_).substr(begin, nameEnds_[number - 1] - begin);
 }
 
-std::uint64_t TRecordShape::DrawsBefore(std::uint32_t number) const {
+std::uint64_t TRecordShape::DrawsBefore(std::uint64_t number) const {
     if (uniform_)
-        return (std::uint64_t{number} - 1) * DrawsPerRecord(length_);
+        return (number - 1) * DrawsPerRecord(length_);
     return drawsBefore_.empty() ? 0 : drawsBefore_[number - 1];
 }
 
@@ -69,8 +69,12 @@ std::uint64_t TRecordShape::DrawsOf(std::uint64_t number) const {
     return number <= Count() ? DrawsPerRecord(Length(static_cast<std::uint32_t>(number))) : DrawsPerRecord(0);
 }
 
-std::uint64_t TRecordShape::LettersBefore(std::uint32_t number) const {
-    return DrawsBefore(number) - (std::uint64_t{number} - 1) * kPoolSize;
+std::uint64_t TRecordShape::LettersBefore(std::uint64_t number) const {
+    return DrawsBefore(number) - (number - 1) * kPoolSize;
+}
+
+std::uint64_t TRecordShape::DrawsBefore(std::uint64_t number, std::uint64_t besides) const {
+    return LettersBefore(number) + (number - 1) * besides;
 }
 
 std::uint32_t TRecordShape::LongestLength() const {

@@ -54,12 +54,16 @@ public:
 
     // The draws of the records before record `number`, 1..Count() + 1, modulo 2^64: a multiple
     // of the source's period, so that StateAfter of it lands where the records would leave it.
-    std::uint64_t DrawsBefore(std::uint32_t number) const;
+    std::uint64_t DrawsBefore(std::uint64_t number) const;
     // The draws of record `number`, its pool's and its letters'; DrawsPerRecord(0) for a number
     // past the last, which the rows of pools built ahead reach but never draw.
     std::uint64_t DrawsOf(std::uint64_t number) const;
-    // The letters of the records before record `number`, 1..Count() + 1, modulo 2^64.
-    std::uint64_t LettersBefore(std::uint32_t number) const;
+    // The letters of the records before record `number`, 1..Count() + 1, modulo 2^64; Count() + 1
+    // may be 2^32 for a Uniform shape of kMostRecords.
+    std::uint64_t LettersBefore(std::uint64_t number) const;
+    // The draws before record `number` as above, of records that take their letters' draws and
+    // `besides` more each (a pool's, or none for a chain's letters), modulo 2^64.
+    std::uint64_t DrawsBefore(std::uint64_t number, std::uint64_t besides) const;
     // The length of the longest record; 0 without records.
     std::uint32_t LongestLength() const;
 

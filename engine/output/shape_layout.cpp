@@ -15,3 +15,13 @@ std::vector<std::uint64_t> RecordEndOffsets(const TRecordLayout& layout, const T
     }
     return ends;
 }
+
+std::uint64_t ShapeRunSize(const TRecordLayout& layout, const TRecordShape& shape, std::uint32_t first,
+                           std::uint32_t count) {
+    if (const auto length = shape.UniformLength())
+        return layout.RunSize(first, count, *length);
+    std::uint64_t size = 0;
+    for (std::uint64_t number = first; number < std::uint64_t{first} + count; ++number)
+        size += ShapeRecordSize(layout, shape, static_cast<std::uint32_t>(number));
+    return size;
+}

@@ -17,3 +17,8 @@ std::uint64_t ShapeRecordSize(const TRecordLayout& layout, const TRecordShape& s
 // 8 bytes a record.
 std::vector<std::uint64_t> RecordEndOffsets(const TRecordLayout& layout, const TRecordShape& shape, std::uint32_t first,
                                             std::uint32_t count);
+
+// The bytes of the records first..first+count-1 of `shape` in `layout`, as the layout's RunSize
+// says of a Uniform shape's.
+std::uint64_t ShapeRunSize(const TRecordLayout& layout, const TRecordShape& shape, std::uint32_t first,
+                           std::uint32_t count);

@@ -15,11 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/draw/markov_letters.h"
-#include "engine/draw/record_pools.h"
 #include "engine/output/record_buffer.h"
 #include "engine/output/work_memory.h"
-#include "engine/random/random_jump.h"
 #include "engine/run/annotated_mutex.h"
 #include "engine/run/usable_cores.h"
 #include "engine/run/worker_thread.h"
@@ -50,14 +47,15 @@ void CpuRelax() {
 // calling thread, while it holds the turn, or after the other threads have ended.
 class TParallelWriter {
 public:
-    // `shaped`: the items one by one, for a job of a shape.
-    TParallelWriter(const TParallelJob& job, const TWorkPlan& plan, std::vector<TWorkItem> shaped, TOutputFile& output,
-                    TRunHost& host, TThreadStart startThread)
-        : job_(job), plan_(plan), shaped_(std::move(shaped)),
-          drawsPerRecord_(job.Chain != nullptr ? ChainDrawsPerRecord(job.Length) : DrawsPerRecord(job.Length)),
-          recordStep_(drawsPerRecord_ * job.RecordStep), chainLetters_(ChainLetters(job.Rna)), output_(output),
-          host_(host), startThread_(startThread), storage_(plan.Threads * StorageStride(plan)),
-          spin_(job.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
+    // `listed`: the items one by one, for records of different lengths; none: the plan's items
+    // of records of one length.
+    TParallelWriter(const TRunDescription& run, std::uint32_t seed, const TWorkPlan& plan,
+                    std::vector<TWorkItem> listed, TOutputFile& output, TRunHost& host, TByteStage* stage,
+                    TThreadStart startThread)
+        : run_(run), stream_(StreamOf(run, seed)), stage_(stage), plan_(plan), listed_(std::move(listed)),
+          length_(run.Shape->LongestLength()), output_(output), host_(host), startThread_(startThread),
+          storage_(plan.Threads * StorageStride(plan)),
+          spin_(run.TurnWait.value_or(plan.Threads <= UsableCores() ? twSpinFirst : twSleep) == twSpinFirst) {
         const std::uint32_t threads = plan.Threads;
         slots_.reserve(threads);
         // Room for every worker first: a started thread must never be dropped unjoined.
@@ -68,7 +66,7 @@ public:
             auto slot = std::make_unique<TSlot>();
             TSlot* const target = slot.get();
             slot->Buffer.emplace(
-                job.Layout,
+                run.Layout,
                 [target](std::string_view bytes) {
                     // The capacity holds any item, so the buffer is handed over once, at its end;
                     // a second hand-over would overwrite bytes not yet written. Thrown inside the
@@ -77,9 +75,9 @@ public:
                         throw std::logic_error("an item's buffer was handed over twice");
                     target->Bytes = bytes;
                 },
-                storage, job.DrawPath);
-            if (job.Stage != nullptr)
-                slot->Work = job.Stage->NewWork();
+                storage, run.DrawPath);
+            if (stage_ != nullptr)
+                slot->Work = stage_->NewWork();
             slots_.push_back(std::move(slot));
         }
     }
@@ -126,32 +124,25 @@ private:
     };
 
     // Nothing may leave a worker: an exception there would end the program. A worker without
-    // the memory for its pools takes no item and leaves the run to the others; the calling
-    // thread's failure is the run's.
+    // the memory for its fill (its pools) takes no item and leaves the run to the others; the
+    // calling thread's failure is the run's.
     void Work(TSlot& slot, bool calling) {
-        std::optional<TRecordPools> pools;
+        std::unique_ptr<TLetterFill> fill;
         try {
-            if (job_.Chain == nullptr && job_.Shape != nullptr) {
-                const TRecordShape& shape = *job_.Shape;
-                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna,
-                              [&shape](std::uint64_t number) { return shape.DrawsOf(number); });
-            } else if (job_.Chain == nullptr) {
-                pools.emplace(job_.DrawPath, job_.Composition, job_.Rna, job_.Length, job_.RecordStep);
-            }
+            fill = run_.Letters->NewFill(stream_, run_.DrawPath);
         } catch (...) {
             if (calling)
                 Fail();
             return;
         }
         try {
-            WorkItems(slot, calling, pools);
+            WorkItems(slot, calling, *fill);
         } catch (...) {
             Fail();
         }
     }
 
-    void WorkItems(TSlot& slot, bool calling, std::optional<TRecordPools>& pools) {
-        TRandomSource source;
+    void WorkItems(TSlot& slot, bool calling, TLetterFill& fill) {
         for (;;) {
             std::uint64_t item = 0;
             {
@@ -161,14 +152,14 @@ private:
                 item = next_++;
             }
             try {
-                Fill(item, *slot.Buffer, source, pools);
-                if (job_.Stage != nullptr)
-                    job_.Stage->Prepare(*slot.Work, ItemOffset(item), slot.Bytes);
+                Fill(item, *slot.Buffer, fill);
+                if (stage_ != nullptr)
+                    stage_->Prepare(*slot.Work, ItemOffset(item), slot.Bytes);
                 if (!AwaitTurn(item))
                     return;
                 const std::string_view bytes = std::exchange(slot.Bytes, {});
-                if (job_.Stage != nullptr)
-                    job_.Stage->Pass(*slot.Work, output_);
+                if (stage_ != nullptr)
+                    stage_->Pass(*slot.Work, output_);
                 else
                     output_.Write(bytes);
                 if (calling)
@@ -220,70 +211,27 @@ private:
         turn_.notify_all();
     }
 
-    // Jumps wrap modulo 2^64, a multiple of the source's period, so they land right anyway.
-    void Fill(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source,
-              std::optional<TRecordPools>& pools) const {
-        static const std::function<void()> kNothing = [] {};
-        if (job_.Shape != nullptr) {
-            FillShaped(shaped_[item], buffer, source, pools);
-        } else if (job_.Chain != nullptr) {
-            FillFromChain(item, buffer, source);
+    // An item: whole records or a piece of one, as the letter source draws them; a FASTQ
+    // record's qualities draw nothing, and are the layout's alone.
+    void Fill(std::uint64_t item, TRecordBuffer& buffer, TLetterFill& fill) const {
+        if (!listed_.empty()) {
+            const TWorkItem& listed = listed_[item];
+            if (listed.Piece)
+                fill.AppendPiece(buffer, listed.Record, listed.Begin, listed.End);
+            else
+                fill.AppendRecords(buffer, listed.Record, listed.Records);
         } else if (plan_.PiecesPerRecord == 1) {
             const std::uint64_t first = item * plan_.RecordsPerItem;
-            const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
-            if (job_.RecordStep == 1) {
-                source.Seed(StateAfter(job_.StartState, first * drawsPerRecord_));
-                buffer.AppendRecords(static_cast<std::uint32_t>(job_.FirstRecord + first), end - first, job_.Length,
-                                     *pools, source);
-            } else {
-                // The mates of pairs: every other record of the stream, each from its own start.
-                for (std::uint64_t record = first; record < end; ++record) {
-                    source.Seed(StateAfter(job_.StartState, record * recordStep_));
-                    const TPool& pool = pools->Next(source);
-                    buffer.Append(static_cast<std::uint32_t>(job_.FirstRecord + record), pool, job_.Length, source,
-                                  kNothing);
-                }
-            }
+            const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, run_.Count);
+            fill.AppendRecords(buffer, static_cast<std::uint32_t>(run_.FirstRecord + first),
+                               static_cast<std::uint32_t>(end - first));
         } else if (const auto piece = PieceOf(item); piece.Quality) {
-            buffer.AppendQuality(job_.Length, piece.Begin, piece.End);
+            buffer.AppendQuality(length_, piece.Begin, piece.End);
         } else {
-            source.Seed(StateAfter(job_.StartState, piece.Record * recordStep_));
-            const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
-            source.Seed(StateAfter(source.State(), piece.Begin));
-            buffer.AppendPiece(static_cast<std::uint32_t>(job_.FirstRecord + piece.Record), pool, job_.Length,
-                               piece.Begin, piece.End, source, kNothing);
+            fill.AppendPiece(buffer, static_cast<std::uint32_t>(run_.FirstRecord + piece.Record), piece.Begin,
+                             piece.End);
         }
         buffer.Flush();
-    }
-
-    // A record of a chain starts with no context; a piece after a record's first one starts
-    // from the context that the letters before it leave, found without drawing them all.
-    void FillFromChain(std::uint64_t item, TRecordBuffer& buffer, TRandomSource& source) const {
-        static const std::function<void()> kNothing = [] {};
-        const TMarkovChain& chain = *job_.Chain;
-        if (plan_.PiecesPerRecord == 1) {
-            const std::uint64_t first = item * plan_.RecordsPerItem;
-            const std::uint64_t end = std::min<std::uint64_t>(first + plan_.RecordsPerItem, job_.Count);
-            for (std::uint64_t record = first; record < end; ++record) {
-                if (record == first || job_.RecordStep > 1)
-                    source.Seed(StateAfter(job_.StartState, record * recordStep_));
-                TChainContext context;
-                buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + record), chain, chainLetters_,
-                                        job_.Length, 0, job_.Length, context, source, kNothing);
-                buffer.AppendQuality(job_.Length, 0, job_.Length);
-            }
-            return;
-        }
-        const TPiece piece = PieceOf(item);
-        if (piece.Quality) {
-            buffer.AppendQuality(job_.Length, piece.Begin, piece.End);
-            return;
-        }
-        const std::uint32_t recordState = StateAfter(job_.StartState, piece.Record * recordStep_);
-        TChainContext context = ChainContextAt(chain, recordState, piece.Begin);
-        source.Seed(StateAfter(recordState, piece.Begin));
-        buffer.AppendChainPiece(static_cast<std::uint32_t>(job_.FirstRecord + piece.Record), chain, chainLetters_,
-                                job_.Length, piece.Begin, piece.End, context, source, kNothing);
     }
 
     // An item of a long record: its letters Begin..End-1, or in FASTQ their qualities, which
@@ -304,70 +252,22 @@ private:
             index -= plan_.LetterPieces;
         const std::uint64_t begin = index * plan_.LettersPerPiece;
         piece.Begin = static_cast<std::uint32_t>(begin);
-        piece.End = static_cast<std::uint32_t>(std::min<std::uint64_t>(begin + plan_.LettersPerPiece, job_.Length));
+        piece.End = static_cast<std::uint32_t>(std::min<std::uint64_t>(begin + plan_.LettersPerPiece, length_));
         return piece;
-    }
-
-    // The draws from the job's first record to the start of record `number`: each record takes
-    // its pool's and its letters' draws, or a chain's letters' alone.
-    std::uint64_t DrawsTo(std::uint32_t number) const {
-        const TRecordShape& shape = *job_.Shape;
-        if (job_.Chain != nullptr)
-            return shape.LettersBefore(number) - shape.LettersBefore(job_.FirstRecord);
-        return shape.DrawsBefore(number) - shape.DrawsBefore(job_.FirstRecord);
-    }
-
-    // An item of records of different lengths: whole records, each under its own name, or a
-    // piece of one, as FillFromChain and Fill lay them out for records of one length.
-    void FillShaped(const TWorkItem& item, TRecordBuffer& buffer, TRandomSource& source,
-                    std::optional<TRecordPools>& pools) const {
-        static const std::function<void()> kNothing = [] {};
-        const TRecordShape& shape = *job_.Shape;
-        if (!item.Piece) {
-            source.Seed(StateAfter(job_.StartState, DrawsTo(item.Record)));
-            const std::uint64_t end = std::uint64_t{item.Record} + item.Records;
-            for (std::uint64_t number = item.Record; number < end; ++number) {
-                const auto record = static_cast<std::uint32_t>(number);
-                const std::uint32_t length = shape.Length(record);
-                if (job_.Chain != nullptr) {
-                    TChainContext context;
-                    buffer.AppendChainPiece(record, *job_.Chain, chainLetters_, length, 0, length, context, source,
-                                            kNothing, shape.Name(record));
-                } else {
-                    const TPool& pool = pools->Next(source, number);
-                    buffer.Append(record, pool, length, source, kNothing, shape.Name(record));
-                }
-            }
-            return;
-        }
-        const std::uint32_t length = shape.Length(item.Record);
-        const std::uint32_t recordState = StateAfter(job_.StartState, DrawsTo(item.Record));
-        if (job_.Chain != nullptr) {
-            TChainContext context = ChainContextAt(*job_.Chain, recordState, item.Begin);
-            source.Seed(StateAfter(recordState, item.Begin));
-            buffer.AppendChainPiece(item.Record, *job_.Chain, chainLetters_, length, item.Begin, item.End, context,
-                                    source, kNothing, shape.Name(item.Record));
-            return;
-        }
-        source.Seed(recordState);
-        const TPool pool = BuildPoolWith(job_.DrawPath, job_.Composition, job_.Rna, source);
-        source.Seed(StateAfter(source.State(), item.Begin));
-        buffer.AppendPiece(item.Record, pool, length, item.Begin, item.End, source, kNothing, shape.Name(item.Record));
     }
 
     // Where the item's bytes start in the run's bytes.
     std::uint64_t ItemOffset(std::uint64_t item) const {
-        const TRecordLayout& layout = job_.Layout;
-        if (job_.Shape != nullptr)
-            return shaped_[item].Offset;
+        const TRecordLayout& layout = run_.Layout;
+        if (!listed_.empty())
+            return listed_[item].Offset;
         if (plan_.PiecesPerRecord == 1)
-            return layout.RunSize(job_.FirstRecord, item * plan_.RecordsPerItem, job_.Length);
+            return layout.RunSize(run_.FirstRecord, item * plan_.RecordsPerItem, length_);
         const TPiece piece = PieceOf(item);
-        const auto number = static_cast<std::uint32_t>(job_.FirstRecord + piece.Record);
-        const std::uint64_t start = layout.RunSize(job_.FirstRecord, piece.Record, job_.Length);
+        const auto number = static_cast<std::uint32_t>(run_.FirstRecord + piece.Record);
+        const std::uint64_t start = layout.RunSize(run_.FirstRecord, piece.Record, length_);
         if (piece.Quality)
-            return start + layout.LetterOffset(number, job_.Length) + layout.RecordEnd(job_.Length).size() +
-                   piece.Begin;
+            return start + layout.LetterOffset(number, length_) + layout.RecordEnd(length_).size() + piece.Begin;
         // A piece after the first starts at its first letter: the line end before it went
         // with the piece that completed the line.
         return piece.Begin == 0 ? start : start + layout.LetterOffset(number, piece.Begin);
@@ -383,29 +283,28 @@ private:
 
     // The records and letters of the items up to `item`.
     TRunProgress ProgressThrough(std::uint64_t item) const {
-        if (job_.Shape != nullptr)
-            return ShapedProgressThrough(shaped_[item]);
-        TRunProgress progress{0, job_.Count, 0, std::uint64_t{job_.Count} * job_.Length};
+        if (!listed_.empty())
+            return ListedProgressThrough(listed_[item]);
+        TRunProgress progress{0, run_.Count, 0, std::uint64_t{run_.Count} * length_};
         if (plan_.PiecesPerRecord == 1) {
             progress.RecordsDone =
-                static_cast<std::uint32_t>(std::min<std::uint64_t>((item + 1) * plan_.RecordsPerItem, job_.Count));
-            progress.LettersDone = std::uint64_t{progress.RecordsDone} * job_.Length;
+                static_cast<std::uint32_t>(std::min<std::uint64_t>((item + 1) * plan_.RecordsPerItem, run_.Count));
+            progress.LettersDone = std::uint64_t{progress.RecordsDone} * length_;
             return progress;
         }
         // A FASTQ record is done with its quality line, and its letters with its last piece of them.
         const TPiece piece = PieceOf(item);
-        const bool lastPiece =
-            piece.End == job_.Length && (piece.Quality || plan_.LetterPieces == plan_.PiecesPerRecord);
+        const bool lastPiece = piece.End == length_ && (piece.Quality || plan_.LetterPieces == plan_.PiecesPerRecord);
         progress.RecordsDone = static_cast<std::uint32_t>(piece.Record + (lastPiece ? 1 : 0));
-        progress.LettersDone = piece.Record * job_.Length + (piece.Quality ? job_.Length : piece.End);
+        progress.LettersDone = piece.Record * length_ + (piece.Quality ? length_ : piece.End);
         return progress;
     }
 
-    TRunProgress ShapedProgressThrough(const TWorkItem& item) const {
-        const TRecordShape& shape = *job_.Shape;
-        const std::uint32_t first = job_.FirstRecord;
+    TRunProgress ListedProgressThrough(const TWorkItem& item) const {
+        const TRecordShape& shape = *run_.Shape;
+        const std::uint32_t first = run_.FirstRecord;
         const std::uint64_t before = shape.LettersBefore(first);
-        TRunProgress progress{0, job_.Count, 0, shape.LettersBefore(first + job_.Count) - before};
+        TRunProgress progress{0, run_.Count, 0, shape.LettersBefore(first + run_.Count) - before};
         if (!item.Piece) {
             const std::uint32_t end = item.Record + item.Records;
             progress.RecordsDone = end - first;
@@ -424,13 +323,13 @@ private:
         workers_.clear();
     }
 
-    const TParallelJob& job_;
+    const TRunDescription& run_;
+    const TRecordStream stream_;
+    TByteStage* const stage_;
     const TWorkPlan plan_;
-    const std::vector<TWorkItem> shaped_;
-    const std::uint64_t drawsPerRecord_;
-    // The draws from one record's start to the next one's.
-    const std::uint64_t recordStep_;
-    const TChainLetters chainLetters_;
+    const std::vector<TWorkItem> listed_;
+    // Of records of one length: that length.
+    const std::uint32_t length_;
     TOutputFile& output_;
     TRunHost& host_;
     const TThreadStart startThread_;
@@ -451,20 +350,11 @@ private:
 
 } // namespace
 
-void WriteRecordsInParallel(const TParallelJob& job, std::uint32_t threads, TOutputFile& output, TRunHost& host,
-                            std::size_t workBytes, TThreadStart startThread) {
-    TWorkShape shape;
-    shape.Length = job.Length;
-    shape.Count = job.Count;
-    shape.FirstRecord = job.FirstRecord;
-    shape.Layout = job.Layout;
-    TShapedWorkPlan shaped;
-    if (job.Shape != nullptr)
-        shaped = PlanShapedWork(*job.Shape, job.FirstRecord, job.Count, job.Layout, threads, workBytes);
-    else
-        shaped.Plan = PlanWork(shape, threads, workBytes);
-    if (shaped.Plan.Items == 0)
+void WriteRecordsInParallel(const TRunDescription& run, std::uint32_t seed, TOutputFile& output, TRunHost& host,
+                            TByteStage* stage, TThreadStart startThread) {
+    TShapedWorkPlan plan = PlanRunWork(*run.Shape, run.FirstRecord, run.Count, run.Layout, run.Threads, run.WorkBytes);
+    if (plan.Plan.Items == 0)
         return;
-    TParallelWriter writer(job, shaped.Plan, std::move(shaped.Items), output, host, startThread);
+    TParallelWriter writer(run, seed, plan.Plan, std::move(plan.Items), output, host, stage, startThread);
     writer.WriteAll();
 }

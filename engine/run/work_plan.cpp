@@ -162,3 +162,20 @@ TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, s
     plan.Threads = static_cast<std::uint32_t>(std::min<std::uint64_t>(threads, plan.Items));
     return shaped;
 }
+
+TShapedWorkPlan PlanRunWork(const TRecordShape& shape, std::uint32_t first, std::uint32_t count,
+                            const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes) {
+    const auto length = shape.UniformLength();
+    if (!length)
+        return PlanShapedWork(shape, first, count, layout, threads, workBytes);
+    TShapedWorkPlan plan;
+    if (*length == 0)
+        return plan;
+    TWorkShape cut;
+    cut.Length = *length;
+    cut.Count = count;
+    cut.FirstRecord = first;
+    cut.Layout = layout;
+    plan.Plan = PlanWork(cut, threads, workBytes);
+    return plan;
+}

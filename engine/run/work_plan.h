@@ -82,3 +82,9 @@ TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t w
 // beside it are. Memory: one item for about every `workBytes` of the run and every piece.
 TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, std::uint32_t count,
                                const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes);
+
+// The cut of the records first..first+count-1 of any shape: of a Uniform one, PlanWork's items
+// of records of one length (Items left empty), which FASTQ's quality pieces and the mates of
+// pairs need; of a named one, PlanShapedWork's.
+TShapedWorkPlan PlanRunWork(const TRecordShape& shape, std::uint32_t first, std::uint32_t count,
+                            const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes);

@@ -7,22 +7,13 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
 constexpr const char* kLike = ">one\nACGTTGCAACGGTTAACCGTAGCTAGGATCCA\nttagcaNNacgtuacg\n>two\nCCGGAATTCGCG\n";
 
-struct TRefusalCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Err;
-};
-
-void PrintTo(const TRefusalCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
-const TRefusalCase kRefusalCases[] = {
+const TCommandCase kRefusalCases[] = {
     {"order_without_like",
      {"--order", "2"},
      "quilem-cli: --order: goes only with --like, whose file the chain is "
@@ -37,21 +28,20 @@ const TRefusalCase kRefusalCases[] = {
      "quilem-cli: --chain: the chain is read from its file; --like and --order cannot go with it\n"},
 };
 
-class MarkovRefusal : public testing::TestWithParam<TRefusalCase> {};
+class MarkovRefusal : public testing::TestWithParam<TCommandCase> {};
 
 TEST_P(MarkovRefusal, OneLineAndExitTwo) {
-    const TRefusalCase& c = GetParam();
+    const TCommandCase& c = GetParam();
     TTempFolder folder;
     WriteFile(folder / "like.fa", kLike);
     WriteFile(folder / "empty.fa", ">none\nNNNN\n");
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.ExitStatus, c.Exit);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(result.Out.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MarkovRefusal, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, MarkovRefusal, testing::ValuesIn(kRefusalCases), TCaseName());
 
 struct TLayoutCase {
     const char* Name;

@@ -19,6 +19,7 @@
 #include "engine/output/record_shape.h"
 #include "engine/output/shape_layout.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 
 namespace {
@@ -37,19 +38,8 @@ std::string MixedFai() {
     return fai + FaiLine("chrY", 250001);
 }
 
-struct TRefusalCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Err;
-    int Status = 2;
-};
-
-void PrintTo(const TRefusalCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
 // g.fai holds 3 records.
-const TRefusalCase kRefusalCases[] = {
+const TCommandCase kRefusalCases[] = {
     {"length_with_shape",
      {"--shape", "g.fai", "-l", "5"},
      "quilem-cli: -l: cannot go with --shape, whose FILE gives each record its length\n"},
@@ -83,10 +73,10 @@ const TRefusalCase kRefusalCases[] = {
      "quilem-cli: g.fai: the output and the --shape input are the same file\n"},
 };
 
-class ShapeRefusal : public testing::TestWithParam<TRefusalCase> {};
+class ShapeRefusal : public testing::TestWithParam<TCommandCase> {};
 
 TEST_P(ShapeRefusal, OneLineAndExitTwo) {
-    const TRefusalCase& c = GetParam();
+    const TCommandCase& c = GetParam();
     TTempFolder folder;
     const std::string fai = FaiLine("a", 5) + FaiLine("b", 7) + FaiLine("c", 9);
     WriteFile(folder / "g.fai", fai);
@@ -95,14 +85,13 @@ TEST_P(ShapeRefusal, OneLineAndExitTwo) {
     WriteFile(folder / "blank.fai", FaiLine("chr 1", 5));
     WriteFile(folder / "twice.fa", ">a\nAC\n>b\nG\n>a\nT\n");
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
-    EXPECT_EQ(result.ExitStatus, c.Status);
+    EXPECT_EQ(result.ExitStatus, c.Exit);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(result.Out.empty());
     EXPECT_EQ(ReadFile(folder / "g.fai"), fai);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeRefusal, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeRefusal, testing::ValuesIn(kRefusalCases), TCaseName());
 
 struct TRuleCase {
     const char* Name;

@@ -139,6 +139,42 @@ const TResolveCase kResolveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, CliResolve, testing::ValuesIn(kResolveCases),
                          [](const testing::TestParamInfo<TResolveCase>& info) { return std::string(info.param.Name); });
 
+struct TResolveRefusalsCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<std::string> Errors; // how each error starts, in order
+};
+
+class CliResolveRefusals : public testing::TestWithParam<TResolveRefusalsCase> {};
+
+// Every file that cannot be read and every composition that cannot be made is told at once, not
+// the first of them alone: one command shows all that is wrong with it.
+TEST_P(CliResolveRefusals, TellsEveryRefusal) {
+    const TResolveRefusalsCase& c = GetParam();
+    TCliParse parse = ParseCommandLine(c.Args);
+    ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0].Line);
+    const std::vector<TOptionError> errors = ResolveOptions(parse.Options);
+    ASSERT_EQ(errors.size(), c.Errors.size()) << testing::PrintToString(errors);
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_TRUE(errors[i].Line.starts_with(c.Errors[i])) << errors[i].Line;
+}
+
+const TResolveRefusalsCase kResolveRefusalsCases[] = {
+    {"shape_and_like", {"--shape", "/nonexistent/g.fai", "--like", "/nonexistent/in.fa"}, {"--shape: ", "--like: "}},
+    {"shape_and_chain_order",
+     {"--shape", "/nonexistent/g.fai", "--like", "/nonexistent/in.fa", "--order", "2"},
+     {"--shape: ", "--like: "}},
+    {"shape_and_sum",
+     {"--shape", "/nonexistent/g.fai", "-a", "60", "-g", "50"},
+     {"--shape: ", "a=60 g=50 add up to 110, more than 100"}},
+    {"chain_and_sum", {"--chain", "/nonexistent/c.txt", "-a", "60", "-g", "50"}, {"--chain: ", "a=60 g=50 add up"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, CliResolveRefusals, testing::ValuesIn(kResolveRefusalsCases),
+                         [](const testing::TestParamInfo<TResolveRefusalsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 // A steady clock that the test moves.
 TProgressDisplay::TClock::time_point gNow{};
 TProgressDisplay::TClock::time_point FakeNow() {

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "engine/output/record_ends.h"
-#include "engine/run/batch_run.h"
-#include "tests/support/record_support.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/file_run.h"
 
 namespace {
 
@@ -29,20 +26,11 @@ class ShapeLayout : public testing::TestWithParam<TRecordLayout> {};
 // The ends are those of the records in the bytes that a run writes: each record's header starts
 // where the one before it ends.
 TEST_P(ShapeLayout, RecordEndsAreWhereTheNextHeaderStarts) {
-    const TRecordShape shape = Sample();
-    TTempFolder folder;
-    TRecordingHost host;
-    host.FileName = folder / "out.txt";
-    TOutputFile output;
-    output.Bind(host.FileName);
-    TRandomSource source;
-    TBatchValues values;
-    values.Shape = &shape;
-    values.FirstRecord = 2;
-    values.Count = 3;
+    const auto shared = std::make_shared<const TRecordShape>(Sample());
+    const TRecordShape& shape = *shared;
+    TRunDescription values = DescribeShapedRun(TRunDescription::DefaultLetters(), shared, 2, 3);
     values.Layout = GetParam();
-    RunBatch(host, values, output, source);
-    const std::string bytes = ReadFile(folder / "out.txt");
+    const std::string bytes = RunIntoFile(values, 0).Bytes;
     const std::vector<std::uint64_t> ends = RecordEndOffsets(values.Layout, shape, 2, 3);
     ASSERT_EQ(ends.size(), 3u);
     EXPECT_EQ(ends.back(), bytes.size());

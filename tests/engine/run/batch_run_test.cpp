@@ -73,11 +73,8 @@ TEST_P(BatchRun, IsTheInteractiveRun) {
     const TOutcome batch = RunWith(c, [&c](TRunHost& host, TOutputFile& output, TRandomSource& source) {
         // The correction is the caller's; the batch run takes the values it leaves.
         CorrectComposition(host);
-        TBatchValues values;
-        values.Composition = ReadRecordComposition(host);
-        values.Rna = host.RnaChecked();
-        values.Length = c.Length;
-        values.Count = c.Count;
+        const TRunDescription values =
+            DescribeUniformRun(PoolLetters(ReadRecordComposition(host), host.RnaChecked()), c.Length, c.Count);
         RunBatch(host, values, output, source);
     });
     EXPECT_EQ(batch.FileExists, interactive.FileExists);
@@ -141,11 +138,7 @@ TEST(BatchRunValues, TakesTheCompositionAndTheRnaSwitchAsGiven) {
         TOutputFile output;
         output.Bind(host.FileName);
         source.Seed(99);
-        TBatchValues values;
-        values.Composition = {40, 30, 20, 10};
-        values.Rna = true;
-        values.Length = 120;
-        values.Count = 7;
+        TRunDescription values = DescribeUniformRun(PoolLetters({40, 30, 20, 10}, true), 120, 7);
         values.Threads = threads;
         RunBatch(host, values, output, source);
         EXPECT_EQ(ReadFile(host.FileName), ReadFile(fields.FileName)) << threads << " threads";
@@ -165,10 +158,7 @@ protected:
         output.Bind(host.FileName);
         TRandomSource source;
         source.Seed(StateAfter(kSeed, (mate - 1) * DrawsPerRecord(kLength)));
-        TBatchValues values;
-        values.Length = kLength;
-        values.Count = count;
-        values.FirstRecord = first;
+        TRunDescription values = DescribeUniformRun(TRunDescription::DefaultLetters(), kLength, count, first);
         values.Layout = layout;
         values.RecordStep = step;
         RunBatch(host, values, output, source);
@@ -281,10 +271,7 @@ TEST_P(BatchProgress, ReportsWhatItHasMade) {
     TOutputFile output(fileSystem);
     output.Bind(host.FileName);
     TRandomSource source;
-    TBatchValues values;
-    values.Length = c.Length;
-    values.Count = c.Count;
-    values.FirstRecord = c.FirstRecord;
+    TRunDescription values = DescribeUniformRun(TRunDescription::DefaultLetters(), c.Length, c.Count, c.FirstRecord);
     values.Threads = c.Threads;
     values.WorkBytes = c.WorkBytes;
     RunBatch(host, values, output, source);
@@ -370,9 +357,7 @@ TEST(BatchRunFailure, WriteFailureEndsTheRunWithItsError) {
         TOutputFile output;
         output.Bind(host.FileName);
         TRandomSource source;
-        TBatchValues values;
-        values.Length = 100000;
-        values.Count = 10;
+        TRunDescription values = DescribeUniformRun(TRunDescription::DefaultLetters(), 100000, 10);
         values.Threads = threads;
         EXPECT_THROW(RunBatch(host, values, output, source), EInOutError);
         EXPECT_TRUE(output.IsOpen());

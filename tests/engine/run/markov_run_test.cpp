@@ -6,14 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/draw/markov_chain.h"
-#include "engine/run/batch_run.h"
-#include "tests/support/record_support.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/file_run.h"
 
 namespace {
 
@@ -40,18 +38,9 @@ TMarkovChain OrderTwoChain() {
     return TMarkovChain::FromRows(2, rows);
 }
 
-std::string RunChain(const TMarkovChain& chain, TBatchValues values, std::uint32_t seed, bool rna = false) {
-    TTempFolder folder;
-    TRecordingHost host;
-    host.FileName = folder / "out.txt";
-    TOutputFile output;
-    output.Bind(host.FileName);
-    TRandomSource source;
-    source.Seed(seed);
-    values.Chain = &chain;
-    values.Rna = rna;
-    RunBatch(host, values, output, source);
-    return ReadFile(folder / "out.txt");
+// `count` records of `length` letters of `chain`.
+TRunDescription ChainRunOf(const TMarkovChain& chain, std::uint32_t length, std::uint32_t count, bool rna = false) {
+    return DescribeUniformRun(MarkovLetters(std::make_shared<const TMarkovChain>(chain), rna), length, count);
 }
 
 struct TChainRunCase {
@@ -90,17 +79,15 @@ class ChainRun : public testing::TestWithParam<TChainRunCase> {};
 TEST_P(ChainRun, BytesAreTheSameHoweverTheRunIsCut) {
     const TChainRunCase& c = GetParam();
     const TMarkovChain chain = OrderTwoChain();
-    TBatchValues values;
-    values.Length = c.Length;
-    values.Count = c.Count;
+    TRunDescription values = ChainRunOf(chain, c.Length, c.Count, c.Rna);
     values.Layout = c.Layout;
-    const std::string whole = RunChain(chain, values, 77, c.Rna);
+    const std::string whole = RunIntoFile(values, 77).Bytes;
     ASSERT_FALSE(whole.empty());
     for (const std::uint32_t threads : {2u, 5u}) {
         for (const std::size_t work : {std::size_t{997}, kDefaultWorkBytes}) {
             values.Threads = threads;
             values.WorkBytes = work;
-            EXPECT_EQ(RunChain(chain, values, 77, c.Rna), whole) << threads << " threads, work " << work;
+            EXPECT_EQ(RunIntoFile(values, 77).Bytes, whole) << threads << " threads, work " << work;
         }
     }
     // Slices joined make the whole run.
@@ -109,12 +96,12 @@ TEST_P(ChainRun, BytesAreTheSameHoweverTheRunIsCut) {
     std::string joined;
     const std::uint32_t cut = (c.Count + 1) / 2;
     values.Count = cut;
-    joined += RunChain(chain, values, 77, c.Rna);
+    joined += RunIntoFile(values, 77).Bytes;
     if (c.Count > cut) {
         values.FirstRecord = 1 + cut;
         values.Count = c.Count - cut;
         values.Threads = 3;
-        joined += RunChain(chain, values, 77, c.Rna);
+        joined += RunIntoFile(values, 77).Bytes;
     }
     EXPECT_EQ(joined, whole);
 }
@@ -128,12 +115,10 @@ INSTANTIATE_TEST_SUITE_P(Table, ChainRun, testing::ValuesIn(kChainRunCases),
 // records are those of the chain's stationary law, CG as depleted as the chain makes it.
 TEST(ChainRun, DinucleotidesAreTheChainsAcrossRecordsItemsAndPieces) {
     const TMarkovChain chain = CpgDepletedChain();
-    TBatchValues values;
-    values.Length = 100000;
-    values.Count = 100;
+    TRunDescription values = ChainRunOf(chain, 100000, 100);
     values.Threads = 4;
     values.WorkBytes = 4093; // pieces of about 4000 letters, each from a context found anew
-    const std::string bytes = RunChain(chain, values, 2024);
+    const std::string bytes = RunIntoFile(values, 2024).Bytes;
 
     std::array<std::array<double, 4>, 4> pairs{};
     double total = 0;

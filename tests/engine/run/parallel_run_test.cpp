@@ -87,20 +87,14 @@ TOutcome RunWith(const TThreadCase& c, std::uint32_t threads, TDrawPath path, TB
     output.Bind(host.FileName);
     TRandomSource source;
     source.Seed(4711);
-    TBatchValues values;
-    values.Composition = c.Composition;
-    values.Rna = c.Rna;
-    values.Length = c.Length;
-    values.Count = c.Count;
-    values.FirstRecord = c.FirstRecord;
+    TRunDescription values = DescribeUniformRun(PoolLetters(c.Composition, c.Rna), c.Length, c.Count, c.FirstRecord);
     values.Layout = c.Layout;
     values.Threads = threads;
     values.DrawPath = path;
     values.WorkBytes = c.WorkBytes;
-    values.Stage = stage;
     values.TurnWait = wait;
     values.RecordStep = c.RecordStep;
-    RunBatch(host, values, output, source);
+    RunBatch(host, values, output, source, stage);
     return {fileSystem.Files["out.txt"], host.Log, host.Progresses.back(), source.State()};
 }
 
@@ -213,15 +207,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ParallelRunStage, testing::ValuesIn(kThreadCases
 
 class ParallelRunFailure : public testing::Test {
 protected:
-    TParallelJob Job() const {
-        TParallelJob job;
-        job.Composition = {25, 25, 25, 25};
-        job.Length = 5000;
-        job.Count = 200;
-        job.StartState = 99;
+    // 200 records of 5000 letters on `threads` threads, from the seed kSeed.
+    static TRunDescription Job(std::uint32_t threads) {
+        TRunDescription job = DescribeUniformRun(PoolLetters({25, 25, 25, 25}, false), 5000, 200);
+        job.Threads = threads;
+        job.WorkBytes = 8192;
         return job;
     }
-    static constexpr std::size_t kWorkBytes = 8192;
+    static constexpr std::uint32_t kSeed = 99;
 };
 
 // A disk that fills stops the run at the failed write, with its error: nothing after it is
@@ -232,7 +225,7 @@ TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
     TOutputFile wholeOutput(whole, 4);
     wholeOutput.Bind("out.txt");
     wholeOutput.Open();
-    WriteRecordsInParallel(Job(), 1, wholeOutput, host, kWorkBytes);
+    WriteRecordsInParallel(Job(1), kSeed, wholeOutput, host);
     wholeOutput.Close();
 
     TFakeFileSystem full;
@@ -241,7 +234,7 @@ TEST_F(ParallelRunFailure, FailedWriteStopsTheRun) {
     output.Bind("out.txt");
     output.Open();
     try {
-        WriteRecordsInParallel(Job(), 3, output, host, kWorkBytes);
+        WriteRecordsInParallel(Job(3), kSeed, output, host);
         FAIL() << "the run went on";
     } catch (const EInOutError& error) {
         EXPECT_EQ(error.IoErrorCode, IoErrorCodeFromErrno(ENOSPC));
@@ -287,22 +280,21 @@ TEST_F(ParallelRunFailure, FailedFillStopsTheRun) {
     wholeOutput.Bind("out.txt");
     wholeOutput.Open();
     TRecordingHost wholeHost;
-    WriteRecordsInParallel(Job(), 1, wholeOutput, wholeHost, kWorkBytes);
+    WriteRecordsInParallel(Job(1), kSeed, wholeOutput, wholeHost);
     wholeOutput.Close();
     const std::string& bytes = whole.Files["out.txt"];
 
     for (const TTurnWait wait : {twSpinFirst, twSleep}) {
         SCOPED_TRACE(wait == twSleep ? "sleeping" : "spinning");
-        TParallelJob job = Job();
+        TRunDescription job = Job(3);
         TFailingStage stage(bytes.size() / 2);
-        job.Stage = &stage;
         job.TurnWait = wait;
         TFakeFileSystem fileSystem;
         TOutputFile output(fileSystem);
         output.Bind("out.txt");
         output.Open();
         TRecordingHost host;
-        EXPECT_THROW(WriteRecordsInParallel(job, 3, output, host, kWorkBytes), std::runtime_error);
+        EXPECT_THROW(WriteRecordsInParallel(job, kSeed, output, host, &stage), std::runtime_error);
         output.Close();
         const std::string& written = fileSystem.Files["out.txt"];
         ASSERT_NE(stage.FailedItemOffset.load(), UINT64_MAX);
@@ -339,7 +331,7 @@ TEST_F(ParallelRunFailure, ServiceFailureStopsTheRun) {
             throw std::runtime_error("gone");
         }
     };
-    EXPECT_THROW(WriteRecordsInParallel(Job(), 2, output, host, kWorkBytes, StartGatedThread), std::runtime_error);
+    EXPECT_THROW(WriteRecordsInParallel(Job(2), kSeed, output, host, nullptr, StartGatedThread), std::runtime_error);
     EXPECT_EQ(host.ServiceCalls, 10);
     EXPECT_LT(fileSystem.Files["out.txt"].size(), 200 * 5000u);
 }
@@ -356,7 +348,7 @@ std::thread StartSomeThreads(std::function<void()> work) {
 }
 
 TEST_F(ParallelRunFailure, RefusedThreadsLeaveTheirShareToTheOthers) {
-    const auto written = [this](std::uint32_t threads, int given) {
+    const auto written = [](std::uint32_t threads, int given) {
         gThreadsGiven = 0;
         gThreadsToGive = given;
         TFakeFileSystem fileSystem;
@@ -364,7 +356,7 @@ TEST_F(ParallelRunFailure, RefusedThreadsLeaveTheirShareToTheOthers) {
         output.Bind("out.txt");
         output.Open();
         TRecordingHost host;
-        WriteRecordsInParallel(Job(), threads, output, host, kWorkBytes, StartSomeThreads);
+        WriteRecordsInParallel(Job(threads), kSeed, output, host, nullptr, StartSomeThreads);
         output.Close();
         return std::make_pair(fileSystem.Files["out.txt"], host.Progresses.back());
     };

@@ -5,35 +5,16 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/draw/markov_chain.h"
 #include "engine/output/record_shape.h"
 #include "engine/random/random_jump.h"
-#include "engine/run/batch_run.h"
-#include "tests/support/record_support.h"
-#include "tests/support/recording_host.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/file_run.h"
 
 namespace {
-
-struct TRunResult {
-    std::string Bytes;
-    std::uint32_t EndState = 0;
-};
-
-TRunResult RunShaped(TBatchValues values, std::uint32_t seed) {
-    TTempFolder folder;
-    TRecordingHost host;
-    host.FileName = folder / "out.txt";
-    TOutputFile output;
-    output.Bind(host.FileName);
-    TRandomSource source;
-    source.Seed(seed);
-    RunBatch(host, values, output, source);
-    return {ReadFile(folder / "out.txt"), source.State()};
-}
 
 // Mixed lengths: empty records among short ones and one of 300,000 letters that a work size of
 // 64 KiB cuts into several pieces, and a name as long as a header can sensibly be.
@@ -92,15 +73,14 @@ class ShapedRun : public testing::TestWithParam<TShapedRunCase> {};
 
 TEST_P(ShapedRun, BytesAreTheSameOnEveryThreadAndCutAndFromSlicesJoined) {
     const TShapedRunCase& c = GetParam();
-    const TRecordShape shape = MixedShape();
-    const TMarkovChain chain = LeaningChain();
-    TBatchValues values;
-    values.Composition = {30, 20, 20, 30};
-    values.Shape = &shape;
-    values.Count = shape.Count();
+    const auto shared = std::make_shared<const TRecordShape>(MixedShape());
+    const TRecordShape& shape = *shared;
+    TRunDescription values =
+        DescribeShapedRun(c.Chain ? MarkovLetters(std::make_shared<const TMarkovChain>(LeaningChain()), false)
+                                  : PoolLetters({30, 20, 20, 30}, false),
+                          shared, 1, shape.Count());
     values.Layout = c.Layout;
-    values.Chain = c.Chain ? &chain : nullptr;
-    const TRunResult whole = RunShaped(values, 4242);
+    const TFileRun whole = RunIntoFile(values, 4242);
     ASSERT_FALSE(whole.Bytes.empty());
     // The source ends after every record's draws: a pool's and the letters', or the letters' alone.
     const std::uint64_t draws = c.Chain ? shape.LettersBefore(shape.Count() + 1) : shape.DrawsBefore(shape.Count() + 1);
@@ -109,7 +89,7 @@ TEST_P(ShapedRun, BytesAreTheSameOnEveryThreadAndCutAndFromSlicesJoined) {
         for (const std::size_t work : {std::size_t{64} << 10, std::size_t{997}, kDefaultWorkBytes}) {
             values.Threads = threads;
             values.WorkBytes = work;
-            const TRunResult threaded = RunShaped(values, 4242);
+            const TFileRun threaded = RunIntoFile(values, 4242);
             EXPECT_TRUE(threaded.Bytes == whole.Bytes) << threads << " threads, work " << work;
             EXPECT_EQ(threaded.EndState, whole.EndState);
         }
@@ -122,7 +102,7 @@ TEST_P(ShapedRun, BytesAreTheSameOnEveryThreadAndCutAndFromSlicesJoined) {
         values.Count = cuts[i + 1] - cuts[i];
         values.Threads = i % 2 == 0 ? 1 : 4;
         values.WorkBytes = std::size_t{64} << 10;
-        joined += RunShaped(values, 4242).Bytes;
+        joined += RunIntoFile(values, 4242).Bytes;
     }
     EXPECT_TRUE(joined == whole.Bytes);
 }
@@ -139,13 +119,12 @@ TEST(ShapedRun, RecordsHaveTheirNamesAndLengths) {
     shape.Add("chrA", 3);
     shape.Add("e", 0);
     shape.Add("chrB", 12);
-    TBatchValues values;
-    values.Shape = &shape;
-    values.Count = 3;
+    TRunDescription values =
+        DescribeShapedRun(TRunDescription::DefaultLetters(), std::make_shared<const TRecordShape>(shape), 1, 3);
     values.Layout = FastaLayout();
     values.Layout.Width = 5;
     values.Layout.Prefix = "x_";
-    const std::string bytes = RunShaped(values, 9).Bytes;
+    const std::string bytes = RunIntoFile(values, 9).Bytes;
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t end = bytes.find('\n', at);
@@ -163,33 +142,26 @@ TEST(ShapedRun, RecordsHaveTheirNamesAndLengths) {
     EXPECT_EQ(lines[7].size(), 2u);
 }
 
-// Records of one length named 1, 2, ... are the unnamed run of that length byte for byte, and so
-// is a Uniform shape, on one thread and on four: the shape counts the same draws.
+// Records of one length named 1, 2, ... are the run of a Uniform shape of that length (-l and -n)
+// byte for byte, on one thread and on four: the named shape counts the same draws.
 TEST(ShapedRun, RecordsOfOneLengthDrawTheLettersOfTheRunWithoutAShape) {
     constexpr std::uint32_t kLength = 2500;
     constexpr std::uint32_t kCount = 9;
     TRecordShape named;
     for (std::uint32_t i = 1; i <= kCount; ++i)
         named.Add(std::to_string(i), kLength);
-    TBatchValues values;
-    values.Length = kLength;
-    values.Count = kCount;
-    values.Layout = FastaLayout();
-    values.Layout.Width = 0;
-    values.Layout.Prefix = "r";
-    const TMarkovChain chain = LeaningChain();
-    for (const TMarkovChain* withChain : {static_cast<const TMarkovChain*>(nullptr), &chain}) {
-        values.Chain = withChain;
-        values.Shape = nullptr;
-        values.Threads = 1;
-        const TRunResult plain = RunShaped(values, 31);
+    TRecordLayout layout = FastaLayout();
+    layout.Width = 0;
+    layout.Prefix = "r";
+    const auto chain = MarkovLetters(std::make_shared<const TMarkovChain>(LeaningChain()), false);
+    for (const auto& letters : {TRunDescription::DefaultLetters(), chain}) {
+        TRunDescription values = DescribeUniformRun(letters, kLength, kCount);
+        values.Layout = layout;
+        const TFileRun plain = RunIntoFile(values, 31);
         for (const std::uint32_t threads : {1u, 4u}) {
             values.Threads = threads;
-            values.Shape = &named;
-            EXPECT_TRUE(RunShaped(values, 31).Bytes == plain.Bytes) << threads;
-            const TRecordShape uniform = TRecordShape::Uniform(kLength, kCount);
-            values.Shape = &uniform;
-            EXPECT_TRUE(RunShaped(values, 31).Bytes == plain.Bytes) << threads;
+            values.Shape = std::make_shared<const TRecordShape>(named);
+            EXPECT_TRUE(RunIntoFile(values, 31).Bytes == plain.Bytes) << threads;
         }
     }
 }

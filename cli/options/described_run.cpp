@@ -1,0 +1,17 @@
+#include "cli/options/described_run.h"
+
+TRunDescription DescribeRun(const TCliOptions& options, int mate) {
+    const std::shared_ptr<const TLetterSource> letters =
+        options.Chain ? MarkovLetters(options.Chain, options.Rna) : PoolLetters(options.Composition, options.Rna);
+    TRunDescription run = options.Shape
+                              ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
+                              : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);
+    run.Layout = options.Layout;
+    if (mate != 0) {
+        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
+        run.Layout.Suffix = mate == 1 ? "/1" : "/2";
+        run.RecordStep = 2;
+    }
+    run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
+    return run;
+}

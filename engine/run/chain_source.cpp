@@ -1,0 +1,71 @@
+#include "engine/run/chain_source.h"
+
+#include "engine/draw/markov_letters.h"
+#include "engine/random/random_jump.h"
+#include "engine/run/usable_cores.h"
+#include "engine/vocabulary.h"
+
+namespace {
+
+class TChainFill final : public TLetterFill {
+public:
+    TChainFill(const TChainSource& source, const TRecordStream& stream, bool rna)
+        : source_(source), chain_(source.Chain()), stream_(stream), shape_(*stream.Shape), letters_(ChainLetters(rna)) {
+    }
+
+    void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
+        static const std::function<void()> kNothing = [] {};
+        const std::uint64_t end = std::uint64_t{number} + count;
+        for (std::uint64_t record = number; record < end; ++record)
+            AppendRecord(buffer, static_cast<std::uint32_t>(record), kNothing);
+    }
+
+    // A record of a chain starts with no context.
+    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+        if (number != next_)
+            draws_.Seed(source_.RecordState(stream_, number));
+        const std::uint32_t length = shape_.Length(number);
+        TChainContext context;
+        buffer.AppendChainPiece(number, chain_, letters_, length, 0, length, context, draws_, lettersMade,
+                                shape_.Name(number));
+        buffer.AppendQuality(length, 0, length);
+        // The stream's records between two of the run's are skipped at the next one's start.
+        next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
+    }
+
+    // A piece after a record's first one starts from the context that the letters before it
+    // leave.
+    void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
+        static const std::function<void()> kNothing = [] {};
+        const std::uint32_t recordState = source_.RecordState(stream_, number);
+        TChainContext context = ChainContextAt(chain_, recordState, begin);
+        draws_.Seed(StateAfter(recordState, begin));
+        buffer.AppendChainPiece(number, chain_, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
+                                shape_.Name(number));
+        next_ = 0;
+    }
+
+private:
+    const TChainSource& source_;
+    const TMarkovChain& chain_;
+    const TRecordStream stream_;
+    const TRecordShape& shape_;
+    const TChainLetters letters_;
+    TRandomSource draws_;
+    // The record whose start the draws stand at; 0: none.
+    std::uint64_t next_ = 0;
+};
+
+} // namespace
+
+std::uint64_t TChainSource::DrawsOf(std::uint32_t length) const {
+    return ChainDrawsPerRecord(length);
+}
+
+std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
+    return DefaultThreadCount();
+}
+
+std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {
+    return std::make_unique<TChainFill>(*this, stream, rna_);
+}
