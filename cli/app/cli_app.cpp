@@ -335,7 +335,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
     // A run of length 0 or of no records writes no record, and there is nothing to index: the
     // index of an earlier run went when the file was emptied.
-    if (index && !noRecords && values.Count != 0 && fai != nullptr) {
+    if (index && !noRecords && run.Count != 0 && fai != nullptr) {
         try {
             WriteFastaIndex(*index, *fai, gzi);
         } catch (const EError& error) {
