@@ -115,7 +115,9 @@ bool TSideFile::HoldPlace(int slot) {
     TInterruptHold hold;
     int handle = -1;
     const int error = system_.OpenToHold(place_, handle);
-    if (error == ENOSYS)
+    // A file that cannot be opened for writing (read-only, another user's) is one that no other
+    // run can write either; the rename replaces it as before.
+    if (error == ENOSYS || error == EACCES || error == EPERM)
         return false;
     if (error == EBUSY)
         throw EError(IoErrorLine(name_, IoErrorCodeFromErrno(error), error));

@@ -44,7 +44,8 @@ public:
     // lock holds the output, so that a run that writes it as its output is refused rather than
     // have its file replaced at the end; a place that leads to nothing is made, empty, to hold.
     // `slot`: the interrupt handler's place for what stands there. Whether it is held: a file
-    // system without locks holds nothing. Throws EError naming the file that another writer holds.
+    // system without locks holds nothing, nor a file that may not be opened for writing. Throws
+    // EError naming the file that another writer holds.
     bool HoldPlace(int slot);
     // What stands at the held place describes bytes that the run replaces: it is emptied, and it
     // goes when the run ends (or is interrupted) before Commit.

@@ -7,10 +7,13 @@
 # that is refused says that the name is locked; one that a signal stops leaves the first run's
 # files as they were. Skipped (77) without samtools.
 #
-# usage: two_runs_one_name_test.sh QUILEM_CLI [TRIALS]
+# usage: two_runs_one_name_test.sh QUILEM_CLI [TRIALS [SCALE]]
+# SCALE divides the runs' sizes, for a build that runs slower (sanitizers); the moments at which
+# the second runs start follow the time that the first run takes alone.
 set -u
 cli=$1
 trials=${2:-40}
+scale=${3:-1}
 command -v samtools >/dev/null 2>&1 || { echo "samtools is missing"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/two_runs_one_name.XXXXXX") || exit 1
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
@@ -25,7 +28,7 @@ fail() {
 }
 md5() { md5sum "$1" | cut -c1-32; }
 # A random pause of up to $1 thousandths of a second.
-pause() { sleep "$(printf '0.%03d' $((RANDOM % $1)))"; }
+pause() { local ms=$((RANDOM * 32768 + RANDOM)); ms=$((ms % $1)); sleep "$((ms / 1000)).$(printf %03d $((ms % 1000)))"; }
 # Waits until the first run has opened its output (so that it holds every name it writes), or
 # has ended.
 opened() { until [ -e "$1" ] || ! kill -0 "$2" 2>/dev/null; do sleep 0.002; done; }
@@ -33,17 +36,25 @@ opened() { until [ -e "$1" ] || ! kill -0 "$2" 2>/dev/null; do sleep 0.002; done
 refused() { grep -q 'Locked by another writer (I/O error 32)' "$1"; }
 
 # The runs. A is long enough for B to land anywhere in it; an index takes most of its time.
-A=(-q -s 1 -l 10 -n 1000000 --index)
+A=(-q -s 1 -l 10 -n $((1000000 / scale)) --index)
 B=(-q -s 2 -l 12 -n 1000 --fasta --index)
 # The B that a signal stops is longer, so that the signal finds it writing when it runs after A.
-S=(-q -s 5 -l 12 -n 300000 --fasta --index)
-P=(-q -s 3 --fastq -l 150 -n 200000)
-R=(-q -s 4 --fastq -l 150 -n 20000)
+S=(-q -s 5 -l 12 -n $((300000 / scale)) --fasta --index)
+P=(-q -s 3 --fastq -l 150 -n $((200000 / scale)))
+R=(-q -s 4 --fastq -l 150 -n $((20000 / scale)))
 
-# Each run alone: its files, and its index against the one samtools makes from the file.
+# Each run alone: its files, its index against the one samtools makes from the file, and how long
+# A and P take, in thousandths of a second.
 mkdir "$work/ref" && cd "$work/ref" || exit 1
-"$cli" "${A[@]}" -o a.fa && "$cli" "${B[@]}" -o b.fa && "$cli" "${S[@]}" -o s.fa || fail "a run alone failed"
-"$cli" "${P[@]}" -o p1.fq --paired p2.fq && "$cli" "${R[@]}" -o r.fq || fail "a run alone failed"
+since() { echo $((($(date +%s%N) - $1) / 1000000 + 1)); }
+start=$(date +%s%N)
+"$cli" "${A[@]}" -o a.fa || fail "a run alone failed"
+a_ms=$(since $start)
+start=$(date +%s%N)
+"$cli" "${P[@]}" -o p1.fq --paired p2.fq || fail "a run alone failed"
+p_ms=$(since $start)
+"$cli" "${B[@]}" -o b.fa && "$cli" "${S[@]}" -o s.fa || fail "a run alone failed"
+"$cli" "${R[@]}" -o r.fq || fail "a run alone failed"
 for f in a.fa b.fa s.fa; do
     samtools faidx "$f" --fai-idx "$f.own" && cmp -s "$f.fai" "$f.own" || fail "$f.fai is not samtools' index"
     samtools faidx "$f" 5 > "$f.5" || fail "samtools faidx $f 5"
@@ -63,12 +74,12 @@ for ((trial = 1; trial <= trials; trial++)); do
         a=$!
         opened s.fa $a
         # The B that is stopped starts later, often after A's end, and is stopped while it writes.
-        pause $((trial % 4 == 1 ? 200 : 130))
+        pause $((trial % 4 == 1 ? a_ms * 2 : a_ms * 6 / 5))
         if ((trial % 4 == 1)); then
             kind=index_signal
             "$cli" "${S[@]}" -o s.fa --report r.json 2>b.err &
             b=$!
-            pause 30
+            pause $((a_ms / 3 + 1))
             kill -TERM $b 2>/dev/null
             wait $b
         else
@@ -108,7 +119,7 @@ for ((trial = 1; trial <= trials; trial++)); do
         "$cli" "${P[@]}" -o a.fq --paired b.fq --report ra.json 2>a.err &
         a=$!
         opened a.fq $a
-        pause 150
+        pause $((p_ms + 1))
         "$cli" "${R[@]}" -o b.fq --report rb.json 2>b.err
         sb=$?
         wait $a || fail "A failed"
@@ -127,7 +138,7 @@ for ((trial = 1; trial <= trials; trial++)); do
         "$cli" "${P[@]}" -o a.fq --paired m.fq --report ra.json 2>a.err &
         a=$!
         opened a.fq $a
-        pause 150
+        pause $((p_ms + 1))
         "$cli" "${R[@]}" -o c.fq --paired m.fq --report rc.json 2>b.err
         sb=$?
         wait $a || fail "A failed"
