@@ -48,7 +48,11 @@ int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0) {
             WatchOutputFile(name, handle, shownName_);
-            if (system_.Duplicate(handle, held_) != 0)
+            // Only a regular file has a lock to keep: a copy of a FIFO's handle would keep its
+            // reader from the end of the bytes until the run ends.
+            TFileStatus opened;
+            if (system_.StatusOf(handle, opened) != 0 || opened.Kind != fkRegular ||
+                system_.Duplicate(handle, held_) != 0)
                 held_ = -1;
             RemoveStale();
         } else {

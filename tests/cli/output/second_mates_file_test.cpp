@@ -3,6 +3,7 @@
 // byte, stops the run before the first file is written; and when the reader of the output stops,
 // the run stops before the second file and says so.
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -120,6 +121,19 @@ TEST(SecondMatesFile, ReaderOfTheOutputStopsTheRun) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "r2.fq"));
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
+}
+
+// Two FIFOs read one after the other (cat R1 R2): the first one's reader sees its end when its
+// records are written, before the second one is opened, so the run never waits on itself.
+TEST(SecondMatesFile, FifosReadOneAfterTheOther) {
+    TTempFolder folder;
+    const std::string both = Shell(folder, "mkfifo f1 f2; timeout 10 cat f1 f2 > both.fq & timeout 10 '" + CliPath() +
+                                               "' -q -s 1 --fastq -l 20 -n 10 -o f1 --paired f2; echo $?; wait");
+    EXPECT_EQ(both, "0\n");
+    const std::string reads = ReadFile(folder.Path() / "both.fq");
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), '\n'), 80);
+    EXPECT_TRUE(reads.starts_with("@1/1\n")) << reads.substr(0, 10);
+    EXPECT_NE(reads.find("@1/2\n"), std::string::npos);
 }
 
 } // namespace
