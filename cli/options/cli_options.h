@@ -5,7 +5,7 @@
 //              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
 //              [-w N] [--upper] [--fastq] [--quality C] [--paired FILE] [--prefix TEXT]
 //              [--first-record K] [-j N] [--compress] [--level N] [--no-eof-block] [--index]
-//              [--report FILE] [--help] [--version]
+//              [--report FILE] [--shuffle FILE [-k K] [--shuffles N] [--window W]] [--help] [--version]
 //   quilem-cli --check REPORT
 // The options are read into numbers, each once, and checked together (ParseCommandLine); what
 // they leave to work out, the composition and the shape, is worked out after that, once
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/input/shuffle_input.h"
 #include "cli/options/composition_options.h"
 #include "cli/options/option_error.h"
 #include "cli/options/output_options.h"
@@ -54,7 +55,8 @@ struct TCliOptions {
     // --paired: the file of the second mates; the output then holds the first ones.
     std::optional<std::string> Paired;
     // Worker threads; 0: as many as the process may use cores, at most 8, and without a chain
-    // no more than one for every 2 MiB of output (DefaultThreadsForRun).
+    // no more than one for every 2 MiB of output (DefaultThreadsForRun), and uncompressed no more
+    // than MostPlainOutputThreads.
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;
@@ -69,6 +71,12 @@ struct TCliOptions {
     std::optional<std::string> ShapeInput;
     std::shared_ptr<const TRecordShape> Shape;
     bool CountGiven = false;
+    // --shuffle FILE with -k, --shuffles and --window (shuffle_options.h): the records of FILE,
+    // which ResolveOptions reads, and the output's records, N for each of them. -n and
+    // --first-record then count FILE's records.
+    std::optional<TShuffleSettings> Shuffle;
+    std::shared_ptr<const TRecordShape> ShuffleInput;
+    std::shared_ptr<const TRecordShape> ShuffleShape;
 };
 
 enum TCliAction {
