@@ -5,9 +5,11 @@
 
 #include "python/module/one_hot_binding.h"
 #include "python/module/run_binding.h"
+#include "python/module/shuffle_binding.h"
 
 PYBIND11_MODULE(_quilem, module) {
     module.attr("__version__") = QUILEM_VERSION;
     BindOneHot(module);
     BindRuns(module);
+    BindShuffle(module);
 }

@@ -16,7 +16,7 @@ from . import _quilem
 
 __version__ = _quilem.__version__
 
-__all__ = ["generate", "letters", "write", "one_hot", "from_one_hot"]
+__all__ = ["generate", "letters", "write", "shuffle", "one_hot", "from_one_hot"]
 
 # The command line's option for each keyword; the values are handed to it as its text, so that
 # the command line reads and refuses them, in its own words.
@@ -137,6 +137,37 @@ def write(path, length=None, count=None, *, a=None, c=None, g=None, t=None, gc=N
         level=level,
         no_eof_block=no_eof_block, index=index, report=report)))
     _Warn(err)
+
+
+def shuffle(sequences, k=2, shuffles=1, seed=None, *, window=None, layout="NLC", threads=None):
+    """Exact, uniform k-let shuffles of sequences, in the kind they are given.
+
+    Every overlapping word of ``k`` letters (1 to 16; 2: the dinucleotides) stands in each
+    shuffle as often as in its sequence, the first k - 1 letters stay, and every such permutation
+    is equally likely. a, c, g, t and u in either case are shuffled; any other byte (n, a gap)
+    stays in its place and the letters between two of them are shuffled apart, as are those of
+    each ``window`` of that many letters; each position keeps its case.
+
+    ``sequences`` is a str or bytes, a list of them (of any lengths), a ``uint8`` array of ASCII
+    letters (1-D, or 2-D with a row a sequence), or a one-hot array of three dimensions as
+    ``one_hot()`` makes it in ``layout``. The result is of the same kind: with ``shuffles`` N > 1,
+    the N shuffles of sequence 1, then those of sequence 2, and so on, as a list or as the rows of
+    the array. Each sequence's shuffles have streams of their own from ``seed``, so the result is
+    the same on any number of ``threads`` (default: every usable core), and the letters are
+    those of ``quilem-cli --shuffle FILE -k K --shuffles N -s SEED`` for a FILE of the same records.
+    Without ``seed``, each call takes a new one.
+
+    >>> quilem.shuffle("acgtacgatcgattgca", k=2, seed=1)
+    'acgcattgacgtcgata'
+    """
+    values = ["-k", str(k), "--shuffles", str(shuffles)]
+    if seed is not None:
+        values += ["--seed", str(seed)]
+    if window is not None:
+        values += ["--window", str(window)]
+    if threads is not None:
+        values += ["--threads", str(threads)]
+    return _quilem.shuffle(sequences, values, layout)
 
 
 def one_hot(sequences, layout="NLC", dtype="uint8"):

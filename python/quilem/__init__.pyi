@@ -10,6 +10,11 @@ Letters = Union[str, bytes, Sequence[Union[str, bytes]], npt.NDArray[np.uint8]]
 Layout = Literal["NLC", "NCL"]
 OneHotDType = Union[str, type, np.dtype]
 
+ShuffleInput = Union[str, bytes, Sequence[Union[str, bytes]], npt.NDArray]
+
+def shuffle(sequences: ShuffleInput, k: int = 2, shuffles: int = 1, seed: Optional[int] = None, *,
+            window: Optional[int] = None, layout: Layout = "NLC",
+            threads: Optional[int] = None) -> Union[str, bytes, List[Union[str, bytes]], npt.NDArray]: ...
 def one_hot(sequences: Letters, layout: Layout = "NLC", dtype: OneHotDType = "uint8") -> npt.NDArray: ...
 def from_one_hot(array: npt.NDArray, layout: Layout = "NLC", rna: bool = False) -> npt.NDArray[np.uint8]: ...
 
