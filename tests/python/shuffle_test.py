@@ -24,10 +24,11 @@ def RandomSequences(count, length, seed, alphabet="acgt"):
 
 
 def CliShuffles(records, args, tmp_path):
-    """The letters of quilem-cli --shuffle of a FASTA file of `records`."""
+    """The letters of quilem-cli --shuffle of a FASTA file of `records`, on one thread: the
+    module's own threads are held against one thread below."""
     fasta = tmp_path / "records.fa"
     fasta.write_text("".join(f">r{i + 1}\n{s}\n" for i, s in enumerate(records)))
-    done = subprocess.run([CLI, "--shuffle", str(fasta), *args, "-q", "--fasta", "-w", "0", "-o", "-"],
+    done = subprocess.run([CLI, "--shuffle", str(fasta), *args, "-j", "1", "-q", "--fasta", "-w", "0", "-o", "-"],
                           capture_output=True)
     assert done.returncode == 0, done.stderr
     return done.stdout.decode("ascii").split("\n")[1:-1:2]
