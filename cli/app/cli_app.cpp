@@ -175,7 +175,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         if (!options.Seed)
             facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
         facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
-        facts->Threads = run.Threads;
+        facts->Run = run;
     }
 
     std::optional<TFastaIndex> index;

@@ -68,7 +68,10 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
 nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     using json = nlohmann::ordered_json;
     const TCliOptions& options = facts.Options;
-    const TRecordLayout& layout = options.Layout;
+    const TRunDescription& run = facts.Run;
+    const TRecordShape& shape = *run.Shape;
+    // The layout's own options; a mate's suffix is --paired's.
+    const TRecordLayout& layout = run.Layout;
     const char* const names[4] = {"a", "c", "g", options.Rna ? "u" : "t"};
 
     json composition = json::object();
@@ -115,16 +118,16 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
-        {"length", options.Shape ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
-        {"count", options.Count},
-        {"threads", facts.Threads},
+        {"length", shape.UniformLength() ? json(*shape.UniformLength()) : json()},
+        {"count", run.Count},
+        {"threads", run.Threads},
         {"layout", layoutJson},
         {"output", options.Output},
         {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
         {"index", options.Extras.Index},
         {"records",
-         {{"first", options.FirstRecord},
-          {"last", facts.Records == 0 ? 0 : options.FirstRecord + facts.Records - 1},
+         {{"first", run.FirstRecord},
+          {"last", facts.Records == 0 ? 0 : run.FirstRecord + facts.Records - 1},
           {"count", facts.Records}}},
         {"bytes_written", facts.BytesWritten},
         {"uncompressed_bytes", facts.UncompressedBytes},
@@ -145,16 +148,16 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
             markov["file"] = facts.ChainFile;
         report["markov"] = markov;
     }
-    if (options.Shape) {
+    if (shape.Named()) {
         // The records' names and lengths, in the report or in the file beside it, and their
         // hash, which names the shape.
-        const std::string text = ShapeText(*options.Shape);
-        json shape = {{"records", options.Shape->Count()}, {"sha256", Sha256OfText(text)}};
+        const std::string text = ShapeText(shape);
+        json shapeJson = {{"records", shape.Count()}, {"sha256", Sha256OfText(text)}};
         if (facts.ShapeFile.empty())
-            shape["text"] = text;
+            shapeJson["text"] = text;
         else
-            shape["file"] = facts.ShapeFile;
-        report["shape"] = shape;
+            shapeJson["file"] = facts.ShapeFile;
+        report["shape"] = shapeJson;
     }
     if (facts.Mates) {
         // The first mates are the output's records, named K/1; these are their mates, K/2.

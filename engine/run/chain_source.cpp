@@ -66,6 +66,11 @@ std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
     return DefaultThreadCount();
 }
 
+bool TChainSource::SameLetters(const TLetterSource& other) const {
+    const auto* const chain = dynamic_cast<const TChainSource*>(&other);
+    return chain != nullptr && *chain_ == *chain->chain_ && rna_ == chain->rna_;
+}
+
 std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {
     return std::make_unique<TChainFill>(*this, stream, rna_);
 }

@@ -66,4 +66,7 @@ public:
     // A fill for one thread, on `path` (none: the path that BuildPool and DrawLetters take),
     // for the records of `stream`, which the caller keeps for the fill's life.
     virtual std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const = 0;
+    // Whether `other` draws the same letters from the same states: a source of the same kind
+    // with the same values, so that a run made again from its record is the same run.
+    virtual bool SameLetters(const TLetterSource& other) const = 0;
 };

@@ -84,6 +84,15 @@ std::uint32_t TPoolSource::DefaultThreads(std::uint64_t runBytes) const {
     return DefaultThreadsForRun(runBytes, DefaultThreadCount());
 }
 
+bool TPoolSource::SameLetters(const TLetterSource& other) const {
+    const auto* const pools = dynamic_cast<const TPoolSource*>(&other);
+    if (pools == nullptr)
+        return false;
+    const TComposition& mine = composition_;
+    const TComposition& theirs = pools->composition_;
+    return mine.a == theirs.a && mine.c == theirs.c && mine.g == theirs.g && mine.t == theirs.t && rna_ == pools->rna_;
+}
+
 std::unique_ptr<TLetterFill> TPoolSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const {
     return std::make_unique<TPoolFill>(*this, stream, path, composition_, rna_);
 }

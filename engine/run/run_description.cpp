@@ -14,6 +14,13 @@ std::shared_ptr<const TRecordShape> TRunDescription::NoRecords() {
     return kNone;
 }
 
+bool operator==(const TRunDescription& one, const TRunDescription& other) {
+    return one.Letters->SameLetters(*other.Letters) && *one.Shape == *other.Shape &&
+           one.FirstRecord == other.FirstRecord && one.Count == other.Count && one.Layout == other.Layout &&
+           one.RecordStep == other.RecordStep && one.Threads == other.Threads && one.DrawPath == other.DrawPath &&
+           one.WorkBytes == other.WorkBytes && one.TurnWait == other.TurnWait;
+}
+
 std::shared_ptr<const TLetterSource> PoolLetters(const TComposition& composition, bool rna) {
     return std::make_shared<const TPoolSource>(composition, rna);
 }

@@ -56,6 +56,9 @@ struct TRunDescription {
     static std::shared_ptr<const TRecordShape> NoRecords();
 };
 
+// The same run: the same letters (SameLetters), shape and values.
+bool operator==(const TRunDescription& one, const TRunDescription& other);
+
 // The sources of letters, from numbers.
 std::shared_ptr<const TLetterSource> PoolLetters(const TComposition& composition, bool rna);
 std::shared_ptr<const TLetterSource> MarkovLetters(std::shared_ptr<const TMarkovChain> chain, bool rna);

@@ -40,6 +40,9 @@ public:
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
         return std::make_unique<TFill>(*this, stream);
     }
+    bool SameLetters(const TLetterSource& other) const override {
+        return dynamic_cast<const TOwnStateSource*>(&other) != nullptr;
+    }
 
     static std::uint32_t Mix(std::uint32_t seed, std::uint64_t number) {
         return static_cast<std::uint32_t>((seed ^ (number * 0x9e3779b97f4a7c15u)) >> 17) * 2654435761u;
