@@ -40,9 +40,10 @@ public:
     // Appends the records number..number+count-1 of the stream whole, each under its shape's
     // name and with its quality line in FASTQ, each from its own start.
     virtual void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) = 0;
-    // The same for one record, calling `lettersMade` after every kNotifyEvery letters of it.
-    virtual void AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
-                              const std::function<void()>& lettersMade) = 0;
+    // The same for one record, calling `lettersMade` after every kNotifyEvery letters of it;
+    // its length.
+    virtual std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                                       const std::function<void()>& lettersMade) = 0;
     // Appends the letters begin..end-1 of record `number`, with its header when `begin` is 0 and
     // its end when `end` is its length (record_buffer.h); not its qualities.
     virtual void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) = 0;

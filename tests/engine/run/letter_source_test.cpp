@@ -57,12 +57,13 @@ private:
             for (std::uint32_t i = 0; i < count; ++i)
                 AppendRecord(buffer, number + i, [] {});
         }
-        void AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
-                          const std::function<void()>& lettersMade) override {
+        std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                                   const std::function<void()>& lettersMade) override {
             const std::uint32_t length = stream_.Shape->Length(number);
             draws_.Seed(source_.RecordState(stream_, number));
             buffer.AppendPiece(number, pool_, length, 0, length, draws_, lettersMade, stream_.Shape->Name(number));
             buffer.AppendQuality(length, 0, length);
+            return length;
         }
         void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
             draws_.Seed(StateAfter(source_.RecordState(stream_, number), begin));
