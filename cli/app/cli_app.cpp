@@ -24,7 +24,6 @@
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain_text.h"
 #include "engine/output/record_shape.h"
-#include "engine/random/random_jump.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/shape_text.h"
@@ -230,9 +229,6 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         // emptied all the same, so that a pipeline never reads what an earlier run left.
         if (noRecords)
             pipeline.WriteNoRecords();
-        // The second mates start one record into the stream.
-        if (mate.Mate == 2)
-            source.Seed(StateAfter(source.State(), run.Letters->DrawsOf(options.Length)));
         RunBatch(host, run, pipeline.Output(), source, pipeline.Stage());
     } catch (...) {
         if (progress)

@@ -7,11 +7,8 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
                               ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
                               : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);
     run.Layout = options.Layout;
-    if (mate != 0) {
-        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
-        run.Layout.Suffix = mate == 1 ? "/1" : "/2";
-        run.RecordStep = 2;
-    }
+    if (mate != 0)
+        run = MateRun(std::move(run), mate);
     run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
     return run;
 }

@@ -26,12 +26,14 @@
 #include "engine/output/record_shape.h"
 
 // The records that a run draws from: those of `Shape`, every Step-th one of the stream that
-// starts at `Seed` (record k of the run is record (k - 1) * Step + 1 of the stream; 2 writes one
-// mate of each pair, the other mate's run seeded one record later). Step is 1 for a named shape.
+// starts at `Seed`, from its record Offset + 1 on (record k of the run is record
+// (k - 1) * Step + Offset + 1 of the stream; Step 2 writes one mate of each pair, Offset 0 the
+// first mates and 1 the second). Step is 1 and Offset 0 for a named shape.
 struct TRecordStream {
     std::uint32_t Seed = 0;
     const TRecordShape* Shape = nullptr; // never null; the caller keeps it for the stream's use
     std::uint32_t Step = 1;
+    std::uint32_t Offset = 0; // less than Step
 };
 
 class TLetterFill {
@@ -57,7 +59,7 @@ public:
     virtual std::uint64_t DrawsOf(std::uint32_t length) const = 0;
     // The draws of the stream's records before record `number` of the run (1 up to the shape's
     // Count() + 1), modulo 2^64, a multiple of the source's period: the records' DrawsOf, of
-    // every Step-th record.
+    // every Step-th record from the Offset-th on.
     virtual std::uint64_t DrawsBefore(const TRecordStream& stream, std::uint64_t number) const;
     // The state at the start of record `number` (as above): StateAfter(Seed, DrawsBefore) for
     // records that follow one another in the stream.
