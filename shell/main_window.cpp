@@ -256,17 +256,19 @@ void TForm1::CreateStatusBar() {
     StatusBar1->addPermanentWidget(progressPanel_);
     seedLabel_ = new QLabel;
     seedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    // Selected with the mouse, or copied whole, as the number that --seed takes, from its menu.
-    // It takes no focus, so that a click on it leaves the field being edited alone, as a click
-    // on the status bar does.
+    // Selected with the mouse and copied with Ctrl+C, or copied whole, as the number that --seed
+    // takes, from its menu. The keys go to the control that has the focus, so a click gives it
+    // the focus, as a click on another control does (Tab passes it by).
     seedLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    seedLabel_->setFocusPolicy(Qt::NoFocus);
+    seedLabel_->setFocusPolicy(Qt::ClickFocus);
     copySeed_ = new QAction(QStringLiteral("Copy seed"), seedLabel_);
     connect(copySeed_, &QAction::triggered, this,
             [this] { QGuiApplication::clipboard()->setText(QString::number(shownSeed_)); });
     seedLabel_->addAction(copySeed_);
     seedLabel_->setContextMenuPolicy(Qt::ActionsContextMenu);
     seedLabel_->hide();
+    // A press on it that leaves a field with a wrong entry is cancelled like one on any control.
+    seedLabel_->installEventFilter(this);
     StatusBar1->addPermanentWidget(seedLabel_);
     setStatusBar(StatusBar1);
 }
@@ -463,14 +465,15 @@ void TForm1::Edit2Exit(Qt::FocusReason reason) {
 
 // The run that is writing keeps its file to its end, whatever is chosen meanwhile (the very
 // same file included): binding now would release that file under the run. The choice is for
-// the next run, and is bound as soon as this one has ended.
+// the next run, and is bound as soon as this one has ended; nothing chosen during the run
+// leaves the next one without a file.
 void TForm1::Save1Click() {
     shell_.Handle([this] {
-        std::string name = SaveCommand(*ApriFileScrittura, shell_);
-        if (runGoingOn_)
+        if (!runGoingOn_) {
+            output_.Bind(SaveCommand(*ApriFileScrittura, shell_));
+        } else if (std::optional<std::string> name = SaveDuringRun(*ApriFileScrittura, shell_, output_.Name())) {
             nextOutput_ = std::move(name);
-        else
-            output_.Bind(name);
+        }
     });
 }
 

@@ -127,8 +127,8 @@ public:
     // 0 shows it at every chance the run gives: tests that look at each step.
     void SetProgressInterval(std::chrono::milliseconds interval) { progressTimer_.setInterval(interval); }
     TRunProgressPanel* ProgressPanel() const { return progressPanel_; }
-    // "seed 123456789" after a run that wrote; selectable with the mouse, and its context menu
-    // holds CopySeed, which copies the number alone.
+    // "seed 123456789" after a run that wrote; selectable with the mouse, Ctrl+C copies the
+    // selection, and its context menu holds CopySeed, which copies the number alone.
     QLabel* SeedLabel() const { return seedLabel_; }
     QAction* CopySeed() const { return copySeed_; }
 

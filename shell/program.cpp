@@ -27,7 +27,7 @@ QString PrepareApplication(const QString& executableName) {
 } // namespace
 
 TProgram::TProgram(const QString& executableName)
-    : shell_(PrepareApplication(executableName)), form1_(shell_, output_, source_) {
+    : shell_(PrepareApplication(executableName)), output_(fileSystem_), form1_(shell_, output_, source_) {
     form1_.SetAboutBox(aboutBox_);
 }
 

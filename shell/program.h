@@ -11,6 +11,7 @@
 #include "shell/about_box.h"
 #include "shell/application_shell.h"
 #include "shell/main_window.h"
+#include "shell/responsive_file_system.h"
 
 // The name the program is installed under. The tools that picture or time the window take the
 // title from it, as the installed program does from its own file name.
@@ -36,6 +37,7 @@ public:
 
 private:
     TApplicationShell shell_;
+    TResponsiveFileSystem fileSystem_;
     TOutputFile output_;
     TRandomSource source_;
     TForm1 form1_;

@@ -174,6 +174,25 @@ std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJs
     }
 }
 
+// The arguments with the layout that the report records said outright: the defaults of the layout
+// and of the case have changed since the first reports (the output's name picks the layout, and
+// FASTA and FASTQ are in capitals), and a report stands for the bytes it was made with.
+std::vector<std::string> WithRecordedLayout(std::vector<std::string> arguments, const TJson& report) {
+    const auto layout = report.find("layout");
+    if (layout == report.end() || !layout->is_object())
+        return arguments;
+    const auto has = [&arguments](std::string_view option) {
+        return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+    };
+    const auto lineEnd = layout->find("line_end");
+    if (lineEnd != layout->end() && *lineEnd == "CR LF" && !has("--fasta") && !has("--fastq") && !has("--desktop"))
+        arguments.push_back("--desktop");
+    const auto upper = layout->find("upper");
+    if (upper != layout->end() && upper->is_boolean() && !has("--upper") && !has("--lower"))
+        arguments.push_back(upper->get<bool>() ? "--upper" : "--lower");
+    return arguments;
+}
+
 // The arguments without `option` (--chain, --shape) and its file, which the check reads itself.
 std::vector<std::string> WithoutFileOption(const std::vector<std::string>& arguments, const std::string& option) {
     std::vector<std::string> kept;
@@ -196,7 +215,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     // Reports before the canonical arguments came from 1.1; they are made again from the
     // arguments as given, which may name a file that --like reads.
     const bool canonical = report.contains("canonical_arguments") || !version.starts_with("1.1.");
-    std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
+    std::vector<std::string> arguments =
+        WithRecordedLayout(Texts(report, canonical ? "canonical_arguments" : "arguments"), report);
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
     std::shared_ptr<const TMarkovChain> chain;
     if (report.contains("markov")) {

@@ -31,12 +31,14 @@ struct TWorkShape {
 };
 
 // One item of a run of records of different lengths: Records whole records from number Record
-// on, or (Piece) the letters Begin..End-1 of the record Record alone. Offset: where its bytes
-// start in the run's bytes.
+// on, or (Piece) the letters Begin..End-1 of the record Record alone, or in FASTQ (Quality) their
+// qualities, which follow the record's pieces of letters. Offset: where its bytes start in the
+// run's bytes.
 struct TWorkItem {
     std::uint32_t Record = 1;
     std::uint32_t Records = 1;
     bool Piece = false;
+    bool Quality = false;
     std::uint32_t Begin = 0;
     std::uint32_t End = 0;
     std::uint64_t Offset = 0;

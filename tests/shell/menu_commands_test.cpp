@@ -233,6 +233,8 @@ private slots:
     void helpWithoutALauncherSaysWhereTheManualIs();
     void helpWhenTheOpenerFailsSaysWhereTheManualIs_data();
     void helpWhenTheOpenerFailsSaysWhereTheManualIs();
+    void helpOpenerHasNoTerminalAndNothingToRead_data();
+    void helpOpenerHasNoTerminalAndNothingToRead();
 
 private:
     TFakeOpener opener_;
@@ -347,28 +349,34 @@ void TestMenuCommands::cancelAfterARunAsksAgain() {
 }
 
 // File > Save while a run writes "first.txt", inside its first record: the run writes its
-// file to its end whatever is chosen, and the choice is for the next run.
+// file to its end whatever is chosen, the choice is for the next run, and nothing done in the
+// dialog leaves the next run without a file. `existing` files hold kEarlierContent before.
 struct TSaveDuringARunCase {
     const char* Name;
+    QStringList existing;
     QString chosen; // empty: Cancel
     TConfirmAnswer answer;
     QStringList boxes;
-    QString nextStartWrites; // empty: the next Start says that no file is chosen
+    QString nextStartWrites;
 };
 
 const TSaveDuringARunCase kSaveDuringARunCases[] = {
-    {"cancel_changes_nothing", "", caYes, {"The file first.txt already exists. Overwrite?", kEnd}, "first.txt"},
-    {"another_file_is_for_the_next_run", "second", caYes, {kEnd}, "second.txt"},
-    {"same_file_with_yes_leaves_it_whole",
-     "first",
+    {"cancel_changes_nothing", {}, "", caNo, {kEnd}, "first.txt"},
+    {"another_file_is_for_the_next_run", {}, "second", caYes, {kEnd}, "second.txt"},
+    {"same_file_asks_nothing_and_stays_chosen", {}, "first", caYes, {kEnd}, "first.txt"},
+    {"same_file_is_never_unchosen_under_the_run", {}, "first.fa", caNo, {kEnd}, "first.txt"},
+    {"another_existing_file_with_yes_is_for_the_next_run",
+     {"second.txt"},
+     "second",
      caYes,
-     {"The file first.txt already exists. Overwrite?", kEnd},
-     "first.txt"},
-    {"same_file_with_no_withdraws_the_choice",
-     "first",
+     {"The file second.txt already exists. Overwrite?", kEnd},
+     "second.txt"},
+    {"another_existing_file_with_no_keeps_the_runs_file",
+     {"second.txt"},
+     "second",
      caNo,
-     {"The file first.txt already exists. Overwrite?", kEnd},
-     ""},
+     {"The file second.txt already exists. Overwrite?", kEnd},
+     "first.txt"},
 };
 
 void TestMenuCommands::saveDuringARun_data() {
@@ -382,6 +390,7 @@ void TestMenuCommands::saveDuringARun() {
     const TSaveDuringARunCase& c = kSaveDuringARunCases[row];
     TWindowFixture f;
     QVERIFY(f.ShowActive());
+    MakeEntries(f.dir.path(), c.existing);
     f.ChooseOutputFile(f.PathOf(QStringLiteral("first")));
     f.window.Edit1->setText(QStringLiteral("3000"));
     f.window.Edit2->setText(QStringLiteral("3"));
@@ -406,18 +415,18 @@ void TestMenuCommands::saveDuringARun() {
     QVERIFY(!f.output.IsOpen());
     const qsizetype threeRecords = 3 * (4 + 3000 + 4);
     QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
-    QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
+    if (c.existing.isEmpty())
+        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("second.txt"))));
+    else
+        QCOMPARE(f.FileBytes(QStringLiteral("second.txt")), kEarlierContent);
 
     f.boxes.Shown.clear();
     f.window.Edit2->setText(QStringLiteral("1"));
     QTest::mouseClick(f.window.Button1, Qt::LeftButton);
-    if (c.nextStartWrites.isEmpty()) {
-        QCOMPARE(f.boxes.Texts(), QStringList{kNotSelected});
-        QCOMPARE(f.FileBytes(QStringLiteral("first.txt")).size(), threeRecords);
-    } else {
-        QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
-        QVERIFY(IsOneRecord(f.FileBytes(c.nextStartWrites), 3000));
-    }
+    QCOMPARE(f.boxes.Texts(), QStringList{kEnd});
+    QVERIFY(IsOneRecord(f.FileBytes(c.nextStartWrites), 3000));
+    if (c.nextStartWrites != QStringLiteral("second.txt") && !c.existing.isEmpty())
+        QCOMPARE(f.FileBytes(QStringLiteral("second.txt")), kEarlierContent);
 }
 
 void TestMenuCommands::exit_data() {
@@ -615,6 +624,52 @@ void TestMenuCommands::helpWhenTheOpenerFailsSaysWhereTheManualIs() {
     QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
     QCOMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(installed))});
     QTRY_VERIFY(OpenerEnded(f));
+}
+
+// The opener runs in a session of its own with nothing to read: a browser that needs a
+// terminal (lynx as the only www-browser) ends, or is ended once it draws its screen, and the
+// box says where the manual is; an opener that only writes plain words is no such browser.
+// `says` is empty where no box is to come.
+void TestMenuCommands::helpOpenerHasNoTerminalAndNothingToRead_data() {
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("says");
+    const QString needsTerminal = QStringLiteral("The desktop's program for the help needs a terminal.");
+    QTest::newRow("own_session_and_nothing_to_read_opens")
+        << QStringLiteral("[ \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ ] || exit 5\n"
+                          "if read -r line; then exit 6; fi\nexit 0")
+        << QString();
+    QTest::newRow("terminal_browser_ends_at_the_end_of_its_input")
+        << QStringLiteral("printf '\\033[?1049h\\033[1;24rGetting file'\nread -r key\nexit 0") << needsTerminal;
+    QTest::newRow("terminal_browser_that_waits_on_is_ended")
+        << QStringLiteral("printf '\\033[?1049h'\nexec sleep 30") << needsTerminal;
+    QTest::newRow("plain_words_on_the_output_are_no_terminal")
+        << QStringLiteral("echo 'Opening in existing browser session.'\nexit 0") << QString();
+}
+
+void TestMenuCommands::helpOpenerHasNoTerminalAndNothingToRead() {
+    QFETCH(QString, behaviour);
+    QFETCH(QString, says);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    const QString installed = QStringLiteral("usr/share/doc/quilem/manual.html");
+    MakeEntries(f.dir.path(), {"cwd/", "usr/bin/", installed});
+    QVERIFY(QDir::setCurrent(f.PathOf(QStringLiteral("cwd"))));
+    SetProgramFolder(f.PathOf(QStringLiteral("usr/bin")));
+    opener_.Behave(behaviour);
+
+    f.window.Help2->trigger();
+
+    QTRY_VERIFY(OpenerEnded(f));
+    QCOMPARE(opener_.Opened(), QList<QUrl>{QUrl::fromLocalFile(f.PathOf(installed))});
+    if (says.isEmpty()) {
+        // A box would come from the event loop right after the opener's end.
+        QTest::qWait(50);
+        QCOMPARE(f.boxes.Texts(), QStringList());
+    } else {
+        QTRY_COMPARE(f.boxes.Texts(), QStringList{says + QStringLiteral(" It is here:\n") + f.PathOf(installed)});
+        QCOMPARE(f.boxes.Shown.front().Kind, bkInformation);
+    }
+    QVERIFY(f.window.isVisible());
 }
 
 QTEST_MAIN(TestMenuCommands)

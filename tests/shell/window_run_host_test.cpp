@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "box_driver.h"
 #include "engine/draw/sequence_generator.h"
@@ -68,6 +70,8 @@ private slots:
     void fullDiskLeavesTheWholeRecordsAndSaysHowMany();
     void startDuringARunStopsIt();
     void stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun();
+    void ctrlCCopiesTheSelectedSeed_data();
+    void ctrlCCopiesTheSelectedSeed();
     void backspaceInAPercentFieldDuringARunDoesNotStopIt();
     void progressShowsTheRecordsDone();
     void fieldsEditedDuringARunTakeEffectFromTheNextRecord();
@@ -320,7 +324,7 @@ void TestWindowRunHost::stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun() {
     QVERIFY(f.window.SeedLabel()->isVisible());
     QCOMPARE(f.window.SeedLabel()->text(), QStringLiteral("seed %1").arg(seedAtStart));
     QVERIFY(f.window.SeedLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
-    QCOMPARE(f.window.SeedLabel()->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(f.window.SeedLabel()->focusPolicy(), Qt::ClickFocus);
     const QByteArray file = f.FileBytes(QStringLiteral("seq.txt"));
     QCOMPARE(file.size(), qsizetype(3 * (4 + 20000 + 4)));
 
@@ -353,6 +357,51 @@ void TestWindowRunHost::stopWithTheRealBoxShowsTheSeedThatRepeatsTheRun() {
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(f.FileBytes(QStringLiteral("cli.txt")), file);
+}
+
+// After a run, the user selects the seed in the status bar with the mouse and presses Ctrl+C,
+// as the window hands keys over: to the control that has the focus.
+void TestWindowRunHost::ctrlCCopiesTheSelectedSeed_data() {
+    QTest::addColumn<bool>("wholeLabel");
+    QTest::newRow("double_click_on_the_number") << false;
+    QTest::newRow("drag_over_the_whole_label") << true;
+}
+
+void TestWindowRunHost::ctrlCCopiesTheSelectedSeed() {
+    QFETCH(bool, wholeLabel);
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    f.ChooseOutputFile(f.PathOf(QStringLiteral("seq.txt")));
+    f.window.Edit1->setText(QStringLiteral("10"));
+    const std::uint32_t seedAtStart = f.source.State();
+    QTest::mouseClick(f.window.Button1, Qt::LeftButton);
+    QCOMPARE(f.boxes.Texts(), QStringList{"End."});
+    QLabel* seedLabel = f.window.SeedLabel();
+    QVERIFY(seedLabel->isVisible());
+    const QString text = QStringLiteral("seed %1").arg(seedAtStart);
+    QCOMPARE(seedLabel->text(), text);
+    // Where the label's text begins and how wide its parts are.
+    const QRect contents = seedLabel->contentsRect();
+    const QFontMetrics metrics(seedLabel->font());
+    const int textLeft =
+        QStyle::alignedRect(Qt::LeftToRight, seedLabel->alignment(), metrics.size(0, text), contents).left();
+    const int middle = contents.center().y();
+    const QPoint number(textLeft + metrics.horizontalAdvance(QStringLiteral("seed ")) +
+                            metrics.horizontalAdvance(QString::number(seedAtStart)) / 2,
+                        middle);
+    QWindow* window = f.window.windowHandle();
+    const auto at = [&](QPoint point) { return seedLabel->mapTo(&f.window, point); };
+    QGuiApplication::clipboard()->clear();
+    if (wholeLabel) {
+        QTest::mousePress(window, Qt::LeftButton, {}, at(QPoint(textLeft, middle)));
+        QTest::mouseMove(window, at(QPoint(contents.right(), middle)));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(QPoint(contents.right(), middle)));
+    } else {
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at(number));
+    }
+    QCOMPARE(seedLabel->selectedText(), wholeLabel ? text : QString::number(seedAtStart));
+    QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), seedLabel->selectedText());
 }
 
 // The user empties a percent field while the run writes (select all, BackSpace): the run goes

@@ -225,4 +225,63 @@ TEST_P(CheckVerdict, ExitAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckVerdict, testing::ValuesIn(kVerdictCases),
                          [](const testing::TestParamInfo<TVerdictCase>& info) { return std::string(info.param.Name); });
 
+// Reports of the defaults before FASTA and FASTQ were in capitals and the output's name picked
+// the layout: their arguments name neither the case nor the desktop layout, and the layout they
+// record says which bytes they stand for.
+struct TOldDefaultsCase {
+    const char* Name;
+    std::vector<std::string> Args;   // the run, with the layout said outright
+    std::vector<std::string> Unsaid; // what an earlier version left out of its arguments
+    bool FromArgumentsAsGiven;       // a report of 1.1, made again from "arguments"
+};
+
+void PrintTo(const TOldDefaultsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TOldDefaultsCase kOldDefaultsCases[] = {
+    {"fasta_in_lower_case", {"--fasta", "--lower", "-o", "o.fa"}, {"--lower"}, false},
+    {"fastq_in_lower_case", {"--fastq", "--lower", "-o", "o.fq"}, {"--lower"}, false},
+    {"desktop_layout_under_a_fasta_name", {"--desktop", "-o", "o.fa"}, {"--desktop", "--lower"}, true},
+    {"fasta_in_lower_case_as_given", {"--fasta", "--lower", "-o", "o.fasta"}, {"--lower"}, true},
+};
+
+class CheckOldDefaults : public testing::TestWithParam<TOldDefaultsCase> {};
+
+TEST_P(CheckOldDefaults, StillAgree) {
+    const TOldDefaultsCase& c = GetParam();
+    TFakeFileSystem files;
+    std::vector<std::string> args{"-q", "-s", "5", "-l", "50", "-n", "3", "--report", "r.json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    TRunFacts facts;
+    ASSERT_EQ(MakeFiles(files, args, &facts).Status, kExitCompleted);
+    const auto unsaid = [&c](std::vector<std::string> list) {
+        std::erase_if(list, [&c](const std::string& a) {
+            return std::find(c.Unsaid.begin(), c.Unsaid.end(), a) != c.Unsaid.end();
+        });
+        return list;
+    };
+    EditReport(files, [&](auto& r) {
+        if (c.FromArgumentsAsGiven) {
+            r.erase("canonical_arguments");
+            r["version"] = "1.1.0";
+            r["arguments"] = unsaid(r["arguments"].template get<std::vector<std::string>>());
+        } else {
+            r["canonical_arguments"] = unsaid(r["canonical_arguments"].template get<std::vector<std::string>>());
+        }
+    });
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, err}, files), kExitCompleted) << err.str();
+    // The recorded case is held to the bytes: a report that says capitals does not check.
+    EditReport(files, [](auto& r) { r["layout"]["upper"] = true; });
+    std::ostringstream changed;
+    EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, changed}, files), kExitFailed) << changed.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckOldDefaults, testing::ValuesIn(kOldDefaultsCases),
+                         [](const testing::TestParamInfo<TOldDefaultsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 } // namespace

@@ -151,6 +151,10 @@ const TLayoutCase kLayoutCases[] = {
     {"desktop_layout", {}, "o.txt"},
     {"fasta_wrapped_upper_prefix", {"--fasta", "-w", "13", "--upper", "--prefix", "s"}, "o.fa"},
     {"compressed", {"--fasta", "--no-eof-block"}, "o.fa.gz", true},
+    // Null reads: the long record's qualities are cut into pieces as its letters are.
+    {"fastq_by_the_name", {}, "o.fq"},
+    {"fastq_lower_with_a_prefix", {"--fastq", "--lower", "--prefix", "r"}, "o.txt"},
+    {"fastq_compressed", {"--no-eof-block"}, "o.fq.gz", true},
 };
 
 class ShapeLayout : public testing::TestWithParam<TLayoutCase> {};
@@ -209,6 +213,27 @@ TEST(ShapeIndex, SamtoolsIndexesTheOutputWithTheShapesNamesAndLengths) {
         const TChildResult region =
             RunChild("/bin/sh", {"-c", "samtools faidx " + output + " chrM:16560-16569 | tail -n 1"}, folder.Path());
         EXPECT_EQ(region.Out.size(), 11u) << region.Err;
+    }
+}
+
+// Null reads of a shape, indexed: the index is samtools fqidx's own of the output, plain and
+// compressed, with the names and lengths of the shape.
+TEST(ShapeIndex, SamtoolsFqidxIndexesNullReadsAsTheRunDoes) {
+    TTempFolder folder;
+    WriteFile(folder / "g.fai", MixedFai());
+    for (const std::string& output : {std::string("o.fq"), std::string("o.fq.gz")}) {
+        const TChildResult made = RunChild(
+            CliPath(), {"-q", "-s", "5", "--shape", "g.fai", "--index", "-o", output, "-j", "4"}, folder.Path());
+        ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+        const std::string ours = ReadFile(folder / (output + ".fai"));
+        std::filesystem::remove(folder / (output + ".fai"));
+        std::filesystem::remove(folder / (output + ".gzi"));
+        const TChildResult tool = RunChild("/bin/sh", {"-c", "samtools fqidx " + output}, folder.Path());
+        ASSERT_EQ(tool.ExitStatus, 0) << tool.Err;
+        EXPECT_EQ(ReadFile(folder / (output + ".fai")), ours) << output;
+        const TChildResult columns = RunChild("/bin/sh", {"-c", "cut -f1,2 " + output + ".fai"}, folder.Path());
+        const TChildResult shape = RunChild("/bin/sh", {"-c", "cut -f1,2 g.fai"}, folder.Path());
+        EXPECT_EQ(columns.Out, shape.Out) << output;
     }
 }
 

@@ -85,7 +85,7 @@ const TReportCase kReportCases[] = {
     {"fasta_prefix_of_letters",
      {"-s", "1", "-l", "1000", "-n", "300", "--fasta", "--prefix", "tag", "-a", "40", "-c", "10"},
      "x.fa",
-     "acgt"},
+     "ACGT"},
     {"bgzf_rna_upper_threads",
      {"-s", "2", "-l", "300000", "-n", "7", "--rna", "--upper", "-j", "3"},
      "x.fa.gz",
