@@ -33,7 +33,8 @@ TRunPipeline::TRunPipeline(const TRunDescription& run, const TCliOptions& option
       keptBlocks_([this](std::string_view data) { tally_->Count(data); }) {
     const TOutputChoices& extras = options.Extras;
     if (extras.Index)
-        index_.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, extras.Bgzf, options.Shape);
+        index_.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, extras.Bgzf,
+                       run.Shape->Named() ? run.Shape : nullptr);
     if (extras.Bgzf) {
         TBgzfWriter::TBlockStart blockStart;
         if (index_)
