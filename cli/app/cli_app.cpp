@@ -107,8 +107,8 @@ struct TMateRun {
     std::string ShownName;
 };
 
-// The state at the start of the stream's record 1: -s, or drawn and told; the second mates' run
-// says nothing that the first one said.
+// The state at the start of the stream's record 1: -s, or drawn and told, with the notes of the
+// options; the second mates' run says nothing that the first one said.
 std::uint32_t SeedOfRun(const TCliOptions& options, const TMateRun& mate, TCliMessages& messages) {
     const bool firstSays = mate.Mate != 2;
     std::uint32_t seed = 0;
@@ -121,6 +121,9 @@ std::uint32_t SeedOfRun(const TCliOptions& options, const TMateRun& mate, TCliMe
     }
     if (!options.CompositionNote.empty() && firstSays)
         messages.Note(options.CompositionNote);
+    for (const std::string& warning : options.Warnings)
+        if (firstSays)
+            messages.Note(warning);
     return seed;
 }
 
@@ -165,10 +168,12 @@ TFailure FailureOf(const std::exception_ptr& failure, const TRunPipeline& pipeli
     } catch (const EError& error) {
         return {pipeline.Describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr};
     } catch (const std::bad_alloc&) {
-        return {WithFullStop(EOutOfMemory().Message())};
+        // Said of the file, and of what it holds, as a failed write is: the run stops part way
+        // through it all the same.
+        return {pipeline.ShownText() + ": " + EOutOfMemory().Message(), true};
     } catch (const std::system_error& error) {
         // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
-        return {WithFullStop(error.code().message())};
+        return {pipeline.ShownText() + ": " + error.code().message(), true};
     } catch (const std::exception& error) {
         return {WithFullStop(error.what())};
     }

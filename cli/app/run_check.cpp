@@ -5,9 +5,13 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cli/input/file_reading.h"
+#include "cli/options/cli_options.h"
+#include "cli/options/markov_options.h"
 #include "cli/options/shape_options.h"
 #include "cli/output/hashing_file_system.h"
 #include "cli/provenance/recorded_coder.h"
@@ -26,6 +30,11 @@ using TJson = nlohmann::ordered_json;
 constexpr std::uint64_t kMostReportBytes = 16 * 1024 * 1024;
 // What a message shows of a value taken from the report, which may hold anything.
 constexpr std::size_t kMostEchoed = 72;
+// And of a failed run's error, which names a file and what it holds.
+constexpr std::size_t kMostEchoedError = 400;
+// A shape's text is a line of a name and a length a record: far beyond the contigs of any
+// assembly, and a bound on what a file named as the shape's can make the check hold.
+constexpr std::uint64_t kMostShapeTextBytes = std::uint64_t{4} << 30;
 // A run of more letters than this is announced before it is made again.
 constexpr std::uint64_t kLargeRunLetters = 100000000;
 
@@ -34,10 +43,10 @@ constexpr std::uint64_t kLargeRunLetters = 100000000;
 constexpr std::string_view kNotCompared[] = {"program", "version", "arguments", "canonical_arguments", "draw_path",
                                              "threads", "output",  "index",     "wall_seconds"};
 
-std::string Echo(const TJson& value) {
+std::string Echo(const TJson& value, std::size_t most = kMostEchoed) {
     std::string text = value.dump(-1, ' ', false, TJson::error_handler_t::replace);
-    if (text.size() > kMostEchoed)
-        text = text.substr(0, kMostEchoed - 12) + "... (" + std::to_string(text.size()) + " characters)";
+    if (text.size() > most)
+        text = text.substr(0, most - 12) + "... (" + std::to_string(text.size()) + " characters)";
     return text;
 }
 
@@ -84,29 +93,43 @@ std::vector<std::string> Texts(const TJson& report, const char* name) {
     return texts;
 }
 
-// The bytes of a file that the check reads; a failure names the file.
-std::string ReadForCheck(TFileSystem& system, const std::string& name) {
+// The bytes of a regular file that the check reads, at most `most`; a failure names the file.
+std::string ReadForCheck(TFileSystem& system, const std::string& name, std::uint64_t most) {
     try {
-        return ReadWholeFile(system, name);
+        return ReadWholeFile(system, name, most);
     } catch (const EInOutError& failure) {
         throw EError(ReadFailureText(name, failure));
+    } catch (const EFileRefused& refused) {
+        throw EError("read " + name + ": " + refused.Message());
     }
 }
 
-// Whether the value recorded is the one made again. Members of an object may stand in any order;
-// a report of an earlier version lacks the members that came after it, and only those it holds
-// are compared.
-bool Agrees(const TJson& recorded, const TJson& remade, bool earlierVersion) {
-    if (!recorded.is_object() || !remade.is_object())
-        return recorded == remade;
-    if (!earlierVersion && recorded.size() != remade.size())
-        return false;
-    for (const auto& [name, value] : recorded.items()) {
-        const auto made = remade.find(name);
-        if (made == remade.end() || !Agrees(value, *made, earlierVersion))
-            return false;
+// Where the value recorded as `path` ("\"layout\"") differs from the one made again, a line
+// each, naming the member of an object that differs ("\"layout\".\"quality\"") rather than the
+// whole object. Members of an object may stand in any order; a report of an earlier version
+// lacks the members that came after it, and only those it holds are compared.
+void Differences(const std::string& path, const TJson& recorded, const TJson& remade, bool earlierVersion,
+                 std::vector<std::string>& differences) {
+    if (!recorded.is_object() || !remade.is_object()) {
+        if (recorded != remade)
+            differences.push_back(path + " is " + Echo(recorded) + " in the report, " + Echo(remade) +
+                                  " in the run made again");
+        return;
     }
-    return true;
+    for (const auto& [name, value] : recorded.items()) {
+        const std::string member = path + "." + Echo(name);
+        const auto made = remade.find(name);
+        if (made == remade.end())
+            differences.push_back(member + " is in the report, and no member of the run made again");
+        else
+            Differences(member, value, *made, earlierVersion, differences);
+    }
+    if (earlierVersion)
+        return;
+    for (const auto& [name, value] : remade.items())
+        if (!recorded.contains(name))
+            differences.push_back(path + "." + Echo(name) + " is missing from the report, " + Echo(value) +
+                                  " in the run made again");
 }
 
 bool IsSha256(const std::string& text) {
@@ -137,7 +160,7 @@ std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const
 // file beside the report that the report names, and in either case the text whose SHA-256 it
 // records.
 std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::string& reportName,
-                         const std::string& what) {
+                         const std::string& what, std::uint64_t most) {
     const std::string recordedSha = Field(recorded, "sha256", "").get<std::string>();
     std::string text;
     if (recorded.contains("text")) {
@@ -145,7 +168,7 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
     } else {
         const std::string file = Field(recorded, "file", "").get<std::string>();
         const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
-        text = ReadForCheck(system, place.string());
+        text = ReadForCheck(system, place.string(), most);
     }
     const std::string sha = Sha256OfText(text);
     if (sha != recordedSha)
@@ -155,7 +178,8 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
 
 std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
                                                   const std::string& reportName) {
-    const std::string text = RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain");
+    const std::string text =
+        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostChainBytes);
     try {
         return std::make_shared<const TMarkovChain>(ChainFromText(text));
     } catch (const EChainTextUnreadable& error) {
@@ -166,7 +190,8 @@ std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJs
 // The records' names and lengths of a run of a shape, in its compact text.
 std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJson& report,
                                                   const std::string& reportName) {
-    const std::string text = RecordedText(system, Field(report, "shape", TJson::object()), reportName, "shape");
+    const std::string text =
+        RecordedText(system, Field(report, "shape", TJson::object()), reportName, "shape", kMostShapeTextBytes);
     try {
         return std::make_shared<const TRecordShape>(ParseShapeText(text));
     } catch (const EShapeTextError& error) {
@@ -208,6 +233,49 @@ std::vector<std::string> WithoutFileOption(const std::vector<std::string>& argum
 int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
                   TCliMessages& messages);
 
+// Refuses a file of --like or --shape in the arguments of an earlier version's report that is no
+// regular file: the check is made from what the report names, and a FIFO there would keep it
+// waiting for a writer forever. The standard input is the check's own, as it was the run's.
+void RefuseRecordedStream(TFileSystem& system, const std::optional<std::string>& name, const char* option) {
+    if (!name || *name == "-")
+        return;
+    TFileStatus status;
+    if (system.Status(*name, status) == 0 && status.Kind != fkRegular && status.Kind != fkFolder)
+        throw EError(std::string("the file of ") + option + " in the arguments recorded, " + Echo(*name) + ", is " +
+                     FileKindText(status.Kind) + ", not a regular file");
+}
+
+// The options of the arguments recorded, read as the command line reads them; a refusal says
+// which argument, and why.
+TCliOptions RecordedOptions(const std::vector<std::string>& arguments, TFileSystem& system) {
+    TCliParse parse = ParseCommandLine(arguments);
+    if (parse.Action == acRun) {
+        RefuseRecordedStream(system, parse.Options.LikeInput, "--like");
+        RefuseRecordedStream(system, parse.Options.ShapeInput, "--shape");
+        parse.Errors = ResolveOptions(parse.Options, system);
+        if (!parse.Errors.empty())
+            parse.Action = acUsageError;
+    }
+    switch (parse.Action) {
+    case acRun:
+        if (!parse.Options.Seed)
+            throw EError("the arguments recorded are those of a run without a seed, which cannot be made again");
+        return std::move(parse.Options);
+    case acUsageError: {
+        // The hint to see --help is for the one who typed the arguments.
+        std::string why;
+        for (const TOptionError& error : parse.Errors)
+            if (!error.Line.starts_with("see '"))
+                why.append(why.empty() ? "" : "; ").append(error.Line);
+        throw EError("the arguments recorded are refused: " + why);
+    }
+    case acPrint:
+    case acCheck:
+        break;
+    }
+    throw EError("the arguments recorded are not those of a run");
+}
+
 int Check(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system,
           TCliMessages& messages) {
     const TJson report = ReadReport(system, reportName);
@@ -236,10 +304,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (output.empty() || output.size() > 4096)
         throw EError("its \"output\" is no file name: " + Echo(output));
 
-    TCliParse parse = ReadCommandLine(arguments, system);
-    if (parse.Action != acRun || !parse.Options.Seed)
-        throw EError("the arguments recorded are not those of a run with a seed");
-    TCliOptions& options = parse.Options;
+    TCliOptions options = RecordedOptions(arguments, system);
     if (chain)
         options.Chain = chain;
     if (shape) {
@@ -251,6 +316,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;
     options.CompositionNote.clear();
+    options.Warnings.clear();
     options.Extras.Report.reset();
     options.Extras.Index = false;
     // Compressed output without --level was libdeflate's level 1 before the literal coder.
@@ -287,6 +353,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
 
     // Every value that the report records about the output is the run's made again.
     const TJson remade = ReportJson(facts);
+    const bool earlier = version.starts_with("1.1.");
     std::vector<std::string> differences;
     for (const auto& [name, value] : remade.items()) {
         if (std::find(std::begin(kNotCompared), std::end(kNotCompared), name) != std::end(kNotCompared))
@@ -299,11 +366,20 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         }
         if (!SameKind(*recorded, value))
             throw EError("its \"" + name + "\" is not " + KindName(value) + ": " + Echo(*recorded));
-        if (!Agrees(*recorded, value, version.starts_with("1.1.")))
-            differences.push_back("\"" + name + "\" is " + Echo(*recorded) + " in the report, " + Echo(value) +
-                                  " in the run made again");
+        Differences(Echo(name), *recorded, value, earlier, differences);
     }
     if (!differences.empty()) {
+        // The differences of a failed run's report are those of what it left; the reader is told
+        // that first, not left to find it among them.
+        const auto completed = report.find("completed");
+        if (completed != report.end() && completed->is_boolean() && !completed->get<bool>()) {
+            const auto error = report.find("error");
+            messages.Error(reportName + ": it is the report of a failed run" +
+                           (error != report.end() && error->is_string() && !error->get<std::string>().empty()
+                                ? ", which ended with " + Echo(*error, kMostEchoedError)
+                                : std::string()) +
+                           "; the run made again completes, and differs from what the failed run left:");
+        }
         for (const std::string& difference : differences)
             messages.Error(reportName + ": " + difference);
         return kExitFailed;
@@ -359,7 +435,7 @@ nlohmann::ordered_json ReadReport(TFileSystem& system, const std::string& name) 
     TFileStatus status;
     if (system.Status(name, status) == 0 && status.Size > kMostReportBytes)
         throw EError("it is no report of quilem-cli, at " + std::to_string(status.Size) + " bytes");
-    TJson report = TJson::parse(ReadForCheck(system, name), nullptr, false);
+    TJson report = TJson::parse(ReadForCheck(system, name, kMostReportBytes), nullptr, false);
     if (!report.is_object())
         throw EError("it is no report of quilem-cli: not a JSON object");
     return report;

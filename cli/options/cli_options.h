@@ -40,6 +40,9 @@ struct TCliOptions {
     // options did not name every letter: ResolveOptions sets them from the two above.
     TComposition Composition{25, 25, 25, 25};
     std::string CompositionNote;
+    // Lines for stderr on what the files of the options hold, told before the run like the note:
+    // a --like file too small for the --order asked.
+    std::vector<std::string> Warnings;
     bool Rna = false;
     std::string Output = "-";   // the standard output
     std::uint32_t Length = 100; // 0..100000000

@@ -83,6 +83,12 @@ std::string TRunPipeline::Describe(const EError& error) const {
     return WithFullStop(error.Message());
 }
 
+std::string TRunPipeline::ShownText() const {
+    if (toStandardOutput_)
+        return "standard output";
+    return shownName_.empty() ? outputName_ : shownName_;
+}
+
 std::string TRunPipeline::KeepWholeRecords() {
     if (!output_.IsOpen() || toStandardOutput_ || Temporary())
         return {};

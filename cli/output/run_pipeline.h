@@ -50,6 +50,8 @@ public:
     // The line of an error of the run: an output file's failure names the file and says why in
     // words, beside its code.
     std::string Describe(const EError& error) const;
+    // The output as the errors name it: its name, or "standard output".
+    std::string ShownText() const;
 
     // After a failure: leaves the file holding the records that reached it whole, and no more,
     // as a record cut short would pass for a whole shorter one; a compressed file is left a

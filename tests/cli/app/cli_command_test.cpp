@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/draw/sequence_generator.h"
+#include "engine/output/record_ends.h"
 #include "engine/random/random_source.h"
 #include "tests/support/child_process.h"
 #include "tests/support/record_support.h"
@@ -635,7 +637,14 @@ TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
         }
         failed = true;
         EXPECT_EQ(result.ExitStatus, 1);
-        EXPECT_EQ(result.Err, "quilem-cli: Out of memory.\n");
+        // Before the output is open the line is the program's; once it is, it names the file
+        // and what it holds whole, as a failed write does.
+        const auto records = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '>'));
+        const std::string named = "quilem-cli: m.txt: Out of memory";
+        EXPECT_TRUE(result.Err == "quilem-cli: Out of memory.\n" || result.Err == named + "\n" ||
+                    result.Err ==
+                        named + (records == 0 ? "; it holds no whole record" : WholeRecordsText(records, 1)) + "\n")
+            << result.Err;
         EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
         EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << "a record cut short";
     }

@@ -68,6 +68,14 @@ const TCommandCase kRefusalCases[] = {
     {"slice_past_the_shape",
      {"--shape", "g.fai", "--first-record", "2", "-n", "3"},
      "quilem-cli: --shape: records 2 to 4 go past the last record of g.fai, 3\n"},
+    {"like_and_shape_both_from_the_standard_input",
+     {"--like", "-", "--shape", "-"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
+    {"shape_and_like_both_from_the_standard_input",
+     {"--shape=-", "--like=-", "-s", "1"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
     {"output_over_the_shape",
      {"--shape", "g.fai", "-o", "g.fai"},
      "quilem-cli: g.fai: the output and the --shape input are the same file\n"},
@@ -269,7 +277,8 @@ TEST(ShapeLike, RandomGenomeShapedAndComposedLikeTheFasta) {
 TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
     TTempFolder folder;
     WriteFile(folder / "big.fai", FaiLine("a", 4294967295u) + FaiLine("b", 1));
-    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGG\n");
+    // Enough letters for a chain of order 1, which a file too small for it is warned of.
+    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGGACGTTGCAACGGACGTTGCAACGGACGTTGCAACGG\n");
     const TChildResult pools =
         RunChild(CliPath(), {"-s", "1", "--shape", "big.fai", "--first-record", "2", "-o", "b.fa"}, folder.Path());
     EXPECT_EQ(pools.ExitStatus, 0);
@@ -281,7 +290,7 @@ TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
         folder.Path());
     EXPECT_EQ(chain.ExitStatus, 0);
     EXPECT_EQ(chain.Err,
-              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 12 letters of like.fa)\n");
+              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 48 letters of like.fa)\n");
 }
 
 // A disk that fills up part-way: the file keeps the shaped records that reached it whole, the
