@@ -127,10 +127,11 @@ std::uint32_t SeedOfRun(const TCliOptions& options, const TMateRun& mate, TCliMe
     return seed;
 }
 
-// The warnings of the random source's period for the run's records. A pair is as a record of
-// both mates' draws; the second mates' run warns of nothing.
+// The warnings of the random source's period for the run's records, when they follow one
+// another in one stream. A pair is as a record of both mates' draws; the second mates' run
+// warns of nothing.
 void WarnOfThePeriod(TCliMessages& messages, const TRunDescription& run, std::uint32_t length, bool firstSays) {
-    if (run.Count == 0)
+    if (run.Count == 0 || !run.Letters->SharesOneStream())
         return;
     const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
     // Records that take their letters' draws alone (a chain's) have none besides them.

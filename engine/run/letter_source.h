@@ -64,6 +64,10 @@ public:
     // The state at the start of record `number` (as above): StateAfter(Seed, DrawsBefore) for
     // records that follow one another in the stream.
     virtual std::uint32_t RecordState(const TRecordStream& stream, std::uint64_t number) const;
+    // Whether the records follow one another in the one stream from the seed, so that the
+    // source's period repeats them where record_period.h says; not for a source whose records
+    // start from states of their own.
+    virtual bool SharesOneStream() const { return true; }
     // The threads of a run of `runBytes` bytes when the user names none.
     virtual std::uint32_t DefaultThreads(std::uint64_t runBytes) const = 0;
     // A fill for one thread, on `path` (none: the path that BuildPool and DrawLetters take),

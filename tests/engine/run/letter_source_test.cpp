@@ -36,6 +36,7 @@ public:
     std::uint32_t RecordState(const TRecordStream& stream, std::uint64_t number) const override {
         return Mix(stream.Seed, number);
     }
+    bool SharesOneStream() const override { return false; }
     std::uint32_t DefaultThreads(std::uint64_t) const override { return 1; }
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
         return std::make_unique<TFill>(*this, stream);
