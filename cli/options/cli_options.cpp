@@ -240,10 +240,13 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "without drawing the records before K; slices joined in order make the whole "
                               "run (default 1)"))
         ->type_name("K");
-    app.add_option("-j,--threads", pipeline.Threads,
-                   OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
-                              "bytes are the same for any number (default: the cores this process may use, at "
-                              "most 8; without --order no more than one for every 2 MiB of output)"))
+    app.add_option(
+           "-j,--threads", pipeline.Threads,
+           OptionHelp(
+               "Threads that draw and write the records, 1..64, each writing its part in turn; the "
+               "bytes are the same for any number (default: the cores this process may use, at "
+               "most 8; without --order no more than one for every 2 MiB of output, and uncompressed 2 at most, 3 "
+               "on the plain draw path)"))
         ->type_name("N");
     TOutputOptionTexts& extras = texts.Extras;
     app.add_flag("--compress", extras.Compress,

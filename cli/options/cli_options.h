@@ -54,7 +54,8 @@ struct TCliOptions {
     // --paired: the file of the second mates; the output then holds the first ones.
     std::optional<std::string> Paired;
     // Worker threads; 0: as many as the process may use cores, at most 8, and without a chain
-    // no more than one for every 2 MiB of output (DefaultThreadsForRun).
+    // no more than one for every 2 MiB of output (DefaultThreadsForRun), and uncompressed no more
+    // than MostPlainOutputThreads.
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;

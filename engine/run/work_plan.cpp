@@ -65,6 +65,10 @@ std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(worth, std::max<std::uint32_t>(most, 1)));
 }
 
+std::uint32_t MostPlainOutputThreads(TDrawPath path) {
+    return path == dpPortable ? 3 : 2;
+}
+
 TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t workBytes) {
     TWorkPlan plan;
     if (shape.Count == 0)
