@@ -26,9 +26,9 @@ TRecordEnds EndsOf(const TRunDescription& run, const std::shared_ptr<const std::
 
 TRunPipeline::TRunPipeline(const TRunDescription& run, const TCliOptions& options, TCliFileSystem& fileSystem,
                            bool counted, std::string shownName)
-    : run_(run), fileSystem_(fileSystem), toStandardOutput_(fileSystem.NamesStandardOutput(options.Output)),
-      outputName_(options.Output), shownName_(std::move(shownName)), recordEnds_(RecordEndsOf(run)),
-      hashing_(fileSystem), output_(counted ? static_cast<TFileSystem&>(hashing_) : fileSystem),
+    : run_(run), toStandardOutput_(fileSystem.NamesStandardOutput(options.Output)), outputName_(options.Output),
+      shownName_(std::move(shownName)), recordEnds_(RecordEndsOf(run)), hashing_(fileSystem),
+      output_(counted ? static_cast<TFileSystem&>(hashing_) : fileSystem),
       ends_(EndsOf(run, recordEnds_, options.Length)),
       keptBlocks_([this](std::string_view data) { tally_->Count(data); }) {
     const TOutputChoices& extras = options.Extras;

@@ -80,7 +80,6 @@ public:
 
 private:
     const TRunDescription& run_;
-    TCliFileSystem& fileSystem_;
     const bool toStandardOutput_;
     const std::string outputName_;
     const std::string shownName_;
