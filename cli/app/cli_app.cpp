@@ -410,7 +410,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
             reportFile->Create();
-            if (options.Chain) {
+            if (options.Chain || !options.RecordChains.empty()) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
             }
@@ -490,7 +490,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     try {
         if (chainFile) {
             // Named as the report's canonical arguments name it, from the report's folder.
-            chainFile->Write(ChainText(*options.Chain));
+            chainFile->Write(options.Chain ? ChainText(*options.Chain) : RecordChainsText(options.RecordChains));
             chainFile->Commit();
             facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
         }

@@ -153,11 +153,18 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
     return text;
 }
 
-std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
-                                                  const std::string& reportName) {
+// The chain of a run's records, or the chains of each of its records.
+struct TRecordedChains {
+    std::shared_ptr<const TMarkovChain> Chain;
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
+};
+
+TRecordedChains RecordedChain(TFileSystem& system, const TJson& report, const std::string& reportName) {
     const std::string text = RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain");
     try {
-        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+        if (IsRecordChainsText(text))
+            return {nullptr, RecordChainsFromText(text)};
+        return {std::make_shared<const TMarkovChain>(ChainFromText(text)), {}};
     } catch (const EChainTextUnreadable& error) {
         throw EError("its chain is no chain's text: " + error.Message());
     }
@@ -198,7 +205,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     const bool canonical = report.contains("canonical_arguments") || !version.starts_with("1.1.");
     std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
-    std::shared_ptr<const TMarkovChain> chain;
+    TRecordedChains chain;
     if (report.contains("markov")) {
         chain = RecordedChain(system, report, reportName);
         arguments = WithoutFileOption(arguments, "--chain");
@@ -220,8 +227,11 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (parse.Action != acRun || !parse.Options.Seed)
         throw EError("the arguments recorded are not those of a run with a seed");
     TCliOptions& options = parse.Options;
-    if (chain)
-        options.Chain = chain;
+    options.Chain = chain.Chain;
+    options.RecordChains = chain.RecordChains;
+    if (!options.RecordChains.empty() && (!shape || shape->Count() != options.RecordChains.size()))
+        throw EError("its chains are those of " + std::to_string(options.RecordChains.size()) +
+                     " records, not one for each record of its shape");
     if (shape) {
         options.Shape = shape;
         options.CountGiven = true;
@@ -260,7 +270,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
             throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
         facts.Mates->Output = pairedOutput;
     }
-    if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
+    if (report.contains("markov") && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
     if (shape && report["shape"].contains("file") && report["shape"]["file"].is_string())
         facts.ShapeFile = report["shape"]["file"].get<std::string>();

@@ -14,6 +14,7 @@
 #include "cli/options/pipeline_options.h"
 #include "cli/options/shape_options.h"
 #include "cli/terminal/messages.h"
+#include "engine/output/record_shape.h"
 #include "fields/integer_text.h"
 
 namespace {
@@ -57,6 +58,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
     "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai --fasta -o sim.fa\n"
+    "  quilem-cli --like genome.fa --order 3 --per-record --fasta -o null.fa\n"
     "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
     "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
     "  quilem-cli --fastq -l 150 -n 1000 -s 42 -o reads_1.fq --paired reads_2.fq\n"
@@ -163,6 +165,11 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "the file never shows takes the next shorter one. 0 is the composition alone "
                               "(default 0)"))
         ->type_name("K");
+    app.add_flag("--per-record", texts.Markov.PerRecord,
+                 OptionHelp("With --like: one record for each record of FILE, of its name and length, each "
+                            "drawn from a chain of --order K counted in that record alone (with K 0 its own "
+                            "shares of a, c, g and t); with --shape, each record of its FILE takes the chain of "
+                            "the record of its name"));
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
     app.add_option("--shape", texts.Shape,
@@ -442,6 +449,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
             refuse("seed", "'" + *texts.Seed + "' is not a decimal number 0..4294967295");
     }
     texts.Markov.Like = texts.Composition.Like.has_value();
+    texts.Markov.LikeFile = texts.Composition.Like.value_or("");
+    options.PerRecord = texts.Markov.PerRecord;
+    if (texts.Markov.PerRecord && !texts.Shape)
+        for (TOptionError& error : CheckPerRecordCount(
+                 {texts.Length.has_value(), texts.Count.has_value(), texts.Pipeline.FirstRecord.has_value()}, spelling))
+            result.Errors.push_back(std::move(error));
     for (TOptionError& error : CheckMarkovOptions(texts.Markov, options.Order))
         result.Errors.push_back(std::move(error));
     options.ChainFile = texts.Markov.Chain;
@@ -452,6 +465,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     // A genome's records are no reads: its shape is laid out as FASTA or the desktop's records.
     if (texts.Shape && texts.Pipeline.Fastq)
         refuse("fastq", "the records of a --shape are a genome's, not reads: leave out --fastq");
+    else if (texts.Markov.PerRecord && texts.Pipeline.Fastq)
+        refuse("fastq", "the records of --per-record are a genome's, not reads: leave out --fastq");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
@@ -466,13 +481,25 @@ std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& syst
     const auto add = [&errors](std::vector<TOptionError> more) {
         errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
+    // A chain for each record, after the shape whose records take them.
+    if (options.LikeInput && options.PerRecord) {
+        if (errors.empty())
+            add(MeasureRecordChains(*options.LikeInput, options.Order, options));
+        return errors;
+    }
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         add(MeasureLike(*options.LikeInput, options.Order, options));
         return errors;
     }
-    if (options.ChainFile)
+    if (options.ChainFile) {
         add(ReadChainFile(system, *options.ChainFile, options));
+        // The chains of records go with the shape of those records.
+        const std::size_t chains = options.RecordChains.size();
+        if (chains != 0 && (!options.Shape || options.Shape->Count() != chains))
+            add({{"--chain: " + *options.ChainFile + " holds the chains of " + std::to_string(chains) +
+                  " records, and they go with a --shape of as many records"}});
+    }
     add(ResolveComposition(options));
     return errors;
 }

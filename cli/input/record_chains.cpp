@@ -1,0 +1,75 @@
+#include "cli/input/record_chains.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "cli/input/shape_file.h"
+#include "engine/draw/kmer_counts.h"
+
+namespace {
+
+// Counts each record's words as the reader streams its letters, and turns them into its chain
+// at its end.
+class TRecordCounter final : public TSequenceVisitor {
+public:
+    TRecordCounter(std::uint32_t order, std::shared_ptr<const TMarkovChain> whole)
+        : order_(order), whole_(std::move(whole)) {}
+
+    void Letters(std::string_view letters) override {
+        if (!counts_)
+            counts_.emplace(order_);
+        counts_->Feed(letters);
+    }
+
+    void RecordEnd() override {
+        if ((chains_.size() + 1) * RecordChainBytes(order_) > kMostRecordChainBytes)
+            throw ETooManyRecordChains(TooMany());
+        std::shared_ptr<const TMarkovChain> chain = whole_;
+        if (counts_) {
+            try {
+                chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(*counts_));
+            } catch (const EEmptyCounts&) {
+            }
+        }
+        chains_.push_back(std::move(chain));
+        counts_.reset();
+    }
+
+    std::vector<std::shared_ptr<const TMarkovChain>> Chains() { return std::move(chains_); }
+
+private:
+    std::string TooMany() const {
+        std::string text = "more than " + std::to_string(chains_.size()) + " records, whose chains of order " +
+                           std::to_string(order_) + " would take more than " +
+                           std::to_string(kMostRecordChainBytes >> 30) + " GiB";
+        for (std::uint32_t lower = order_; lower-- > 0;)
+            if ((chains_.size() + 1) * RecordChainBytes(lower) <= kMostRecordChainBytes / 4)
+                return text + "; --order " + std::to_string(lower) + " takes far less";
+        return text;
+    }
+
+    const std::uint32_t order_;
+    const std::shared_ptr<const TMarkovChain> whole_;
+    std::optional<TKmerCounts> counts_;
+    std::vector<std::shared_ptr<const TMarkovChain>> chains_;
+};
+
+} // namespace
+
+std::uint64_t RecordChainBytes(std::uint32_t order) {
+    // Every context of up to `order` letters has a row of bounds, and the longest ones besides a
+    // compact row and, up to order 5, a table of 256 letters.
+    const std::uint64_t longest = std::uint64_t{1} << (2 * order);
+    return std::uint64_t{ChainRows(order)} * 24 + longest * (order <= 5 ? 272 : 16) + 128;
+}
+
+TRecordChains CountRecordChains(const std::string& path, std::uint32_t order,
+                                std::shared_ptr<const TMarkovChain> whole) {
+    TRecordCounter counter(order, std::move(whole));
+    TRecordChains chains;
+    chains.Shape = ReadShapeFile(path, &counter);
+    chains.Shape.SetGaps({});
+    chains.Chains = counter.Chains();
+    return chains;
+}
