@@ -96,7 +96,10 @@ std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint
         options.Shape = std::make_shared<const TRecordShape>(std::move(counted.Shape));
         options.RecordChains = std::move(counted.Chains);
         options.CompositionNote = counts + options.CompositionNote;
-        return ApplyShape(options, path);
+        std::vector<TOptionError> errors = ApplyShape(options, path);
+        for (TOptionError& error : errors)
+            error.Line = "--per-record" + error.Line.substr(error.Line.find(':'));
+        return errors;
     }
     // Each record of --shape from the record of its name.
     std::unordered_map<std::string_view, std::uint32_t> numbers;
