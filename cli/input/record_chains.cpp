@@ -13,8 +13,8 @@ namespace {
 // at its end.
 class TRecordCounter final : public TSequenceVisitor {
 public:
-    TRecordCounter(std::uint32_t order, std::shared_ptr<const TMarkovChain> whole)
-        : order_(order), whole_(std::move(whole)) {}
+    TRecordCounter(std::uint32_t order, std::shared_ptr<const TMarkovChain> whole, std::uint64_t mostBytes)
+        : order_(order), whole_(std::move(whole)), mostBytes_(mostBytes) {}
 
     void Letters(std::string_view letters) override {
         if (!counts_)
@@ -23,7 +23,7 @@ public:
     }
 
     void RecordEnd() override {
-        if ((chains_.size() + 1) * RecordChainBytes(order_) > kMostRecordChainBytes)
+        if ((chains_.size() + 1) * RecordChainBytes(order_) > mostBytes_)
             throw ETooManyRecordChains(TooMany());
         std::shared_ptr<const TMarkovChain> chain = whole_;
         if (counts_) {
@@ -41,16 +41,17 @@ public:
 private:
     std::string TooMany() const {
         std::string text = "more than " + std::to_string(chains_.size()) + " records, whose chains of order " +
-                           std::to_string(order_) + " would take more than " +
-                           std::to_string(kMostRecordChainBytes >> 30) + " GiB";
+                           std::to_string(order_) + " would take more than " + std::to_string(mostBytes_ >> 20) +
+                           " MiB";
         for (std::uint32_t lower = order_; lower-- > 0;)
-            if ((chains_.size() + 1) * RecordChainBytes(lower) <= kMostRecordChainBytes / 4)
+            if ((chains_.size() + 1) * RecordChainBytes(lower) <= mostBytes_ / 4)
                 return text + "; --order " + std::to_string(lower) + " takes far less";
         return text;
     }
 
     const std::uint32_t order_;
     const std::shared_ptr<const TMarkovChain> whole_;
+    const std::uint64_t mostBytes_;
     std::optional<TKmerCounts> counts_;
     std::vector<std::shared_ptr<const TMarkovChain>> chains_;
 };
@@ -64,9 +65,9 @@ std::uint64_t RecordChainBytes(std::uint32_t order) {
     return std::uint64_t{ChainRows(order)} * 24 + longest * (order <= 5 ? 272 : 16) + 128;
 }
 
-TRecordChains CountRecordChains(const std::string& path, std::uint32_t order,
-                                std::shared_ptr<const TMarkovChain> whole) {
-    TRecordCounter counter(order, std::move(whole));
+TRecordChains CountRecordChains(const std::string& path, std::uint32_t order, std::shared_ptr<const TMarkovChain> whole,
+                                std::uint64_t mostBytes) {
+    TRecordCounter counter(order, std::move(whole), mostBytes);
     TRecordChains chains;
     chains.Shape = ReadShapeFile(path, &counter);
     chains.Shape.SetGaps({});

@@ -37,6 +37,6 @@ struct TRecordChains {
 
 // Counts the chain of `order` of each record of the FASTA or FASTQ file at `path`, `whole` for a
 // record without letters; throws EUnreadableShape when the file cannot be read as a shape, and
-// ETooManyRecordChains when its records are too many for chains of that order.
-TRecordChains CountRecordChains(const std::string& path, std::uint32_t order,
-                                std::shared_ptr<const TMarkovChain> whole);
+// ETooManyRecordChains when its records' chains of that order would take more than `mostBytes`.
+TRecordChains CountRecordChains(const std::string& path, std::uint32_t order, std::shared_ptr<const TMarkovChain> whole,
+                                std::uint64_t mostBytes = kMostRecordChainBytes);
