@@ -1,5 +1,6 @@
 // The command line on any arguments: it either refuses them with at least one message, prints
-// a text, gives a run whose length passes its field's rule unchanged and whose composition,
+// a text, gives a run whose length, within the window's range, passes its field's rule unchanged
+// (the command line goes on to what a record of a shape holds) and whose composition,
 // once resolved, adds up to 100, or is a --check with nothing beside it. The resolve step is
 // left out for --like and --shape, which would read a file (- the standard input).
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         break;
     case acRun: {
-        if (CheckLengthText(std::to_string(parse.Options.Length)))
+        if (parse.Options.Length <= 100000000 && CheckLengthText(std::to_string(parse.Options.Length)))
             std::abort();
         if (parse.Options.LikeInput || parse.Options.ShapeInput)
             break;

@@ -149,6 +149,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     }
     if (!options.CompositionNote.empty() && firstSays)
         messages.Note(options.CompositionNote);
+    for (const std::string& warning : options.Warnings)
+        if (firstSays)
+            messages.Note(warning);
 
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.
@@ -228,6 +231,7 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     // An output file's failure names the file and says why in words, beside its code.
     const std::string& shownName = mate.ShownName.empty() ? options.Output : mate.ShownName;
+    const std::string shownText = toStandardOutput ? "standard output" : shownName;
     const auto describe = [&](const EError& error) {
         if (const auto* io = dynamic_cast<const EInOutError*>(&error))
             return IoErrorLine(shownName, io->IoErrorCode, io->SystemError);
@@ -318,10 +322,12 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     } catch (const EError& error) {
         return fail(describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr);
     } catch (const std::bad_alloc&) {
-        return fail(WithFullStop(EOutOfMemory().Message()), false);
+        // Said of the file, and of what it holds, as a failed write is: the run stops part way
+        // through it all the same.
+        return fail(shownText + ": " + EOutOfMemory().Message(), true);
     } catch (const std::system_error& error) {
         // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
-        return fail(WithFullStop(error.code().message()), false);
+        return fail(shownText + ": " + error.code().message(), true);
     } catch (const std::exception& error) {
         return fail(WithFullStop(error.what()), false);
     }

@@ -5,9 +5,13 @@
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "cli/input/file_reading.h"
+#include "cli/options/cli_options.h"
+#include "cli/options/markov_options.h"
 #include "cli/options/shape_options.h"
 #include "cli/output/hashing_file_system.h"
 #include "cli/provenance/recorded_coder.h"
@@ -26,6 +30,11 @@ using TJson = nlohmann::ordered_json;
 constexpr std::uint64_t kMostReportBytes = 16 * 1024 * 1024;
 // What a message shows of a value taken from the report, which may hold anything.
 constexpr std::size_t kMostEchoed = 72;
+// And of a failed run's error, which names a file and what it holds.
+constexpr std::size_t kMostEchoedError = 400;
+// A shape's text is a line of a name and a length a record: far beyond the contigs of any
+// assembly, and a bound on what a file named as the shape's can make the check hold.
+constexpr std::uint64_t kMostShapeTextBytes = std::uint64_t{4} << 30;
 // A run of more letters than this is announced before it is made again.
 constexpr std::uint64_t kLargeRunLetters = 100000000;
 
@@ -34,10 +43,10 @@ constexpr std::uint64_t kLargeRunLetters = 100000000;
 constexpr std::string_view kNotCompared[] = {"program", "version", "arguments", "canonical_arguments", "draw_path",
                                              "threads", "output",  "index",     "wall_seconds"};
 
-std::string Echo(const TJson& value) {
+std::string Echo(const TJson& value, std::size_t most = kMostEchoed) {
     std::string text = value.dump(-1, ' ', false, TJson::error_handler_t::replace);
-    if (text.size() > kMostEchoed)
-        text = text.substr(0, kMostEchoed - 12) + "... (" + std::to_string(text.size()) + " characters)";
+    if (text.size() > most)
+        text = text.substr(0, most - 12) + "... (" + std::to_string(text.size()) + " characters)";
     return text;
 }
 
@@ -84,29 +93,43 @@ std::vector<std::string> Texts(const TJson& report, const char* name) {
     return texts;
 }
 
-// The bytes of a file that the check reads; a failure names the file.
-std::string ReadForCheck(TFileSystem& system, const std::string& name) {
+// The bytes of a regular file that the check reads, at most `most`; a failure names the file.
+std::string ReadForCheck(TFileSystem& system, const std::string& name, std::uint64_t most) {
     try {
-        return ReadWholeFile(system, name);
+        return ReadWholeFile(system, name, most);
     } catch (const EInOutError& failure) {
         throw EError(ReadFailureText(name, failure));
+    } catch (const EFileRefused& refused) {
+        throw EError("read " + name + ": " + refused.Message());
     }
 }
 
-// Whether the value recorded is the one made again. Members of an object may stand in any order;
-// a report of an earlier version lacks the members that came after it, and only those it holds
-// are compared.
-bool Agrees(const TJson& recorded, const TJson& remade, bool earlierVersion) {
-    if (!recorded.is_object() || !remade.is_object())
-        return recorded == remade;
-    if (!earlierVersion && recorded.size() != remade.size())
-        return false;
-    for (const auto& [name, value] : recorded.items()) {
-        const auto made = remade.find(name);
-        if (made == remade.end() || !Agrees(value, *made, earlierVersion))
-            return false;
+// Where the value recorded as `path` ("\"layout\"") differs from the one made again, a line
+// each, naming the member of an object that differs ("\"layout\".\"quality\"") rather than the
+// whole object. Members of an object may stand in any order; a report of an earlier version
+// lacks the members that came after it, and only those it holds are compared.
+void Differences(const std::string& path, const TJson& recorded, const TJson& remade, bool earlierVersion,
+                 std::vector<std::string>& differences) {
+    if (!recorded.is_object() || !remade.is_object()) {
+        if (recorded != remade)
+            differences.push_back(path + " is " + Echo(recorded) + " in the report, " + Echo(remade) +
+                                  " in the run made again");
+        return;
     }
-    return true;
+    for (const auto& [name, value] : recorded.items()) {
+        const std::string member = path + "." + Echo(name);
+        const auto made = remade.find(name);
+        if (made == remade.end())
+            differences.push_back(member + " is in the report, and no member of the run made again");
+        else
+            Differences(member, value, *made, earlierVersion, differences);
+    }
+    if (earlierVersion)
+        return;
+    for (const auto& [name, value] : remade.items())
+        if (!recorded.contains(name))
+            differences.push_back(path + "." + Echo(name) + " is missing from the report, " + Echo(value) +
+                                  " in the run made again");
 }
 
 bool IsSha256(const std::string& text) {
@@ -137,7 +160,7 @@ std::vector<std::filesystem::path> OutputPlaces(const std::string& output, const
 // file beside the report that the report names, and in either case the text whose SHA-256 it
 // records.
 std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::string& reportName,
-                         const std::string& what) {
+                         const std::string& what, std::uint64_t most) {
     const std::string recordedSha = Field(recorded, "sha256", "").get<std::string>();
     std::string text;
     if (recorded.contains("text")) {
@@ -145,7 +168,7 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
     } else {
         const std::string file = Field(recorded, "file", "").get<std::string>();
         const std::filesystem::path place = std::filesystem::path(reportName).parent_path() / file;
-        text = ReadForCheck(system, place.string());
+        text = ReadForCheck(system, place.string(), most);
     }
     const std::string sha = Sha256OfText(text);
     if (sha != recordedSha)
@@ -160,7 +183,8 @@ struct TRecordedChains {
 };
 
 TRecordedChains RecordedChain(TFileSystem& system, const TJson& report, const std::string& reportName) {
-    const std::string text = RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain");
+    const std::string text =
+        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostRecordChainsBytes);
     try {
         if (IsRecordChainsText(text))
             return {nullptr, RecordChainsFromText(text)};
@@ -173,12 +197,32 @@ TRecordedChains RecordedChain(TFileSystem& system, const TJson& report, const st
 // The records' names and lengths of a run of a shape, in its compact text.
 std::shared_ptr<const TRecordShape> RecordedShape(TFileSystem& system, const TJson& report,
                                                   const std::string& reportName) {
-    const std::string text = RecordedText(system, Field(report, "shape", TJson::object()), reportName, "shape");
+    const std::string text =
+        RecordedText(system, Field(report, "shape", TJson::object()), reportName, "shape", kMostShapeTextBytes);
     try {
         return std::make_shared<const TRecordShape>(ParseShapeText(text));
     } catch (const EShapeTextError& error) {
         throw EError("its shape is no shape's text: " + error.Message());
     }
+}
+
+// The arguments with the layout that the report records said outright: the defaults of the layout
+// and of the case have changed since the first reports (the output's name picks the layout, and
+// FASTA and FASTQ are in capitals), and a report stands for the bytes it was made with.
+std::vector<std::string> WithRecordedLayout(std::vector<std::string> arguments, const TJson& report) {
+    const auto layout = report.find("layout");
+    if (layout == report.end() || !layout->is_object())
+        return arguments;
+    const auto has = [&arguments](std::string_view option) {
+        return std::find(arguments.begin(), arguments.end(), option) != arguments.end();
+    };
+    const auto lineEnd = layout->find("line_end");
+    if (lineEnd != layout->end() && *lineEnd == "CR LF" && !has("--fasta") && !has("--fastq") && !has("--desktop"))
+        arguments.push_back("--desktop");
+    const auto upper = layout->find("upper");
+    if (upper != layout->end() && upper->is_boolean() && !has("--upper") && !has("--lower"))
+        arguments.push_back(upper->get<bool>() ? "--upper" : "--lower");
+    return arguments;
 }
 
 // The arguments without `option` (--chain, --shape) and its file, which the check reads itself.
@@ -196,6 +240,49 @@ std::vector<std::string> WithoutFileOption(const std::vector<std::string>& argum
 int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
                   TCliMessages& messages);
 
+// Refuses a file of --like or --shape in the arguments of an earlier version's report that is no
+// regular file: the check is made from what the report names, and a FIFO there would keep it
+// waiting for a writer forever. The standard input is the check's own, as it was the run's.
+void RefuseRecordedStream(TFileSystem& system, const std::optional<std::string>& name, const char* option) {
+    if (!name || *name == "-")
+        return;
+    TFileStatus status;
+    if (system.Status(*name, status) == 0 && status.Kind != fkRegular && status.Kind != fkFolder)
+        throw EError(std::string("the file of ") + option + " in the arguments recorded, " + Echo(*name) + ", is " +
+                     FileKindText(status.Kind) + ", not a regular file");
+}
+
+// The options of the arguments recorded, read as the command line reads them; a refusal says
+// which argument, and why.
+TCliOptions RecordedOptions(const std::vector<std::string>& arguments, TFileSystem& system) {
+    TCliParse parse = ParseCommandLine(arguments);
+    if (parse.Action == acRun) {
+        RefuseRecordedStream(system, parse.Options.LikeInput, "--like");
+        RefuseRecordedStream(system, parse.Options.ShapeInput, "--shape");
+        parse.Errors = ResolveOptions(parse.Options, system);
+        if (!parse.Errors.empty())
+            parse.Action = acUsageError;
+    }
+    switch (parse.Action) {
+    case acRun:
+        if (!parse.Options.Seed)
+            throw EError("the arguments recorded are those of a run without a seed, which cannot be made again");
+        return std::move(parse.Options);
+    case acUsageError: {
+        // The hint to see --help is for the one who typed the arguments.
+        std::string why;
+        for (const TOptionError& error : parse.Errors)
+            if (!error.Line.starts_with("see '"))
+                why.append(why.empty() ? "" : "; ").append(error.Line);
+        throw EError("the arguments recorded are refused: " + why);
+    }
+    case acPrint:
+    case acCheck:
+        break;
+    }
+    throw EError("the arguments recorded are not those of a run");
+}
+
 int Check(const std::string& reportName, const TCliEnvironment& environment, TFileSystem& system,
           TCliMessages& messages) {
     const TJson report = ReadReport(system, reportName);
@@ -203,7 +290,8 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     // Reports before the canonical arguments came from 1.1; they are made again from the
     // arguments as given, which may name a file that --like reads.
     const bool canonical = report.contains("canonical_arguments") || !version.starts_with("1.1.");
-    std::vector<std::string> arguments = Texts(report, canonical ? "canonical_arguments" : "arguments");
+    std::vector<std::string> arguments =
+        WithRecordedLayout(Texts(report, canonical ? "canonical_arguments" : "arguments"), report);
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
     TRecordedChains chain;
     if (report.contains("markov")) {
@@ -223,10 +311,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (output.empty() || output.size() > 4096)
         throw EError("its \"output\" is no file name: " + Echo(output));
 
-    TCliParse parse = ReadCommandLine(arguments, system);
-    if (parse.Action != acRun || !parse.Options.Seed)
-        throw EError("the arguments recorded are not those of a run with a seed");
-    TCliOptions& options = parse.Options;
+    TCliOptions options = RecordedOptions(arguments, system);
     options.Chain = chain.Chain;
     options.RecordChains = chain.RecordChains;
     if (!options.RecordChains.empty() && (!shape || shape->Count() != options.RecordChains.size()))
@@ -241,6 +326,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     // Progress on a terminal; the notes of the run were the run's.
     options.Quiet = !environment.ErrIsTerminal;
     options.CompositionNote.clear();
+    options.Warnings.clear();
     options.Extras.Report.reset();
     options.Extras.Index = false;
     // Compressed output without --level was libdeflate's level 1 before the literal coder.
@@ -277,6 +363,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
 
     // Every value that the report records about the output is the run's made again.
     const TJson remade = ReportJson(facts);
+    const bool earlier = version.starts_with("1.1.");
     std::vector<std::string> differences;
     for (const auto& [name, value] : remade.items()) {
         if (std::find(std::begin(kNotCompared), std::end(kNotCompared), name) != std::end(kNotCompared))
@@ -289,11 +376,20 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         }
         if (!SameKind(*recorded, value))
             throw EError("its \"" + name + "\" is not " + KindName(value) + ": " + Echo(*recorded));
-        if (!Agrees(*recorded, value, version.starts_with("1.1.")))
-            differences.push_back("\"" + name + "\" is " + Echo(*recorded) + " in the report, " + Echo(value) +
-                                  " in the run made again");
+        Differences(Echo(name), *recorded, value, earlier, differences);
     }
     if (!differences.empty()) {
+        // The differences of a failed run's report are those of what it left; the reader is told
+        // that first, not left to find it among them.
+        const auto completed = report.find("completed");
+        if (completed != report.end() && completed->is_boolean() && !completed->get<bool>()) {
+            const auto error = report.find("error");
+            messages.Error(reportName + ": it is the report of a failed run" +
+                           (error != report.end() && error->is_string() && !error->get<std::string>().empty()
+                                ? ", which ended with " + Echo(*error, kMostEchoedError)
+                                : std::string()) +
+                           "; the run made again completes, and differs from what the failed run left:");
+        }
         for (const std::string& difference : differences)
             messages.Error(reportName + ": " + difference);
         return kExitFailed;
@@ -349,7 +445,7 @@ nlohmann::ordered_json ReadReport(TFileSystem& system, const std::string& name) 
     TFileStatus status;
     if (system.Status(name, status) == 0 && status.Size > kMostReportBytes)
         throw EError("it is no report of quilem-cli, at " + std::to_string(status.Size) + " bytes");
-    TJson report = TJson::parse(ReadForCheck(system, name), nullptr, false);
+    TJson report = TJson::parse(ReadForCheck(system, name, kMostReportBytes), nullptr, false);
     if (!report.is_object())
         throw EError("it is no report of quilem-cli: not a JSON object");
     return report;

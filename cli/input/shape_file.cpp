@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <htslib/bgzf.h>
 #include <htslib/hts_log.h>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "cli/input/htslib_calls.h"
+#include "cli/input/record_name_table.h"
 #include "engine/run/shape_text.h"
 
 namespace {
@@ -100,44 +100,21 @@ public:
             Fail(line, "a record of more than 4294967295 letters");
         if (shape_.Count() == kMostRecords)
             Fail(line, "more than 4294967295 records");
+        if (const std::uint32_t earlier = names_.Find(shape_, name); earlier != 0)
+            Fail(line,
+                 "the name " + std::string(name) + " again, first on line " + std::to_string(lines_[earlier - 1]));
         shape_.Add(name, static_cast<std::uint32_t>(letters));
         lines_.push_back(line);
+        names_.Insert(shape_, shape_.Count());
     }
 
-    // The shape, once no two records have the same name; else the first record, in the file's
-    // order, whose name an earlier one has, is named with the line of that one. The names'
-    // hashes are sorted, not the names: a sort of strings reads them all over memory, seconds
-    // for millions of records, where equal hashes are few and their names are compared alone.
-    TRecordShape Finish() {
-        std::vector<std::pair<std::size_t, std::uint32_t>> hashes(shape_.Count());
-        for (std::uint32_t number = 1; number <= hashes.size(); ++number)
-            hashes[number - 1] = {std::hash<std::string_view>()(shape_.Name(number)), number};
-        std::sort(hashes.begin(), hashes.end());
-        std::optional<std::pair<std::uint32_t, std::uint32_t>> repeat;
-        for (std::size_t group = 0, end = 0; group < hashes.size(); group = end) {
-            for (end = group + 1; end < hashes.size() && hashes[end].first == hashes[group].first;)
-                ++end;
-            // Each record of the group against the earlier ones of it, by number.
-            for (std::size_t later = group + 1; later < end; ++later)
-                for (std::size_t earlier = group; earlier < later; ++earlier) {
-                    const std::uint32_t number = hashes[later].second;
-                    if (shape_.Name(number) == shape_.Name(hashes[earlier].second) &&
-                        (!repeat || number < repeat->first)) {
-                        repeat = std::pair(number, hashes[earlier].second);
-                        break;
-                    }
-                }
-        }
-        if (repeat)
-            Fail(lines_[repeat->first - 1], "the name " + std::string(shape_.Name(repeat->first)) +
-                                                " again, first on line " + std::to_string(lines_[repeat->second - 1]));
-        return std::move(shape_);
-    }
+    TRecordShape Finish() { return std::move(shape_); }
 
 private:
     const std::string path_;
     TRecordShape shape_;
     std::vector<std::uint64_t> lines_; // the line of each record
+    TRecordNameTable names_;
 };
 
 // A column of digits alone, as a number of 64 bits; nothing for anything else.
@@ -354,7 +331,7 @@ private:
         for (std::size_t k = 0; k < line.size(); ++k) {
             const char b = line[k];
             if (b > ' ' && b < '\x7f') {
-                if (b == 'N' || b == 'n') {
+                if ((b == 'N' || b == 'n') && !fastq_) {
                     if (!inGap_) {
                         inGap_ = true;
                         gapBegin_ = letters_;

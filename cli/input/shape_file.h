@@ -12,8 +12,8 @@
 //   line longer than a longest name and its numbers could make it is refused as it is read.
 //   A line of 2 columns, a name and a length, is taken too: the shape that a run's report keeps
 //   beside it (shape_text.h), and the sizes files of genome browsers.
-//   The runs of N (or n) in a record's letters are its gaps (TRecordShape::Gaps), at their
-//   places; a .fai has none.
+//   The runs of N (or n) in a FASTA record's letters are its gaps (TRecordShape::Gaps), at
+//   their places; a read's N are calls of its read set, not gaps, and a .fai has none.
 // Each record must have 1 to 4294967295 letters and a name that IsValidRecordName takes, no
 // longer than kLongestRecordName, and no two records the same name.
 

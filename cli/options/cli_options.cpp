@@ -20,15 +20,20 @@
 namespace {
 
 constexpr std::string_view kDescription =
-    "Writes random nucleotide sequences to a file or the standard output, the same bytes as the QUILEM "
-    "desktop program: for each sequence a record of \">\" and its number, the sequence on one line, and an "
-    "empty line, every line ending in CR LF. --fasta, --fastq, -w, --upper and --prefix change only the layout "
-    "around the letters; the same seed and values give the same letters in every layout.";
+    "Writes random nucleotide sequences to a file or the standard output. The standard output and a file of "
+    "any other name than below get the same bytes as the QUILEM desktop program: for each sequence a record "
+    "of \">\" and its number, the sequence in lower case on one line, and an empty line, every line ending in "
+    "CR LF. A name ending in .fa, .fasta or .fna gets FASTA and one in .fq or .fastq FASTQ (also before .gz), "
+    "in capitals, as --fasta and --fastq do. --desktop, --fasta, --fastq, -w, --upper, --lower and --prefix "
+    "change only the layout around the letters; the same seed and values give the same letters in every "
+    "layout.";
 
 constexpr std::string_view kFooter =
-    "Values are whole numbers in the syntax of the desktop program's fields: optional leading blanks, "
-    "a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, \" 42\" "
-    "and +7 are accepted). A percentage outside 0..100 or a length outside 0..100000000 is refused.\n"
+    "Numbers are whole: a percent is a whole percent (41.5 is refused). -a, -c, -g, -t, --gc, -l, -n, -w, "
+    "--first-record, -j, --level and --order take the syntax of the desktop program's fields: optional "
+    "leading blanks, a decimal number with an optional sign, or a hexadecimal one after $, x or 0x (so 0x1F, "
+    "\" 42\" and +7 are accepted); -s takes decimal digits alone. A percentage outside 0..100 or a length "
+    "outside 0..4294967295 is refused. An option given twice with different values is refused.\n"
     "\n"
     "Composition: the letters that -a, -c, -g and -t do not name share what the named ones leave; with "
     "--gc, c and g share PCT and a and t the rest. A percent that does not share evenly goes to the first "
@@ -55,17 +60,17 @@ constexpr std::string_view kFooter =
     "Examples:\n"
     "  quilem-cli -o reads.txt -a 30 -c 20 -g 20 -t 30 -l 150 -n 1000 -s 42\n"
     "  quilem-cli --gc 60 -l 1000000 --fasta > gc60.fa    # 60 % GC: c=g=30, a=t=20\n"
-    "  quilem-cli -o reads.fa.gz --fasta -l 150 -n 1000000 -s 42 --level 3\n"
-    "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 --fasta -o reads.fa\n"
-    "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai --fasta -o sim.fa\n"
-    "  quilem-cli --like genome.fa --order 3 --per-record --fasta -o null.fa\n"
-    "  quilem-cli -o genome.fa.gz --fasta -l 100000000 -s 42 --index\n"
-    "  quilem-cli -o reads.fa --fasta -n 1000 -s 42 --report reads.json\n"
-    "  quilem-cli --fastq -l 150 -n 1000 -s 42 -o reads_1.fq --paired reads_2.fq\n"
-    "  quilem-cli --check reads.json";
+    "  quilem-cli -o reads.fa.gz -l 150 -n 1000000 -s 42 --level 3\n"
+    "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 -o like.fa\n"
+    "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai -o sim.fa\n"
+    "  quilem-cli --like genome.fa --order 3 --per-record -o null.fa\n"
+    "  quilem-cli -o genome.fa.gz -l 100000000 -s 42 --index\n"
+    "  quilem-cli -o made.fa -n 1000 -s 42 --report made.json\n"
+    "  quilem-cli -l 150 -n 1000 -s 42 -o pairs_1.fq --paired pairs_2.fq\n"
+    "  quilem-cli --check made.json";
 
-// The length's limit, the desktop program's field's.
-constexpr std::int32_t kMaxLength = 100000000;
+// The length's limit, that of a record of a shape: the letters of a record are counted in 32 bits.
+constexpr std::uint32_t kMaxLength = UINT32_MAX;
 
 // The help is laid out for 80 columns: CLI11 2.1 does not wrap, so the texts come wrapped.
 constexpr std::size_t kHelpWidth = 79;
@@ -141,23 +146,26 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
            OptionHelp("The file to write, named exactly as given; it is created, or emptied when it "
                       "exists (default: -, the standard output, as is a name of the file the standard output "
                       "already is, such as /dev/stdout, which is never emptied); a name ending in .gz or .bgz is "
-                      "written as BGZF"))
+                      "written as BGZF, and the name picks the layout: .fa, .fasta and .fna FASTA, .fq and "
+                      ".fastq FASTQ, any other the desktop program's"))
         ->type_name("FILE");
     TCompositionTexts& composition = texts.Composition;
     const auto percent = [&](char name, std::size_t letter, const std::string& text) {
         app.add_option(std::string{'-', name}, composition.Percent[letter], OptionHelp(text))->type_name("PCT");
     };
     percent('a', 0, "Percent of a, 0..100; the letters not named share what the named ones leave (default 25)");
-    percent('c', 1, "Percent of c, 0..100");
-    percent('g', 2, "Percent of g, 0..100");
-    percent('t', 3, "Percent of t, or of u with --rna, 0..100");
+    percent('c', 1, "Percent of c, 0..100 (default: a share of what the named ones leave, 25 when none is named)");
+    percent('g', 2, "Percent of g, 0..100 (default: as -c)");
+    percent('t', 3, "Percent of t, or of u with --rna, 0..100 (default: as -c)");
     app.add_option("--gc", composition.Gc,
-                   OptionHelp("Percent of c and g together, the GC content, 0..100; a and t share the rest"))
+                   OptionHelp("Percent of c and g together, the GC content, 0..100; a and t share the rest "
+                              "(default: none, from -a, -c, -g and -t)"))
         ->type_name("PCT");
     app.add_option("--like", composition.Like,
                    OptionHelp("The composition of the sequences in a FASTA or FASTQ file, plain or gzip-compressed "
                               "(- reads the standard input): its a, c, g and t, u counted as t, in whole percents; "
-                              "a file that is no FASTA or FASTQ is refused"))
+                              "a file that is no FASTA or FASTQ is refused (default: none, the composition of -a, "
+                              "-c, -g, -t and --gc)"))
         ->type_name("FILE");
     app.add_option("--order", texts.Markov.Order,
                    OptionHelp("With --like: draw each letter after the K letters before it, as the file's words "
@@ -169,17 +177,19 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                  OptionHelp("With --like: one record for each record of FILE, of its name and length, each "
                             "drawn from a chain of --order K counted in that record alone (with K 0 its own "
                             "shares of a, c, g and t); with --shape, each record of its FILE takes the chain of "
-                            "the record of its name"));
+                            "the record of its name (default: one chain for every record)"));
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
     app.add_option("--shape", texts.Shape,
                    OptionHelp("The records' names and lengths from a genome: a FASTA index (.fai), a FASTA or "
                               "FASTQ file, plain or compressed, or lines of a name and a length; one record a "
-                              "line, in order, under its own name (after --prefix) and of its own length. Not with "
-                              "-l; -n only with --first-record, for a slice"))
+                              "line, in order, under its own name (after --prefix) and of its own length; a FASTQ "
+                              "as FILE with --fastq gives reads of a real read set's names and lengths. Not with "
+                              "-l nor --paired; -n only with --first-record, for a slice (default: none, -n "
+                              "records of -l letters)"))
         ->type_name("FILE");
     app.add_option("-l,--length", texts.Length,
-                   OptionHelp("Letters in each sequence, 0..100000000 (default 100); with 0 the file is "
+                   OptionHelp("Letters in each sequence, 0..4294967295 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
         ->type_name("LENGTH");
     app.add_option("-n,--count", texts.Count,
@@ -198,10 +208,16 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     TPipelineOptionTexts& pipeline = texts.Pipeline;
     app.add_flag("--fasta", pipeline.Fasta,
                  OptionHelp("Standard FASTA: LF line ends, no empty line between records, 60 letters a line "
-                            "(-w sets another width)"));
+                            "(-w sets another width), capitals (default: for a FILE ending in .fa, .fasta or .fna, "
+                            "also before .gz)"));
     app.add_flag("--fastq", pipeline.Fastq,
-                 OptionHelp("FASTQ: headers @1, @2, ..., the letters on one line, a + line and a line of qualities "
-                            "as long as the letters, LF line ends"));
+                 OptionHelp("FASTQ: headers @1, @2, ..., the letters on one line in capitals, a + line and a line "
+                            "of qualities as long as the letters, LF line ends (default: for a FILE ending in .fq "
+                            "or .fastq, also before .gz)"));
+    app.add_flag("--desktop", pipeline.Desktop,
+                 OptionHelp("The desktop program's layout whatever FILE's name: CR LF line ends, an empty line "
+                            "after each record, lower case (default: for the standard output and any FILE not "
+                            "named as FASTA or FASTQ)"));
     app.add_option("--quality", pipeline.Quality,
                    OptionHelp("With --fastq, the quality of every letter, one character ! to ~ (default I, "
                               "Phred 40)"))
@@ -209,13 +225,19 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     app.add_option("--paired", pipeline.Paired,
                    OptionHelp("With --fastq, pairs of reads for tools that take two files: pair K's first read "
                               "goes to the output as K/1 and its mate to FILE as K/2, records 2K-1 and 2K of the run "
-                              "that the same seed makes; -n counts pairs and --first-record K starts at pair K"))
+                              "that the same seed makes; -n counts pairs and --first-record K starts at pair K; not "
+                              "with --shape (default: none, one file of reads)"))
         ->type_name("FILE");
     app.add_option("-w,--width", pipeline.Width,
                    OptionHelp("Letters a line, 0..4294967295; 0 puts the whole sequence on one line (default 0, "
                               "with --fasta 60)"))
         ->type_name("N");
-    app.add_flag("--upper", pipeline.Upper, OptionHelp("Capital letters (default: lower case)"));
+    app.add_flag("--upper", pipeline.Upper,
+                 OptionHelp("Capital letters (default: capitals in FASTA and FASTQ, lower case in the desktop "
+                            "program's layout)"));
+    app.add_flag("--lower", pipeline.Lower,
+                 OptionHelp("Lower-case letters in every layout, which many FASTA tools read as soft-masked "
+                            "(default: as --upper says)"));
     app.add_option("--prefix", pipeline.Prefix,
                    OptionHelp("Headers >TEXT1, >TEXT2, ...; TEXT may not hold " + std::string(kRefusedInPrefix) +
                               " (default: none)"))
@@ -225,10 +247,13 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "without drawing the records before K; slices joined in order make the whole "
                               "run (default 1)"))
         ->type_name("K");
-    app.add_option("-j,--threads", pipeline.Threads,
-                   OptionHelp("Threads that draw and write the records, 1..64, each writing its part in turn; the "
-                              "bytes are the same for any number (default: the cores this process may use, at "
-                              "most 8; without --order no more than one for every 2 MiB of output)"))
+    app.add_option(
+           "-j,--threads", pipeline.Threads,
+           OptionHelp(
+               "Threads that draw and write the records, 1..64, each writing its part in turn; the "
+               "bytes are the same for any number (default: the cores this process may use, at "
+               "most 8; without --order no more than one for every 2 MiB of output, and uncompressed 2 at most, 3 "
+               "on the plain draw path)"))
         ->type_name("N");
     TOutputOptionTexts& extras = texts.Extras;
     app.add_flag("--compress", extras.Compress,
@@ -239,8 +264,8 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
            "--level", extras.Level,
            OptionHelp(
                "libdeflate's compression level, 0..12: 0 stores, 1 is the fastest (the blocks of bgzip -l 1), 12 "
-               "the smallest; without it each block is coded as literals alone, smaller and faster on "
-               "nucleotide text"))
+               "the smallest (default: none, each block coded as literals alone, smaller and faster on "
+               "nucleotide text)"))
         ->type_name("N");
     app.add_flag("--no-eof-block", extras.NoEndOfFileBlock,
                  OptionHelp("Leave out the BGZF end-of-file block, for a compressed slice that more slices follow: "
@@ -248,16 +273,17 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
     app.add_flag("--index", extras.Index,
                  OptionHelp("Write FILE.fai, and FILE.gzi for BGZF, the index of samtools faidx (of samtools fqidx "
                             "for FASTQ), from what the run knows; every layout can be indexed, and a slice's index "
-                            "is that of the slice alone"));
+                            "is that of the slice alone (default: no index)"));
     app.add_option("--report", extras.Report,
                    OptionHelp("At the end of the run, also a failed one, write a JSON report of how the output was "
-                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr"))
+                              "made and what it holds (values, seed, bytes, SHA-256, letters); - for stderr (default: "
+                              "no report)"))
         ->type_name("FILE");
     app.add_option("--check", texts.Check,
                    OptionHelp("Make the run that the report REPORT describes again from the values it records, "
                               "hold every value there to it, and compare its bytes with the output file, found "
                               "under the name recorded or beside the report; exit 0 when all agree, 1 when not, "
-                              "3 when no output file is found. Takes no other option"))
+                              "3 when no output file is found. Takes no other option (default: none, a run)"))
         ->type_name("REPORT");
 }
 
@@ -349,7 +375,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     CLI::App app{Wrap(kDescription, kHelpWidth) + "\n", std::string(kCliProgramName)};
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_help_flag("-h,--help", "Print this help and exit");
-    app.set_version_flag("--version", std::string(kCliProgramName) + " " + QUILEM_VERSION,
+    app.set_version_flag("-V,--version", std::string(kCliProgramName) + " " + QUILEM_VERSION,
                          "Print the version and exit");
     app.footer(Wrap(kFooter, kHelpWidth));
     app.get_formatter()->column_width(kOptionColumn);
@@ -394,6 +420,23 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     if (unknown.empty())
         for (const std::string& argument : unexpected)
             result.Errors.push_back({"unexpected argument '" + argument + "' (the file to write goes after -o)"});
+    // An option given twice is refused unless it says the same both times: which of two files or
+    // percents was meant cannot be told, and taking the last one hides a refused value.
+    for (const CLI::Option* option : app.get_options()) {
+        const std::vector<std::string>& values = option->results();
+        const auto other = std::find_if(values.begin(), values.end(),
+                                        [&values](const std::string& value) { return value != values.front(); });
+        if (other == values.end())
+            continue;
+        const std::string name =
+            !option->get_lnames().empty() ? option->get_lnames().front() : option->get_snames().front();
+        const char shortName = option->get_snames().empty() ? '\0' : option->get_snames().front().front();
+        const std::string longName = option->get_lnames().empty() ? "" : option->get_lnames().front();
+        const std::string spelt =
+            option->get_expected_min() > 0 ? OptionSpelling(args, shortName, longName) : "--" + name;
+        result.Errors.push_back(
+            {spelt + ": given twice, as '" + values.front() + "' and as '" + *other + "': give it once"});
+    }
     const bool hint = !result.Errors.empty();
     if (texts.Check && !hint) {
         // The report holds every value; any other option would be a mistake.
@@ -424,9 +467,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     for (TOptionError& error : ReadCompositionOptions(texts.Composition, options))
         result.Errors.push_back(std::move(error));
     if (texts.Length) {
-        const auto length = ParseIntegerText(*texts.Length);
-        if (length && *length >= 0 && *length <= kMaxLength)
-            options.Length = static_cast<std::uint32_t>(*length);
+        if (const auto length = ParseUnsignedText(*texts.Length); length && *length <= kMaxLength)
+            options.Length = *length;
         else
             refuse("length", "'" + *texts.Length + "' is not a number 0.." + std::to_string(kMaxLength));
     }
@@ -462,11 +504,14 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                  texts.Pipeline.FirstRecord.has_value()};
     for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
         result.Errors.push_back(std::move(error));
-    // A genome's records are no reads: its shape is laid out as FASTA or the desktop's records.
-    if (texts.Shape && texts.Pipeline.Fastq)
-        refuse("fastq", "the records of a --shape are a genome's, not reads: leave out --fastq");
-    else if (texts.Markov.PerRecord && texts.Pipeline.Fastq)
-        refuse("fastq", "the records of --per-record are a genome's, not reads: leave out --fastq");
+    // Pairs are two records of the stream each, and a shape gives one name and length a record:
+    // the mates of a pair would take two of its records, under two names.
+    if (texts.Shape && options.Paired)
+        refuse("paired", "cannot go with --shape, whose FILE gives each record its own name and length: write "
+                         "the reads of a shape to one file");
+    else if (texts.Markov.PerRecord && options.Paired)
+        refuse("paired", "cannot go with --per-record, which gives each record its own name, length and chain: "
+                         "write the records to one file");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())

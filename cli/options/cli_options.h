@@ -40,6 +40,9 @@ struct TCliOptions {
     // options did not name every letter: ResolveOptions sets them from the two above.
     TComposition Composition{25, 25, 25, 25};
     std::string CompositionNote;
+    // Lines for stderr on what the files of the options hold, told before the run like the note:
+    // a --like file too small for the --order asked.
+    std::vector<std::string> Warnings;
     bool Rna = false;
     std::string Output = "-";   // the standard output
     std::uint32_t Length = 100; // 0..100000000
@@ -51,7 +54,8 @@ struct TCliOptions {
     // --paired: the file of the second mates; the output then holds the first ones.
     std::optional<std::string> Paired;
     // Worker threads; 0: as many as the process may use cores, at most 8, and without a chain
-    // no more than one for every 2 MiB of output (DefaultThreadsForRun).
+    // no more than one for every 2 MiB of output (DefaultThreadsForRun), and uncompressed no more
+    // than MostPlainOutputThreads.
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;

@@ -122,8 +122,11 @@ std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts,
         std::optional<std::int32_t> value;
         if (text) {
             value = ParsePercentText(*text);
+            // A fraction is the likeliest mistake, and the range alone does not tell it.
+            const bool fraction = text->find_first_of(".,") != std::string::npos;
             if (!value)
-                errors.push_back({option + ": '" + *text + "' is not a percent 0..100"});
+                errors.push_back({option + ": '" + *text + "' is not a percent 0..100" +
+                                  (fraction ? ": percents are whole numbers" : "")});
         }
         return value;
     };

@@ -1,5 +1,10 @@
 #include "cli/options/described_run.h"
 
+#include <algorithm>
+
+#include "engine/draw/draw_path.h"
+#include "engine/run/work_plan.h"
+
 TRunDescription DescribeRun(const TCliOptions& options, int mate) {
     const std::shared_ptr<const TLetterSource> letters =
         !options.RecordChains.empty() ? RecordMarkovLetters(options.RecordChains, options.Rna)
@@ -15,5 +20,8 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
         run.RecordStep = 2;
     }
     run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
+    // Written as they are, the bytes of pools keep two or three threads busy at most.
+    if (options.Threads == 0 && !options.Chain && !options.Extras.Bgzf)
+        run.Threads = std::min(run.Threads, MostPlainOutputThreads(ActiveDrawPath()));
     return run;
 }

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "cli/input/file_reading.h"
 #include "cli/input/record_chains.h"
@@ -17,11 +19,6 @@
 #include "fields/integer_text.h"
 
 namespace {
-
-// A chain of the highest order is a few MB of text; anything far larger is no chain.
-constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
-// The chains of a run's records take a little more as text than in memory.
-constexpr std::uint64_t kMostRecordChainsBytes = 2 * kMostRecordChainBytes;
 
 // Whether the file at `path` starts as the chains of records do: only they may be longer than
 // one chain's text.
@@ -127,21 +124,74 @@ std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t ord
     if (auto errors = MeasureComposition(path, options, &words); !errors.empty())
         return errors;
     options.Chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(words));
+    if (auto warning = SparseChainWarning(words, path == "-" ? "the standard input" : path))
+        options.Warnings.push_back(std::move(*warning));
     // The letters follow the chain; the composition measured is what the report compares.
     options.CompositionNote = "chain of order " + std::to_string(order) + ", " + options.CompositionNote;
     return {};
 }
 
+namespace {
+
+// The words of `length` letters counted, all of them.
+std::uint64_t WordCount(const TKmerCounts& words, std::uint32_t length) {
+    const std::vector<std::uint64_t> counts = words.Words(length);
+    return std::accumulate(counts.begin(), counts.end(), std::uint64_t{0});
+}
+
+bool Supports(const TKmerCounts& words, std::uint32_t order) {
+    return WordCount(words, order + 1) >= kFewestCountsPerContext << (2 * order);
+}
+
+// A share of counts for each context, to one decimal.
+std::string CountsText(std::uint64_t words, std::uint32_t order) {
+    const std::uint64_t tenths = (words * 10 + (std::uint64_t{1} << (2 * order)) / 2) >> (2 * order);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+} // namespace
+
+std::uint32_t HighestSupportedOrder(const TKmerCounts& words) {
+    std::uint32_t order = words.Order();
+    while (order > 0 && !Supports(words, order))
+        --order;
+    return order;
+}
+
+std::optional<std::string> SparseChainWarning(const TKmerCounts& words, const std::string& path) {
+    const std::uint32_t order = words.Order();
+    const std::uint32_t supported = HighestSupportedOrder(words);
+    if (supported == order)
+        return std::nullopt;
+    return "warning: --order " + std::to_string(order) + ": " + path + " holds " +
+           CountsText(WordCount(words, order + 1), order) + " words of " + std::to_string(order + 1) +
+           " letters for each of the " + std::to_string(std::uint64_t{1} << (2 * order)) + " contexts of " +
+           std::to_string(order) + (order == 1 ? " letter" : " letters") +
+           ", too few: the chain copies stretches of the file; " +
+           (supported == 0 ? std::string("it supports no order above 0, its composition alone")
+                           : "it supports order " + std::to_string(supported) + " (" +
+                                 CountsText(WordCount(words, supported + 1), supported) + " a context)") +
+           ", where a chain wants " + std::to_string(kFewestCountsPerContext) + " or more a context";
+}
+
 std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options) {
     TFileStatus status;
-    if (system.Status(path, status) == 0 && status.Size > kMostChainBytes &&
-        (status.Size > kMostRecordChainsBytes || !StartsAsRecordChains(system, path)))
+    // Only a regular file is read whole; the reader refuses any other kind.
+    const bool regular = system.Status(path, status) == 0 && status.Kind == fkRegular;
+    const std::uint64_t most = regular && status.Size > kMostChainBytes && StartsAsRecordChains(system, path)
+                                   ? kMostRecordChainsBytes
+                                   : kMostChainBytes;
+    if (regular && status.Size > most)
         return {{"--chain: " + path + ": no chain's text, at " + std::to_string(status.Size) + " bytes"}};
     std::string text;
     try {
-        text = ReadWholeFile(system, path);
+        text = ReadWholeFile(system, path, most);
     } catch (const EInOutError& failure) {
         return {{"--chain: " + path + ": " + std::strerror(failure.SystemError)}};
+    } catch (const ENotRegularFile& refused) {
+        return {{"--chain: " + path + ": " + refused.Message()}};
+    } catch (const EFileTooLarge& refused) {
+        return {{"--chain: " + path + ": no chain's text, at " + refused.Message()}};
     }
     try {
         // The chains of a run's records, from a report of --per-record.

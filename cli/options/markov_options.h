@@ -17,10 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/input/record_chains.h"
 #include "cli/options/option_error.h"
+
+// A chain of the highest order is a few MB of text; anything far larger is no chain, and is not
+// read into memory.
+inline constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
+// The chains of a run's records (--per-record) take a little more as text than in memory.
+inline constexpr std::uint64_t kMostRecordChainsBytes = 2 * kMostRecordChainBytes;
 
 struct TCliOptions;
 class TFileSystem;
+class TKmerCounts;
 
 // An order as --order takes it: the fields' integer syntax, 0..kMaxMarkovOrder.
 std::optional<std::uint32_t> ParseOrderText(std::string_view text);
@@ -57,6 +65,20 @@ std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uin
 // MeasureComposition does, and with an order of 1 or more the chain counted in the same read
 // into options.Chain; the refusal when the file cannot be read or holds no letter.
 std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
+
+// The counts per context below which a chain copies its file rather than its statistics: with
+// fewer than some ten letters seen after each context, most of its rows send each context to
+// the letters that followed it in the file, and long stretches of the file come out again.
+inline constexpr std::uint64_t kFewestCountsPerContext = 10;
+
+// The highest order, up to words.Order(), whose contexts the words counted fill with
+// kFewestCountsPerContext counts each on average: the words of K + 1 letters counted, shared
+// among the 4^K contexts of K letters. 0 when no order above it does.
+std::uint32_t HighestSupportedOrder(const TKmerCounts& words);
+
+// The warning for a chain counted in `path` of an order above the one that its words support;
+// nothing when they support it.
+std::optional<std::string> SparseChainWarning(const TKmerCounts& words, const std::string& path);
 
 // Reads the chain of --chain from `system` into options.Chain, or the chains of a run's records
 // into options.RecordChains; the error when the file cannot be read or holds no chain's text.

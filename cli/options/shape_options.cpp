@@ -16,6 +16,11 @@ std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOption
         return errors;
     if (texts.Shape->empty())
         errors.push_back({"--shape: the file name is empty"});
+    // Both would read "-" as the standard input, whose bytes come once: the second reader would
+    // find it used up, and closed.
+    if (*texts.Shape == "-" && options.LikeInput == "-")
+        errors.push_back({"--shape: -: the standard input can be read once, and --like - reads it too; give one of "
+                          "them a file"});
     if (texts.Length)
         errors.push_back({spelling("length") + ": cannot go with --shape, whose FILE gives each record its length"});
     if (texts.Count && !texts.FirstRecord)

@@ -21,7 +21,8 @@ struct TShapeTexts {
 };
 
 // What is wrong with --shape and the options that it cannot go with, each naming its option as
-// `spelling` spells it; sets options.ShapeInput and options.CountGiven.
+// `spelling` spells it (options.LikeInput, read before, among them); sets options.ShapeInput and
+// options.CountGiven.
 std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOptions& options,
                                             const TOptionSpelling& spelling);
 

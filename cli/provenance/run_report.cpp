@@ -48,8 +48,8 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     else if (layout.LfLineEnds)
         arguments.push_back("--fasta");
     arguments.insert(arguments.end(), {"-w", std::to_string(layout.Width)});
-    if (layout.Upper)
-        arguments.push_back("--upper");
+    // The case is said in every layout, as its default depends on the layout.
+    arguments.push_back(layout.Upper ? "--upper" : "--lower");
     if (!layout.Prefix.empty())
         arguments.push_back("--prefix=" + layout.Prefix);
     if (options.Paired)

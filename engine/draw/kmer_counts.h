@@ -8,6 +8,7 @@
 // spans it, and so does the end of a record. For use from one thread at a time.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,12 +57,19 @@ public:
     std::vector<std::uint64_t> RunStarts(std::uint32_t length) const;
 
 private:
+    // The letters fed are gathered and counted this many at a time, which a long run of letters
+    // counts in parts side by side; the counts read them first.
+    static constexpr std::size_t kPendingBytes = std::size_t{1} << 16;
+    void CountPending() const;
+    void Count(std::string_view letters) const;
+
     const std::uint32_t order_;
     // The words of Order() + 1 letters, and the words of 1 to Order() letters that opened a run
     // (at WordsShorterThan(length) - 1): every shorter word either ends a longer one or opens
     // a run, so these give all counts while each letter adds one.
-    std::vector<std::uint64_t> longest_;
-    std::vector<std::uint64_t> starts_;
-    std::uint32_t code_ = 0; // the last letters of the run, Order() + 1 of them at most
-    std::uint32_t run_ = 0;  // the letters of the run so far, up to Order() + 1
+    mutable std::vector<std::uint64_t> longest_;
+    mutable std::vector<std::uint64_t> starts_;
+    mutable std::uint32_t code_ = 0; // the last letters of the run, Order() + 1 of them at most
+    mutable std::uint32_t run_ = 0;  // the letters of the run so far, up to Order() + 1
+    mutable std::string pending_;    // fed and not counted yet
 };

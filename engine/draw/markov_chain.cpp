@@ -31,7 +31,39 @@ std::array<std::uint64_t, 3> BoundsOf(const TChainRow& row) {
 } // namespace
 
 TMarkovChain::TMarkovChain(std::uint32_t order, std::vector<std::array<std::uint64_t, 3>> bounds)
-    : order_(order), bounds_(std::move(bounds)) {}
+    : order_(order), bounds_(std::move(bounds)) {
+    const std::uint32_t wholeContexts = std::uint32_t{1} << (2 * order_);
+    compact_.resize(wholeContexts);
+    for (std::uint32_t code = 0; code < wholeContexts; ++code) {
+        TCompactRow& row = compact_[code];
+        row.Zeros = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::uint64_t bound = bounds_[WordsShorterThan(order_) + code][i];
+            row.Zeros += bound == 0 ? 1 : 0;
+            row.Above[i] = bound == 0 || bound >= kChainSteps ? 0xffffffffu : static_cast<std::uint32_t>(bound - 1);
+        }
+    }
+    if (order_ > kMostBucketOrder)
+        return;
+    // A bucket's letter is the one at both its ends, since a higher state never draws a lower
+    // letter; where they differ, a bound falls inside it.
+    const std::uint32_t contexts = std::uint32_t{1} << (2 * order_);
+    const std::array<std::uint64_t, 3>* const rows = &bounds_[WordsShorterThan(order_)];
+    buckets_.resize(std::size_t{contexts} << kBucketBits);
+    for (std::uint32_t code = 0; code < contexts; ++code) {
+        const std::array<std::uint64_t, 3>& row = rows[code];
+        const auto letter = [&row](std::uint64_t state) {
+            return static_cast<std::uint8_t>((state >= row[0] ? 1 : 0) + (state >= row[1] ? 1 : 0) +
+                                             (state >= row[2] ? 1 : 0));
+        };
+        for (std::uint32_t bucket = 0; bucket < (1u << kBucketBits); ++bucket) {
+            const std::uint64_t low = std::uint64_t{bucket} << (32 - kBucketBits);
+            const std::uint64_t high = low + (std::uint64_t{1} << (32 - kBucketBits)) - 1;
+            const std::uint8_t first = letter(low);
+            buckets_[(std::size_t{code} << kBucketBits) | bucket] = first == letter(high) ? first : kBoundaryBucket;
+        }
+    }
+}
 
 TMarkovChain TMarkovChain::FromCounts(const TKmerCounts& counts) {
     const std::uint32_t order = counts.Order();

@@ -60,11 +60,35 @@ public:
     // never reached.
     const std::array<std::uint64_t, 3>& Bounds(std::uint32_t row) const { return bounds_[row]; }
 
-    bool operator==(const TMarkovChain&) const = default;
+    // The letters of the whole contexts by the high kBucketBits bits of a state: the byte at
+    // (code << kBucketBits) | (state >> (32 - kBucketBits)) is the letter that every state of
+    // that bucket draws after the context with that code, or kBoundaryBucket where a bound falls
+    // inside the bucket and the bounds decide. One load a letter, where the bounds take three
+    // comparisons; for chains of order kMostBucketOrder at most (256 KiB), none above.
+    static constexpr unsigned kBucketBits = 8;
+    static constexpr std::uint32_t kMostBucketOrder = 5;
+    static constexpr std::uint8_t kBoundaryBucket = 4;
+    const std::uint8_t* LetterBuckets() const { return buckets_.empty() ? nullptr : buckets_.data(); }
+
+    // The whole contexts' bounds in 32-bit words, by the code of the context: a state s draws
+    // Zeros + (s > Above[0]) + (s > Above[1]) + (s > Above[2]), the letter of Bounds, where
+    // Above is a bound less one, or 2^32 - 1 for a bound of 0 (which Zeros counts) or of
+    // kChainSteps (which no state reaches). Half the bytes of Bounds' rows, which a chain of
+    // order 8 (64 Ki contexts, 1 MiB) feels in the caches at every letter.
+    struct TCompactRow {
+        std::array<std::uint32_t, 3> Above;
+        std::uint32_t Zeros;
+    };
+    const TCompactRow* CompactRows() const { return compact_.data(); }
+
+    // Chains with the same rows; the buckets follow from them.
+    bool operator==(const TMarkovChain& other) const { return order_ == other.order_ && bounds_ == other.bounds_; }
 
 private:
     TMarkovChain(std::uint32_t order, std::vector<std::array<std::uint64_t, 3>> bounds);
 
     std::uint32_t order_;
     std::vector<std::array<std::uint64_t, 3>> bounds_;
+    std::vector<std::uint8_t> buckets_;
+    std::vector<TCompactRow> compact_;
 };

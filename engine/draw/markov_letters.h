@@ -29,9 +29,19 @@ using TChainLetters = std::array<char, 4>;
 TChainLetters ChainLetters(bool rna);
 
 // Draws `count` letters after `context` into `out`, one draw each, and leaves the context after
-// them; pieces of a record drawn in turn give the letters of one call.
+// them; pieces of a record drawn in turn give the letters of one call. A call of a few thousand
+// letters or more draws them in stretches side by side, each from the context that the one
+// before it leaves (found as ChainContextAt finds one, and checked), since one letter after
+// another waits on the one before it: the same letters, several times as fast.
 void DrawChainLetters(const TMarkovChain& chain, const TChainLetters& letters, TChainContext& context,
                       TRandomSource& source, char* out, std::size_t count);
+
+// Draws `count` whole records of `length` letters, one after the other from the source's state,
+// each from no context as DrawChainLetters would draw it and taking ChainDrawsPerRecord(length)
+// draws, into `out`, record after record with nothing between them; leaves the source after
+// them. Records are drawn several side by side, as none waits on another.
+void DrawChainRecords(const TMarkovChain& chain, const TChainLetters& letters, TRandomSource& source,
+                      std::uint32_t length, std::size_t count, char* out);
 
 // The context before letter `letter` (0 for the first) of the record whose draws follow the
 // state `recordState`, as drawing letters 0 to letter - 1 would leave it; for a piece of a long

@@ -52,7 +52,7 @@ public:
     // The calls of the files that are read whole (a report, a chain's text, an output hashed
     // again). A file system that reads no file says ENOSYS.
 
-    // Opens the file for reading only.
+    // Opens the file for reading only, at once even when it is a FIFO without a writer.
     virtual int OpenForReading(const std::string& /*name*/, int& /*handle*/) { return ENOSYS; }
     // Reads up to into.size() bytes from where the last read of `handle` ended; `read` says how
     // many, 0 at the file's end.

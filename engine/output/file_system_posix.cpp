@@ -127,8 +127,10 @@ public:
         return error;
     }
 
+    // Without waiting for a FIFO's writer, so that its reader can refuse it; a regular file is
+    // read as it is without the flag.
     int OpenForReading(const std::string& name, int& handle) override {
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return errno;
         handle = fd;

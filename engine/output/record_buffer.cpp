@@ -190,9 +190,74 @@ void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& c
     if (layout_.Upper)
         for (char& letter : bytes)
             letter = static_cast<char>(letter - 'a' + 'A');
+    if (end - begin <= kNotifyEvery) {
+        AppendDrawn(
+            number, name, length, begin, end, notify,
+            [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); }, gaps);
+        return;
+    }
+    // A longer piece's letters are drawn ahead, up to its end, in blocks far longer than the
+    // 1000 that the layout takes at a time: a block is drawn in stretches side by side, which
+    // pay for their start only over thousands of letters.
+    if (!chainAhead_)
+        chainAhead_.reset(new char[kChainAhead]);
+    char* const ahead = chainAhead_.get();
+    std::size_t ready = 0;
+    std::size_t taken = 0;
+    std::size_t left = end - begin;
     AppendDrawn(
         number, name, length, begin, end, notify,
-        [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); }, gaps);
+        [&](char* out, std::uint32_t count) {
+            while (count > 0) {
+                if (taken == ready) {
+                    ready = std::min(kChainAhead, left);
+                    taken = 0;
+                    left -= ready;
+                    DrawChainLetters(chain, bytes, context, source, ahead, ready);
+                }
+                const auto some = static_cast<std::uint32_t>(std::min<std::size_t>(count, ready - taken));
+                std::memcpy(out, ahead + taken, some);
+                out += some;
+                count -= some;
+                taken += some;
+            }
+        },
+        gaps);
+}
+
+void TRecordBuffer::AppendChainRecords(std::uint32_t number, std::uint64_t count, const TMarkovChain& chain,
+                                       const TChainLetters& letters, std::uint32_t length, TRandomSource& source) {
+    static const std::function<void()> kNothing = [] {};
+    if (length == 0 || length > kChainAhead / 8) {
+        for (std::uint64_t i = 0; i < count; ++i) {
+            TChainContext context;
+            AppendChainPiece(number + static_cast<std::uint32_t>(i), chain, letters, length, 0, length, context, source,
+                             kNothing);
+            AppendQuality(length, 0, length);
+        }
+        return;
+    }
+    TChainLetters bytes = letters;
+    if (layout_.Upper)
+        for (char& letter : bytes)
+            letter = static_cast<char>(letter - 'a' + 'A');
+    if (!chainAhead_)
+        chainAhead_.reset(new char[kChainAhead]);
+    char* const ahead = chainAhead_.get();
+    const std::uint64_t perDraw = kChainAhead / length;
+    for (std::uint64_t done = 0; done < count;) {
+        const auto some = static_cast<std::size_t>(std::min(perDraw, count - done));
+        DrawChainRecords(chain, bytes, source, length, some, ahead);
+        for (std::size_t i = 0; i < some; ++i, ++done) {
+            const char* letterAt = ahead + i * length;
+            AppendDrawn(number + static_cast<std::uint32_t>(done), {}, length, 0, length, kNothing,
+                        [&letterAt](char* out, std::uint32_t piece) {
+                            std::memcpy(out, letterAt, piece);
+                            letterAt += piece;
+                        });
+            AppendQuality(length, 0, length);
+        }
+    }
 }
 
 template <typename TDraw>

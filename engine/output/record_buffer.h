@@ -75,6 +75,12 @@ public:
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
                           TRandomSource& source, const std::function<void()>& notify, std::string_view name = {},
                           std::span<const TRecordGap> gaps = {});
+    // Appends `count` whole records of `length` letters of the chain numbered from `number` on,
+    // one after the other in the source's stream, as AppendChainPiece and AppendQuality would
+    // one record after the other, without notifications: short records are drawn several side by
+    // side (DrawChainRecords).
+    void AppendChainRecords(std::uint32_t number, std::uint64_t count, const TMarkovChain& chain,
+                            const TChainLetters& letters, std::uint32_t length, TRandomSource& source);
     // Appends the qualities begin..end-1 of a FASTQ record of `length` letters, and the end of
     // its quality line when `end` is `length`; they draw nothing, and follow the record's last
     // piece of letters. Nothing in other layouts.
@@ -116,6 +122,9 @@ private:
     const std::optional<TDrawPath> path_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> scratch_; // the letters of wrapped lines, kNotifyEvery at most
+    // A long piece's chain letters drawn ahead of the layout, kChainAhead at most; made when first needed.
+    static constexpr std::size_t kChainAhead = 16 * 1024;
+    std::unique_ptr<char[]> chainAhead_;
     char lineEndBytes_[2];
     std::size_t lineEndSize_ = 0;
     // Whether records shorter than a notification may go on one line in place (AppendShort), and

@@ -14,6 +14,14 @@ public:
 
     void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
         static const std::function<void()> kNothing = [] {};
+        // Records of one length, one after the other in the stream, are drawn side by side.
+        if (const std::optional<std::uint32_t> length = shape_.UniformLength(); length && stream_.Step == 1) {
+            if (number != next_)
+                draws_.Seed(source_.RecordState(stream_, number));
+            buffer.AppendChainRecords(number, count, source_.ChainOf(number), letters_, *length, draws_);
+            next_ = std::uint64_t{number} + count;
+            return;
+        }
         const std::uint64_t end = std::uint64_t{number} + count;
         for (std::uint64_t record = number; record < end; ++record)
             AppendRecord(buffer, static_cast<std::uint32_t>(record), kNothing);

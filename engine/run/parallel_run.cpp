@@ -216,7 +216,9 @@ private:
     void Fill(std::uint64_t item, TRecordBuffer& buffer, TLetterFill& fill) const {
         if (!listed_.empty()) {
             const TWorkItem& listed = listed_[item];
-            if (listed.Piece)
+            if (listed.Quality)
+                buffer.AppendQuality(run_.Shape->Length(listed.Record), listed.Begin, listed.End);
+            else if (listed.Piece)
                 fill.AppendPiece(buffer, listed.Record, listed.Begin, listed.End);
             else
                 fill.AppendRecords(buffer, listed.Record, listed.Records);
@@ -311,9 +313,11 @@ private:
             progress.LettersDone = shape.LettersBefore(end) - before;
             return progress;
         }
-        const bool last = item.End == shape.Length(item.Record);
+        // A FASTQ read is done with its quality line, and its letters with its last piece of them.
+        const bool last = item.End == shape.Length(item.Record) && (item.Quality || !run_.Layout.Fastq);
         progress.RecordsDone = item.Record - first + (last ? 1 : 0);
-        progress.LettersDone = shape.LettersBefore(item.Record) - before + item.End;
+        progress.LettersDone =
+            shape.LettersBefore(item.Record) - before + (item.Quality ? shape.Length(item.Record) : item.End);
         return progress;
     }
 

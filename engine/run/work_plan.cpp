@@ -65,6 +65,10 @@ std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(worth, std::max<std::uint32_t>(most, 1)));
 }
 
+std::uint32_t MostPlainOutputThreads(TDrawPath path) {
+    return path == dpPortable ? 3 : 2;
+}
+
 TWorkPlan PlanWork(const TWorkShape& shape, std::uint32_t threads, std::size_t workBytes) {
     TWorkPlan plan;
     if (shape.Count == 0)
@@ -140,7 +144,21 @@ TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, s
                 piece.Offset = offset + (begin == 0 ? 0 : layout.LetterOffset(record, piece.Begin, shape.Name(record)));
                 shaped.Items.push_back(piece);
             }
-            capacity = std::max(capacity, cut.Capacity);
+            // A FASTQ read's qualities, cut as its letters, after the "+" line that ends the last
+            // piece of them; no item holds a whole quality line.
+            const std::uint64_t qualities = offset + bytes - layout.QualitySize(length);
+            for (std::uint64_t begin = 0; layout.Fastq && begin < length; begin += cut.Letters) {
+                TWorkItem piece;
+                piece.Record = record;
+                piece.Piece = true;
+                piece.Quality = true;
+                piece.Begin = static_cast<std::uint32_t>(begin);
+                piece.End = static_cast<std::uint32_t>(std::min<std::uint64_t>(begin + cut.Letters, length));
+                piece.Offset = qualities + begin;
+                shaped.Items.push_back(piece);
+            }
+            const std::uint64_t plusLine = layout.Fastq ? 1 + layout.LineEnd().size() : 0;
+            capacity = std::max(capacity, cut.Capacity + plusLine);
             offset += bytes;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/draw/draw_path.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/record_shape.h"
 
@@ -31,12 +32,14 @@ struct TWorkShape {
 };
 
 // One item of a run of records of different lengths: Records whole records from number Record
-// on, or (Piece) the letters Begin..End-1 of the record Record alone. Offset: where its bytes
-// start in the run's bytes.
+// on, or (Piece) the letters Begin..End-1 of the record Record alone, or in FASTQ (Quality) their
+// qualities, which follow the record's pieces of letters. Offset: where its bytes start in the
+// run's bytes.
 struct TWorkItem {
     std::uint32_t Record = 1;
     std::uint32_t Records = 1;
     bool Piece = false;
+    bool Quality = false;
     std::uint32_t Begin = 0;
     std::uint32_t End = 0;
     std::uint64_t Offset = 0;
@@ -63,6 +66,14 @@ struct TWorkPlan {
 inline constexpr std::uint64_t kRunBytesPerDefaultThread = std::uint64_t{2} << 20;
 // The threads of such a run of `runBytes` bytes, of `most` at most (DefaultThreadCount).
 std::uint32_t DefaultThreadsForRun(std::uint64_t runBytes, std::uint32_t most);
+
+// The most threads that a run of pools whose bytes go to the file as they are (no coder) takes
+// unless told, on the draw path `path`. The writes go one at a time, and the vector units draw
+// letters faster than a file takes them, so one thread draws while another writes; the plain
+// loop draws slower and takes a third. More threads only wait for their turn, wake each other
+// and take the memory of their buffers: on 15 cores, 1 x 100,000,000 took 1.5 times as long on
+// 8 threads as on 2.
+std::uint32_t MostPlainOutputThreads(TDrawPath path);
 
 // A cut of records of different lengths: the plan's Items, Capacity and Threads, and the items
 // one by one.

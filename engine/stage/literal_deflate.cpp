@@ -45,20 +45,40 @@ constexpr std::size_t kLeastRepeat = 8;
 // A byte is common, and the lines it starts are not looked up, when it is one in 16 or more.
 constexpr std::size_t kCommonShare = 16;
 
-// The code of a length (3..258), less 257, and of a distance (1..32768).
+// The code of a length (3..258), less 257, and of a distance (1..32768), looked up: each block
+// codes a repeat for every record's end, twice (counting, then writing).
+constexpr auto kLengthCodes = [] {
+    std::array<std::uint8_t, kMostRepeat + 1> codes{};
+    for (std::size_t length = 3; length <= kMostRepeat; ++length) {
+        std::size_t code = 27;
+        while (kLengthBase[code] > length)
+            --code;
+        codes[length] = static_cast<std::uint8_t>(length == kMostRepeat ? 28 : code);
+    }
+    return codes;
+}();
+// By distance - 1 below 256, and by (distance - 1) / 128 from 256 on (at 256 + that): the codes
+// from 16 on take 7 extra bits or more, so a group of 128 distances shares one.
+constexpr auto kDistanceCodes = [] {
+    std::array<std::uint8_t, 512> codes{};
+    const auto codeOf = [](std::size_t distance) {
+        std::size_t code = kDistances - 1;
+        while (kDistanceBase[code] > distance)
+            --code;
+        return static_cast<std::uint8_t>(code);
+    };
+    for (std::size_t d = 0; d < 256; ++d)
+        codes[d] = codeOf(d + 1);
+    for (std::size_t group = 2; group < 256; ++group)
+        codes[256 + group] = codeOf(group * 128 + 1);
+    return codes;
+}();
 std::size_t LengthCode(std::size_t length) {
-    if (length == kMostRepeat)
-        return 28;
-    std::size_t code = 27;
-    while (kLengthBase[code] > length)
-        --code;
-    return code;
+    return kLengthCodes[length];
 }
 std::size_t DistanceCode(std::size_t distance) {
-    std::size_t code = kDistances - 1;
-    while (kDistanceBase[code] > distance)
-        --code;
-    return code;
+    const std::size_t less = distance - 1;
+    return less < 256 ? kDistanceCodes[less] : kDistanceCodes[256 + (less >> 7)];
 }
 
 // The bits of a code in the order deflate writes them, the first bit lowest.
@@ -198,6 +218,37 @@ template <unsigned PerFlush>
     return writer;
 }
 
+// The end of the run of `byte` from `from` on, `end` at most.
+const unsigned char* RunEnd(const unsigned char* from, const unsigned char* end, unsigned char byte) {
+    const std::uint64_t spread = 0x0101010101010101u * byte;
+    for (; end - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        if (word != spread)
+            break;
+    }
+    while (from < end && *from == byte)
+        ++from;
+    return from;
+}
+
+// How many bytes from the start of `a` and `b` are the same, `most` at most; eight compared at
+// a time.
+std::size_t SameBytes(const unsigned char* a, const unsigned char* b, std::size_t most) {
+    std::size_t same = 0;
+    for (; most - same >= 8; same += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + same, sizeof x);
+        std::memcpy(&y, b + same, sizeof y);
+        if (x != y)
+            break;
+    }
+    while (same < most && a[same] == b[same])
+        ++same;
+    return same;
+}
+
 std::size_t StoredBlock(std::string_view data, char* out) {
     const auto size = static_cast<std::uint32_t>(data.size());
     const std::uint32_t complement = ~size & 0xffff;
@@ -282,9 +333,7 @@ void TLiteralDeflate::FindRepeats(std::string_view data, const TByteCounts& coun
             const std::uint32_t before = slot;
             slot = static_cast<std::uint32_t>(at);
             if (before != kNoPosition && at - before <= kMostDistance) {
-                std::size_t length = 0;
-                while (at + length < size && length < kMostRepeat && bytes[before + length] == bytes[at + length])
-                    ++length;
+                std::size_t length = SameBytes(bytes + before, bytes + at, std::min(size - at, kMostRepeat));
                 std::size_t start = at;
                 std::size_t from = before;
                 while (start > done && from > 0 && length < kMostRepeat && bytes[start - 1] == bytes[from - 1]) {
@@ -319,8 +368,16 @@ std::size_t TLiteralDeflate::Block(std::string_view data, char* out) {
     counts[kEndOfBlock] = 1;
     std::array<std::uint32_t, kDistances> distanceCounts{};
     for (const TRepeat& repeat : repeats_) {
-        for (std::size_t i = 0; i < repeat.Length; ++i)
-            --counts[bytes[repeat.Start + i]];
+        // A run of one byte (a FASTQ record's quality line) leaves the counts at once: one count
+        // taken down a byte at a time waits on its last store at every byte.
+        const unsigned char* from = bytes + repeat.Start;
+        const unsigned char* const end = from + repeat.Length;
+        while (from < end) {
+            const unsigned char byte = *from;
+            const unsigned char* const runEnd = RunEnd(from + 1, end, byte);
+            counts[byte] -= static_cast<std::uint32_t>(runEnd - from);
+            from = runEnd;
+        }
         ++counts[kLiterals + LengthCode(repeat.Length)];
         ++distanceCounts[DistanceCode(repeat.Distance)];
     }

@@ -24,6 +24,7 @@
 
 #include "shell/edit_box.h"
 #include "shell/program.h"
+#include "shell/run_progress_panel.h"
 #include "shell/save_dialog.h"
 
 namespace {
@@ -59,6 +60,11 @@ QPixmap SaveQuestion(TForm1& window) {
     return picture;
 }
 
+// What the picture of a run shows, whatever the machine's pace: 12 of the 60 records written in
+// 2 s, so 8 s left. The run's own progress goes on underneath; only the panel is told this.
+constexpr TRunProgress kPicturedProgress{12, 60, std::uint64_t{12} * 100000000, std::uint64_t{60} * 100000000};
+constexpr std::chrono::milliseconds kPicturedElapsed{2000};
+
 // Runs 60 records of 100,000,000 letters into a temporary folder, pictures the window once 12 are
 // written (or, for the box, presses Stop then and pictures the box that says so), and stops.
 QPixmap DuringARun(TForm1& window, bool box) {
@@ -87,9 +93,18 @@ QPixmap DuringARun(TForm1& window, bool box) {
         if (stopped || !progress || progress->RecordsDone < 12)
             return;
         stopped = true;
-        Settle();
-        if (!box)
+        if (!box) {
+            // The window's own updates would show this machine's pace: they wait while the panel
+            // shows the pictured progress.
+            window.SetProgressInterval(std::chrono::hours(1));
+            Settle();
+            if (auto* panel = window.findChild<TRunProgressPanel*>())
+                panel->Show(kPicturedProgress, kPicturedElapsed);
+            Settle();
             picture = window.grab();
+        } else {
+            Settle();
+        }
         window.Button1->click();
     });
     poll.start();

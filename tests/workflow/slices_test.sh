@@ -41,3 +41,16 @@ snakemake --snakefile "$workflow/Snakefile" --directory "$folder" --cores 2 --qu
     --config cli="$cli" output=empty.fa.gz seed=42 length=0 count=1000 slices=4 options=--fasta
 "$cli" -q -s 42 -l 0 -n 1000 --fasta -o single.fa.gz
 cmp empty.fa.gz single.fa.gz
+
+# No layout option: the slices take the layout of the output's name, as the single run does.
+workflow 44 30 1000 ""
+head -c 3 "$folder/joined.fa" | grep -qx '>1' || { echo "joined.fa is not FASTA"; exit 1; }
+
+# An output that the workflow did not make is made, not taken for done: one of an earlier
+# command under the same name, and one written over after the workflow made it.
+printf 'stale\n' > "$folder/joined.fa"
+rm -f "$folder/joined.fa.run.json"
+workflow 44 30 1000 ""
+sleep 0.01
+"$cli" -q -s 45 -l 30 -n 1000 -o "$folder/joined.fa"
+workflow 44 30 1000 ""

@@ -3,18 +3,21 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "engine/draw/sequence_generator.h"
+#include "engine/output/record_ends.h"
 #include "engine/random/random_source.h"
 #include "tests/support/child_process.h"
 #include "tests/support/record_support.h"
@@ -85,8 +88,15 @@ std::vector<TCase> Cases() {
         {"length_zero_creates_the_file", {"-s", "0", "-l", "0", "-n", "3", "-o", "x.txt"}, 0, "", flBytes, ""},
         {"count_zero_empties_a_stale_file", {"-s", "0", "-n", "0", "-o", "x.txt"}, 0, "", flBytes, "", "",
          "printf stale > x.txt"},
-        {"last_value_counts", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
+        // An option given twice must say the same: which value was meant cannot be told.
+        {"same_value_twice", {"-s", "0", "-l", "5", "--length=5", "-n", "2", "-o", "x.txt"}, 0, "", flBytes,
          kKnownRecords},
+        {"different_values_twice", {"-s", "0", "-l", "9", "-l", "5", "-n", "2", "-o", "x.txt"}, 2,
+         "quilem-cli: -l: given twice, as '9' and as '5': give it once\n" + kHint, flAbsent},
+        {"refused_value_then_a_sound_one", {"-a", "101", "-a", "30", "-o", "x.txt"}, 2,
+         "quilem-cli: -a: given twice, as '101' and as '30': give it once\n" + kHint, flAbsent},
+        {"two_outputs", {"-o", "a.txt", "--output", "x.txt"}, 2,
+         "quilem-cli: --output: given twice, as 'a.txt' and as 'x.txt': give it once\n" + kHint, flAbsent},
 
         // The composition in the users' terms: the letters not named share what the named ones
         // leave, the extra percents of an uneven share going to the first letters in the order
@@ -165,21 +175,26 @@ std::vector<TCase> Cases() {
          "quilem-cli: -t: '0x10019' is not a percent 0..100\n", flAbsent},
         {"percent_trailing_blank", {"-o", "x.txt", "-t", "25 "}, 2, "quilem-cli: -t: '25 ' is not a percent 0..100\n",
          flAbsent},
-        {"length_above_long", {"-o", "x.txt", "--length", "100000001"}, 2,
-         "quilem-cli: --length: '100000001' is not a number 0..100000000\n", flAbsent},
-        {"length_above_short", {"-o", "x.txt", "-l", "100000001"}, 2,
-         "quilem-cli: -l: '100000001' is not a number 0..100000000\n", flAbsent},
+        // A length takes what a record of a shape takes, 32 bits.
+        {"length_above_long", {"-o", "x.txt", "--length", "4294967296"}, 2,
+         "quilem-cli: --length: '4294967296' is not a number 0..4294967295\n", flAbsent},
+        {"length_above_short", {"-o", "x.txt", "-l", "4294967296"}, 2,
+         "quilem-cli: -l: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"length_negative", {"-o", "x.txt", "--length=-1"}, 2,
-         "quilem-cli: --length: '-1' is not a number 0..100000000\n", flAbsent},
-        {"length_grouped_after_a_flag", {"-o", "x.txt", "-ql", "200000000"}, 2,
-         "quilem-cli: -l: '200000000' is not a number 0..100000000\n", flAbsent},
+         "quilem-cli: --length: '-1' is not a number 0..4294967295\n", flAbsent},
+        {"length_grouped_after_a_flag", {"-o", "x.txt", "-ql", "5000000000"}, 2,
+         "quilem-cli: -l: '5000000000' is not a number 0..4294967295\n", flAbsent},
+        {"length_hexadecimal_above_31_bits", {"-s", "0", "-o", "x.txt", "-l", "0xFFFFFFFF", "-n", "0"}, 0, "", flBytes,
+         ""},
+        {"percent_with_a_fraction", {"-o", "x.txt", "--gc", "41.5"}, 2,
+         "quilem-cli: --gc: '41.5' is not a percent 0..100: percents are whole numbers\n", flAbsent},
         {"count_maximum", {"-o", "x.txt", "-n", "4294967296"}, 2,
          "quilem-cli: -n: '4294967296' is not a number 0..4294967295\n", flAbsent},
         {"count_not_allowed", {"-o", "x.txt", "--count", "abc"}, 2,
          "quilem-cli: --count: 'abc' is not a number 0..4294967295\n", flAbsent},
         {"every_refusal", {"-n", "-1", "-a", "x", "-o", "x.txt", "--length", "1e3"}, 2,
          "quilem-cli: -a: 'x' is not a percent 0..100\n"
-         "quilem-cli: --length: '1e3' is not a number 0..100000000\n"
+         "quilem-cli: --length: '1e3' is not a number 0..4294967295\n"
          "quilem-cli: -n: '-1' is not a number 0..4294967295\n",
          flAbsent},
 
@@ -251,6 +266,22 @@ TEST_P(CliCommand, Runs) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CliCommand, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<TCase>& info) { return std::string(info.param.Name); });
+
+// A length past the window's 100,000,000 takes what a record of a shape takes: the whole record,
+// on any number of threads.
+TEST(CliCommandRun, LengthPastTheWindowsLimitWritesTheWholeRecord) {
+    TTempFolder folder;
+    for (const char* threads : {"1", "3"}) {
+        const TChildResult run =
+            RunChild(CliPath(), {"-q", "-s", "5", "-l", "100000001", "-j", threads, "-o", "x.txt"}, folder.Path());
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const std::string bytes = ReadFile(folder.Path() / "x.txt");
+        ASSERT_EQ(bytes.size(), 4u + 100000001u + 4u);
+        EXPECT_EQ(bytes.substr(0, 4), ">1\r\n");
+        EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
+        EXPECT_EQ(bytes.find_first_not_of("acgt", 4), bytes.size() - 4);
+    }
+}
 
 TEST(CliCommandRun, SameCommandTwiceGivesIdenticalFiles) {
     TTempFolder folder;
@@ -344,23 +375,24 @@ class CliStandardOutputName : public testing::TestWithParam<TStandardOutputName>
 
 TEST_P(CliStandardOutputName, AppendsAndEmptiesNothing) {
     TTempFolder folder;
-    WriteFile(folder.Path() / "acc.fa", "kept\n");
+    WriteFile(folder.Path() / "acc.txt", "kept\n");
     const std::string output = GetParam().Output;
     const TChildResult run = RunChild(
         "/bin/sh",
-        {"-c", "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.fa",
+        {"-c",
+         "\"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.txt && \"$0\" -s 0 -l 5 -n 2 -o " + output + " >> acc.txt",
          CliPath()},
         folder.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
-    EXPECT_EQ(ReadFile(folder.Path() / "acc.fa"), "kept\n" + kKnownRecords + kKnownRecords);
+    EXPECT_EQ(ReadFile(folder.Path() / "acc.txt"), "kept\n" + kKnownRecords + kKnownRecords);
 }
 
 const TStandardOutputName kStandardOutputNames[] = {
     {"minus", "-"},
     {"dev_stdout", "/dev/stdout"},
     {"proc_self_fd_1", "/proc/self/fd/1"},
-    {"the_appended_file_itself", "acc.fa"},
+    {"the_appended_file_itself", "acc.txt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames),
@@ -446,12 +478,85 @@ TEST(CliCommandRun, HelpDescribesEveryOption) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "x.txt"));
 }
 
+// Every option of the help says what holds without it; only --help and --version have nothing to say.
+TEST(CliCommandRun, HelpGivesEveryOptionItsDefault) {
+    TTempFolder folder;
+    const std::string help = RunChild(CliPath(), {"--help"}, folder.Path()).Out;
+    const std::size_t from = help.find("Options:\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string options = help.substr(from, help.find("\n\n", from) - from);
+    std::vector<std::string> blocks;
+    std::istringstream lines(options);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  -"))
+            blocks.push_back(line);
+        else if (!blocks.empty())
+            blocks.back() += " " + line;
+    }
+    EXPECT_GE(blocks.size(), 30u);
+    for (const std::string& block : blocks)
+        if (!block.starts_with("  -h,--help") && !block.starts_with("  -V,--version")) {
+            EXPECT_NE(block.find("(default"), std::string::npos) << block;
+        }
+}
+
+// The footer names the options that take the fields' syntax, and those that do take it.
+struct TSyntaxCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    int Exit;
+};
+
+void PrintTo(const TSyntaxCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TSyntaxCase kSyntaxCases[] = {
+    {"count_in_hexadecimal", {"-n", "0x2"}, 0},
+    {"width_with_a_leading_blank", {"-w", " 3"}, 0},
+    {"first_record_with_a_dollar", {"--first-record", "$A"}, 0},
+    {"threads_with_a_sign", {"-j", "+2"}, 0},
+    {"order_in_hexadecimal", {"--like", "s.fa", "--order", "0x1"}, 0},
+    {"seed_in_hexadecimal_is_refused", {"-s", "0x1F"}, 2},
+    {"seed_with_a_blank_is_refused", {"-s", " 31"}, 2},
+};
+
+class CliValueSyntax : public testing::TestWithParam<TSyntaxCase> {};
+
+TEST_P(CliValueSyntax, IsTheOneTheHelpNames) {
+    const TSyntaxCase& c = GetParam();
+    TTempFolder folder;
+    ASSERT_EQ(RunChild("/bin/sh", {"-c", "printf '>r\\nACGTTGCA\\n' > s.fa"}, folder.Path()).ExitStatus, 0);
+    std::vector<std::string> args{"-q", "-l", "5", "-o", "x.txt"};
+    if (std::find(c.Args.begin(), c.Args.end(), "-s") == c.Args.end())
+        args.insert(args.end(), {"-s", "1"});
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TChildResult result = RunChild(CliPath(), args, folder.Path());
+    EXPECT_EQ(result.ExitStatus, c.Exit) << result.Err;
+    std::string help = RunChild(CliPath(), {"--help"}, folder.Path()).Out;
+    std::replace(help.begin(), help.end(), '\n', ' ');
+    const std::size_t from = help.find("Numbers are whole");
+    const std::string takers = help.substr(from, help.find("take the syntax", from) - from);
+    const std::string option = c.Args.front() == "--like" ? "--order" : c.Args.front();
+    const bool named =
+        takers.find(" " + option + ",") != std::string::npos || takers.find(" " + option + " ") != std::string::npos;
+    EXPECT_EQ(named, c.Exit == 0) << option << " in " << takers;
+    if (option == "-s") {
+        EXPECT_NE(help.find("-s takes decimal digits alone"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliValueSyntax, testing::ValuesIn(kSyntaxCases),
+                         [](const testing::TestParamInfo<TSyntaxCase>& info) { return std::string(info.param.Name); });
+
 TEST(CliCommandRun, Version) {
     TTempFolder folder;
-    const TChildResult result = RunChild(CliPath(), {"--version"}, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0);
-    EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
-    EXPECT_EQ(result.Err, "");
+    for (const char* option : {"--version", "-V"}) {
+        const TChildResult result = RunChild(CliPath(), {option}, folder.Path());
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
+        EXPECT_EQ(result.Err, "");
+    }
 }
 
 } // namespace
@@ -532,7 +637,14 @@ TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
         }
         failed = true;
         EXPECT_EQ(result.ExitStatus, 1);
-        EXPECT_EQ(result.Err, "quilem-cli: Out of memory.\n");
+        // Before the output is open the line is the program's; once it is, it names the file
+        // and what it holds whole, as a failed write does.
+        const auto records = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '>'));
+        const std::string named = "quilem-cli: m.txt: Out of memory";
+        EXPECT_TRUE(result.Err == "quilem-cli: Out of memory.\n" || result.Err == named + "\n" ||
+                    result.Err ==
+                        named + (records == 0 ? "; it holds no whole record" : WholeRecordsText(records, 1)) + "\n")
+            << result.Err;
         EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
         EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << "a record cut short";
     }

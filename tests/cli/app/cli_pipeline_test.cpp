@@ -66,7 +66,8 @@ std::string LaidOut(const TLayout& layout, const std::vector<std::string>& lette
     return bytes;
 }
 
-const TLayout kFasta{"", "\n", false, 60, false};
+// FASTA in capitals, as its readers expect.
+const TLayout kFasta{"", "\n", false, 60, true};
 
 struct TLayoutCase {
     const char* Name;
@@ -93,9 +94,12 @@ TEST_P(CliLayout, SameLettersAsTheDefaultRun) {
 
 const TLayoutCase kLayoutCases[] = {
     {"fasta", {"--fasta"}, kFasta},
-    {"fasta_one_line", {"--fasta", "-w", "0"}, {"", "\n", false, 0, false}},
-    {"fasta_width_of_the_length", {"--fasta", "--width=150"}, {"", "\n", false, 150, false}},
-    {"fasta_narrow", {"-w7", "--fasta"}, {"", "\n", false, 7, false}},
+    {"fasta_one_line", {"--fasta", "-w", "0"}, {"", "\n", false, 0, true}},
+    {"fasta_width_of_the_length", {"--fasta", "--width=150"}, {"", "\n", false, 150, true}},
+    {"fasta_narrow", {"-w7", "--fasta"}, {"", "\n", false, 7, true}},
+    {"fasta_lower", {"--fasta", "--lower"}, {"", "\n", false, 60, false}},
+    {"desktop_lower_is_its_own", {"--lower"}, {}},
+    {"desktop_named", {"--desktop"}, {}},
     {"width_keeps_the_desktop_line_ends", {"-w", "70"}, {"", "\r\n", true, 70, false}},
     {"width_past_the_length", {"-w", "1000"}, {}},
     {"upper", {"--upper"}, {"", "\r\n", true, 0, true}},
@@ -112,7 +116,7 @@ TEST(CliPipeline, NumbersGoOnPastSixteenBits) {
     const std::vector<std::string> letters = LettersOf(Output(values));
     ASSERT_EQ(letters.size(), 70000u);
     const std::string fasta = Output(With(values, {"--fasta", "--prefix", "s"}));
-    EXPECT_EQ(fasta, LaidOut({"s", "\n", false, 60, false}, letters));
+    EXPECT_EQ(fasta, LaidOut({"s", "\n", false, 60, true}, letters));
     EXPECT_NE(fasta.find("\n>s65535\n"), std::string::npos);
     EXPECT_NE(fasta.find("\n>s65536\n"), std::string::npos);
     EXPECT_NE(fasta.find("\n>s70000\n"), std::string::npos);
@@ -329,7 +333,8 @@ TEST(CliPipeline, SamtoolsReadsTheFasta) {
     TTempFolder folder;
     const std::vector<std::string> values{"-q", "-s", "31", "-l", "1000", "-n", "5"};
     ASSERT_EQ(RunChild(CliPath(), With(values, {"-o", "plain.txt"}), folder.Path()).ExitStatus, 0);
-    ASSERT_EQ(RunChild(CliPath(), With(values, {"--fasta", "--prefix", "seq", "-o", "x.fa"}), folder.Path()).ExitStatus,
+    ASSERT_EQ(RunChild(CliPath(), With(values, {"--fasta", "--lower", "--prefix", "seq", "-o", "x.fa"}), folder.Path())
+                  .ExitStatus,
               0);
     const TChildResult index = RunChild(samtools, {"faidx", "x.fa"}, folder.Path());
     ASSERT_EQ(index.ExitStatus, 0) << index.Err;

@@ -3,9 +3,12 @@
 // report describes the file as it is left.
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/app/cli_app.h"
@@ -169,5 +172,85 @@ TEST(FailedPairedRun, SecondMatesFileIsRemoved) {
     EXPECT_EQ(report["paired"]["records"], 0);
     EXPECT_EQ(report["paired"]["bytes_written"], 0);
 }
+
+} // namespace
+
+namespace {
+
+// A disk whose writer runs out of memory, or is refused a thread, once `Taken` bytes have reached it.
+class TExhaustedFileSystem : public TFakeFileSystem {
+public:
+    std::size_t Taken = 0;
+    bool Memory = true; // else a refused thread
+
+    int Write(int handle, std::span<const std::string_view> pieces, std::size_t& written) override {
+        std::size_t size = 0;
+        for (std::string_view piece : pieces)
+            size += piece.size();
+        if (size > Taken) {
+            if (Memory)
+                throw std::bad_alloc();
+            throw std::system_error(EAGAIN, std::generic_category());
+        }
+        Taken -= size;
+        return TFakeFileSystem::Write(handle, pieces, written);
+    }
+};
+
+struct TExhaustedCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::size_t Taken;
+    bool Memory;
+    std::string Reason; // after the file's name
+};
+
+void PrintTo(const TExhaustedCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// Runs of 6 MB, written in many pieces.
+const std::vector<std::string> kLargePlain{"-s", "5", "-l", "300", "-n", "20000", "--fasta", "-o", "out.fa"};
+const std::vector<std::string> kLargeCompressed{"-s", "5", "-l", "300", "-n", "20000", "--fasta", "-o", "out.fa.gz"};
+
+// clang-format off
+const TExhaustedCase kExhaustedCases[] = {
+    {"memory_plain", kLargePlain, 3000000, true, "Out of memory"},
+    {"memory_plain_threaded", With(kLargePlain, {"-j", "3"}), 3000000, true, "Out of memory"},
+    {"memory_compressed", kLargeCompressed, 1000000, true, "Out of memory"},
+    {"memory_before_any_write", kLargePlain, 0, true, "Out of memory"},
+    {"thread_refused", kLargePlain, 3000000, false, std::strerror(EAGAIN)},
+};
+// clang-format on
+
+class ExhaustedRun : public testing::TestWithParam<TExhaustedCase> {};
+
+// As a failed write does, the line names the file and says what it holds whole.
+TEST_P(ExhaustedRun, NamesTheFileAndWhatItHolds) {
+    const TExhaustedCase& c = GetParam();
+    const bool compressed = c.Args[8].ends_with(".gz");
+    TExhaustedFileSystem disk;
+    disk.Taken = c.Taken;
+    disk.Memory = c.Memory;
+    const TMemoryRun run = RunOn(disk, c.Args);
+    EXPECT_EQ(run.Status, 1);
+    std::string data = disk.Files[c.Args[8]];
+    if (compressed) {
+        const std::string file = data;
+        data.clear();
+        TBgzfBlocks([&data](std::string_view bytes) { data.append(bytes); }).Take(file);
+    }
+    const TCliOptions options = OptionsOf(c.Args);
+    const TWholeRecords kept = TRecordEnds(options.Layout, 1, options.Count, 300).Within(data.size());
+    EXPECT_EQ(kept.End, data.size()) << "the file ends inside a record";
+    const std::string held =
+        kept.Count == 0 ? "; it holds no whole record" : WholeRecordsText(kept.Count, options.FirstRecord);
+    EXPECT_EQ(run.Err, "quilem-cli: " + c.Args[8] + ": " + c.Reason + held + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExhaustedRun, testing::ValuesIn(kExhaustedCases),
+                         [](const testing::TestParamInfo<TExhaustedCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -21,8 +21,9 @@ bool Installed(const std::string& program) {
     return RunChild("/bin/sh", {"-c", "command -v " + program}, std::filesystem::temp_directory_path()).ExitStatus == 0;
 }
 
-// The records of state 0 with -l 5 -n 2: acaga and taagt (cli_command_test's known records).
-const std::string kKnownFastq = "@1\nacaga\n+\nIIIII\n@2\ntaagt\n+\nIIIII\n";
+// The records of state 0 with -l 5 -n 2: acaga and taagt (cli_command_test's known records), in
+// capitals as FASTQ writes them.
+const std::string kKnownFastq = "@1\nACAGA\n+\nIIIII\n@2\nTAAGT\n+\nIIIII\n";
 
 struct TOptionCase {
     const char* Name;
@@ -46,14 +47,20 @@ const TOptionCase kOptionCases[] = {
                                    "--upper", "-o", "x.fq"}, 0, "",
      "@r1\nACAGA\n+\n#####\n@r2\nTAAGT\n+\n#####\n"},
     {"quality_lowest_and_highest", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "--quality=!", "--rna", "-o", "x.fq"},
-     0, "", "@1\nacaga\n+\n!!!!!\n"},
+     0, "", "@1\nACAGA\n+\n!!!!!\n"},
+    {"lower_case_asked_for", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "--lower", "-o", "x.fq"}, 0, "",
+     "@1\nacaga\n+\nIIIII\n@2\ntaagt\n+\nIIIII\n"},
+    // The name alone asks for FASTQ, compressed or not.
+    {"fastq_by_the_name", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.fq"}, 0, "", kKnownFastq},
+    {"paired_by_the_name", {"-s", "0", "-l", "5", "-n", "1", "-o", "x.fq", "--paired", "y.fq"}, 0, "",
+     "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n"},
     {"width_zero_is_fastqs_own", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "-w", "0", "-o", "x.fq"}, 0, "",
      kKnownFastq},
     // Pair K is records 2K-1 and 2K: the known records are pair 1's mates.
     {"paired_known_records", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "-o", "x.fq", "--paired", "y.fq"}, 0, "",
-     "@1/1\nacaga\n+\nIIIII\n", "@1/2\ntaagt\n+\nIIIII\n"},
+     "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n"},
     {"paired_stale_second_file_replaced", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "-o", "x.fq", "--paired",
-                                           "y.fq"}, 0, "", "@1/1\nacaga\n+\nIIIII\n", "@1/2\ntaagt\n+\nIIIII\n",
+                                           "y.fq"}, 0, "", "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n",
      "printf stale > y.fq"},
 
     {"quality_two_characters", {"--fastq", "--quality", "II", "-o", "x.fq"}, 2,
@@ -64,16 +71,25 @@ const TOptionCase kOptionCases[] = {
      "quilem-cli: --quality: ' ' is not one character ! to ~\n"},
     {"quality_outside_ascii", {"--fastq", "--quality", "\xc3\xa9", "-o", "x.fq"}, 2,
      "quilem-cli: --quality: '\xc3\xa9' is not one character ! to ~\n"},
-    {"quality_without_fastq", {"--quality", "5", "-o", "x.fq"}, 2,
+    {"quality_without_fastq", {"--quality", "5", "-o", "x.fa"}, 2,
      "quilem-cli: --quality: only FASTQ has qualities: add --fastq\n"},
     {"fastq_with_fasta", {"--fasta", "--fastq", "-o", "x.fq"}, 2,
      "quilem-cli: --fastq: FASTQ and FASTA are two layouts: leave out --fasta\n"},
     {"fastq_with_a_width", {"--fastq", "--width", "60", "-o", "x.fq"}, 2,
      "quilem-cli: --width: FASTQ puts each read on one line: leave out -w with --fastq\n"},
-    {"fastq_with_a_shape", {"--fastq", "--shape", "g.fai", "-o", "x.fq"}, 2,
-     "quilem-cli: --fastq: the records of a --shape are a genome's, not reads: leave out --fastq\n", {}, {},
-     "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
-    {"paired_without_fastq", {"--paired", "y.fq", "-o", "x.fq"}, 2,
+    {"fastq_width_by_the_name", {"--width", "60", "-o", "x.fq"}, 2,
+     "quilem-cli: --width: FASTQ, which the output's name asks for, puts each read on one line: leave out -w, or "
+     "add --fasta or --desktop\n"},
+    // A read set as the shape: null reads of its names and lengths.
+    {"fastq_with_a_shape", {"-s", "0", "--fastq", "--shape", "g.fai", "-o", "x.fq"}, 0, "",
+     "@chr1\nACAGATGTTA\n+\nIIIIIIIIII\n", {}, "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
+    {"fastq_shaped_by_a_read_set", {"-s", "0", "--shape", "r.fq", "-o", "x.fq"}, 0, "",
+     "@read_a\nACAGATGTTA\n+\nIIIIIIIIII\n@read_b\nACC\n+\nIII\n", {},
+     "printf '@read_a one\\nNNNNNNNNNN\\n+\\n##########\\n@read_b\\nNNN\\n+\\n###\\n' > r.fq"},
+    {"paired_with_a_shape", {"--fastq", "--shape", "g.fai", "-o", "x.fq", "--paired", "y.fq"}, 2,
+     "quilem-cli: --paired: cannot go with --shape, whose FILE gives each record its own name and length: write the "
+     "reads of a shape to one file\n", {}, {}, "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
+    {"paired_without_fastq", {"--paired", "y.fq", "-o", "x.fa"}, 2,
      "quilem-cli: --paired: pairs of reads are written as FASTQ: add --fastq\n"},
     {"paired_to_the_standard_output", {"--fastq", "--paired", "-", "-o", "x.fq"}, 2,
      "quilem-cli: --paired: the second mates go to a file of their own: name one\n"},
@@ -155,8 +171,10 @@ protected:
     // The run of the case's values with `more` (whose -n counts), into NAME (and NAME's mates'
     // file), its bytes and those of the mates' file.
     std::vector<std::string> Files(const std::vector<std::string>& more, const std::string& name) {
-        const std::vector<std::string> values = {"--fastq", "-n", std::to_string(GetParam().Count), "-o",
-                                                 name + Suffix};
+        std::vector<std::string> values = {"--fastq", "-o", name + Suffix};
+        // A slice's own count, given once: an option given twice is refused.
+        if (std::find(more.begin(), more.end(), "-n") == more.end())
+            values = With(values, {"-n", std::to_string(GetParam().Count)});
         std::vector<std::string> args = With(With(GetParam().Args, values), more);
         if (GetParam().Paired)
             args = With(args, {"--paired", name + "_2" + Suffix});
@@ -377,8 +395,8 @@ TEST_F(FastqReaders, Biopython) {
                             "    scores = {q for r in reads for q in r.letter_annotations[\"phred_quality\"]}\n"
                             "    print(len(reads), reads[0].id, reads[-1].id, len(reads[7]), sorted(scores),\n"
                             "          sorted(set(\"\".join(str(r.seq) for r in reads))))'"),
-              "2000 1/1 2000/1 150 [20] ['a', 'c', 'g', 't']\n"
-              "2000 1/2 2000/2 150 [20] ['a', 'c', 'g', 't']\n");
+              "2000 1/1 2000/1 150 [20] ['A', 'C', 'G', 'T']\n"
+              "2000 1/2 2000/2 150 [20] ['A', 'C', 'G', 'T']\n");
 }
 
 TEST_F(FastqReaders, Fastp) {
@@ -390,6 +408,11 @@ TEST_F(FastqReaders, Fastp) {
                     "/usr/bin/python3 -c 'import json; s = json.load(open(\"f.json\"))[\"summary\"]\n"
                     "print(s[\"before_filtering\"][\"total_reads\"], s[\"after_filtering\"][\"total_reads\"])'"),
               "4000 4000\n");
+    // Random reads are all different: lower case made fastp count nearly every one a duplicate.
+    EXPECT_EQ(Shell(Folder,
+                    "/usr/bin/python3 -c 'import json; print(json.load(open(\"f.json\"))[\"duplication\"][\"rate\"] "
+                    "< 0.01)'"),
+              "True\n");
 }
 
 TEST_F(FastqReaders, Cutadapt) {

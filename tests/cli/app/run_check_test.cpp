@@ -205,4 +205,142 @@ TEST_P(CheckVerdict, ExitAndMessage) {
 INSTANTIATE_TEST_SUITE_P(Table, CheckVerdict, testing::ValuesIn(kVerdictCases),
                          [](const testing::TestParamInfo<TVerdictCase>& info) { return std::string(info.param.Name); });
 
+// What the check says of a report whose values or arguments differ from those of a run: the
+// member of an object that differs, the argument refused and why, and that a report is of a
+// failed run before what differs in it.
+struct TWordingCase {
+    const char* Name;
+    std::vector<std::string> Args;                     // of the run, with -o o.fq --report r.json
+    const char* Failing;                               // a call of the run that fails with ENOSPC, or none
+    std::function<void(nlohmann::ordered_json&)> Edit; // of the report, or none
+    std::string Err;
+};
+
+void PrintTo(const TWordingCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// The canonical arguments of a report, with `from` (and the value after it) put as `to`.
+std::function<void(nlohmann::ordered_json&)> Argument(const std::string& from, std::vector<std::string> to) {
+    return [from, to](nlohmann::ordered_json& r) {
+        std::vector<std::string> arguments;
+        for (std::size_t i = 0; i < r["canonical_arguments"].size(); ++i) {
+            const std::string argument = r["canonical_arguments"][i];
+            if (argument != from) {
+                arguments.push_back(argument);
+                continue;
+            }
+            arguments.insert(arguments.end(), to.begin(), to.end());
+            ++i;
+        }
+        r["canonical_arguments"] = arguments;
+    };
+}
+
+const std::vector<std::string> kFastq{"-s", "5", "-l", "40", "-n", "3", "--fastq"};
+
+// clang-format off
+const TWordingCase kWordingCases[] = {
+    {"edited_layout_quality", kFastq, "", [](auto& r) { r["layout"]["quality"] = "J"; },
+     "quilem-cli: r.json: \"layout\".\"quality\" is \"J\" in the report, \"I\" in the run made again\n"},
+    {"member_added_to_the_layout", kFastq, "", [](auto& r) { r["layout"]["colour"] = 1; },
+     "quilem-cli: r.json: \"layout\".\"colour\" is in the report, and no member of the run made again\n"},
+    {"member_gone_from_the_layout", kFastq, "", [](auto& r) { r["layout"].erase("prefix"); },
+     "quilem-cli: r.json: \"layout\".\"prefix\" is missing from the report, \"\" in the run made again\n"},
+    {"argument_refused", kFastq, "", Argument("-s", {"-s", "x"}),
+     "quilem-cli: r.json: the arguments recorded are refused: -s: 'x' is not a decimal number 0..4294967295.\n"},
+    {"arguments_without_a_seed", kFastq, "", Argument("-s", {}),
+     "quilem-cli: r.json: the arguments recorded are those of a run without a seed, which cannot be made again.\n"},
+    {"arguments_of_no_run", kFastq, "", [](auto& r) { r["canonical_arguments"] = {"--version"}; },
+     "quilem-cli: r.json: the arguments recorded are not those of a run.\n"},
+    {"failed_run", {"-s", "5", "-l", "40", "-n", "3", "--fasta"}, "write o.fq", {},
+     "quilem-cli: r.json: it is the report of a failed run, which ended with \"o.fq: No space left on device (I/O "
+     "error 112); it holds no whole record\"; the run made again completes, and differs from what the failed run "
+     "left:\n"
+     "quilem-cli: r.json: \"records\".\"last\" is 0 in the report, 3 in the run made again\n"
+     "quilem-cli: r.json: \"records\".\"count\" is 0 in the report, 3 in the run made again\n"},
+};
+// clang-format on
+
+class CheckWording : public testing::TestWithParam<TWordingCase> {};
+
+TEST_P(CheckWording, NamesWhatDiffers) {
+    const TWordingCase& c = GetParam();
+    TFakeFileSystem files;
+    if (*c.Failing != '\0')
+        files.Failing[c.Failing] = ENOSPC;
+    const TMemoryRun run = RunOn(files, With(c.Args, {"-q", "-o", "o.fq", "--report", "r.json"}));
+    if (c.Edit)
+        EditReport(files, c.Edit);
+    files.Failing.clear();
+
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, err}, files), kExitFailed);
+    // The lines asked for first; a failed run's report differs in more values after them.
+    EXPECT_EQ(err.str().substr(0, c.Err.size()), c.Err) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckWording, testing::ValuesIn(kWordingCases),
+                         [](const testing::TestParamInfo<TWordingCase>& info) { return std::string(info.param.Name); });
+
+// Reports of the defaults before FASTA and FASTQ were in capitals and the output's name picked
+// the layout: their arguments name neither the case nor the desktop layout, and the layout they
+// record says which bytes they stand for.
+struct TOldDefaultsCase {
+    const char* Name;
+    std::vector<std::string> Args;   // the run, with the layout said outright
+    std::vector<std::string> Unsaid; // what an earlier version left out of its arguments
+    bool FromArgumentsAsGiven;       // a report of 1.1, made again from "arguments"
+};
+
+void PrintTo(const TOldDefaultsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+const TOldDefaultsCase kOldDefaultsCases[] = {
+    {"fasta_in_lower_case", {"--fasta", "--lower", "-o", "o.fa"}, {"--lower"}, false},
+    {"fastq_in_lower_case", {"--fastq", "--lower", "-o", "o.fq"}, {"--lower"}, false},
+    {"desktop_layout_under_a_fasta_name", {"--desktop", "-o", "o.fa"}, {"--desktop", "--lower"}, true},
+    {"fasta_in_lower_case_as_given", {"--fasta", "--lower", "-o", "o.fasta"}, {"--lower"}, true},
+};
+
+class CheckOldDefaults : public testing::TestWithParam<TOldDefaultsCase> {};
+
+TEST_P(CheckOldDefaults, StillAgree) {
+    const TOldDefaultsCase& c = GetParam();
+    TFakeFileSystem files;
+    std::vector<std::string> args{"-q", "-s", "5", "-l", "50", "-n", "3", "--report", "r.json"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    TRunFacts facts;
+    ASSERT_EQ(MakeFiles(files, args, &facts).Status, kExitCompleted);
+    const auto unsaid = [&c](std::vector<std::string> list) {
+        std::erase_if(list, [&c](const std::string& a) {
+            return std::find(c.Unsaid.begin(), c.Unsaid.end(), a) != c.Unsaid.end();
+        });
+        return list;
+    };
+    EditReport(files, [&](auto& r) {
+        if (c.FromArgumentsAsGiven) {
+            r.erase("canonical_arguments");
+            r["version"] = "1.1.0";
+            r["arguments"] = unsaid(r["arguments"].template get<std::vector<std::string>>());
+        } else {
+            r["canonical_arguments"] = unsaid(r["canonical_arguments"].template get<std::vector<std::string>>());
+        }
+    });
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, err}, files), kExitCompleted) << err.str();
+    // The recorded case is held to the bytes: a report that says capitals does not check.
+    EditReport(files, [](auto& r) { r["layout"]["upper"] = true; });
+    std::ostringstream changed;
+    EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, changed}, files), kExitFailed) << changed.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CheckOldDefaults, testing::ValuesIn(kOldDefaultsCases),
+                         [](const testing::TestParamInfo<TOldDefaultsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 } // namespace

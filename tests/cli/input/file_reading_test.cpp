@@ -4,12 +4,13 @@
 #include "cli/input/file_reading.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
-#include "tests/support/temp_folder.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_P(ReadWholeFileOf, GivesItsBytesOrTheSystemsError) {
     else if (std::string(c.File) != "missing")
         WriteFile(name, c.Bytes);
     try {
-        EXPECT_EQ(ReadWholeFile(SystemFileSystem(), name), c.Bytes);
+        EXPECT_EQ(ReadWholeFile(SystemFileSystem(), name, 1 << 20), c.Bytes);
         EXPECT_EQ(c.SystemError, 0);
     } catch (const EInOutError& failure) {
         EXPECT_EQ(failure.SystemError, c.SystemError);
@@ -62,5 +63,48 @@ const TReadCase kReadCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileOf, testing::ValuesIn(kReadCases),
                          [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+
+// What is no regular file is refused for what it is, at once: a FIFO without a writer is never
+// waited for, and a file is never read past the bound, whatever its size is said to be.
+struct TRefusalCase {
+    const char* Name;
+    std::string Shell;  // run in the test's folder, making "f"
+    std::uint64_t Most; // the bound of the read
+    std::string Bytes;  // read back; empty when refused with Refusal
+    std::string Refusal = {};
+};
+
+void PrintTo(const TRefusalCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class ReadWholeFileRefuses : public testing::TestWithParam<TRefusalCase> {};
+
+TEST_P(ReadWholeFileRefuses, WhatIsNoRegularFileOrTooLarge) {
+    const TRefusalCase& c = GetParam();
+    TTempFolder folder;
+    Shell(folder, c.Shell);
+    try {
+        EXPECT_EQ(ReadWholeFile(SystemFileSystem(), folder / "f", c.Most), c.Bytes);
+        EXPECT_EQ(c.Refusal, "");
+    } catch (const EFileRefused& refused) {
+        EXPECT_EQ(refused.Message(), c.Refusal);
+    }
+}
+
+const TRefusalCase kRefusalCases[] = {
+    {"fifo", "mkfifo f", 100, "", "a FIFO or a socket, not a regular file"},
+    {"dev_zero", "ln -s /dev/zero f", 100, "", "a device, not a regular file"},
+    {"link_to_a_fifo", "mkfifo g && ln -s g f", 100, "", "a FIFO or a socket, not a regular file"},
+    {"link_to_a_link_to_dev_null", "ln -s /dev/null g && ln -s g f", 100, "", "a device, not a regular file"},
+    {"at_the_bound", "printf 0123456789 > f", 10, "0123456789"},
+    {"one_byte_past_the_bound", "printf 0123456789 > f", 9, "", "more than 9 bytes"},
+    {"past_the_bound_of_nothing", "printf x > f", 0, "", "more than 0 bytes"},
+    // The system's files say a size of 0, and hold more.
+    {"larger_than_its_size_says", "ln -s /proc/self/mountinfo f", 8, "", "more than 8 bytes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileRefuses, testing::ValuesIn(kRefusalCases),
+                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
 
 } // namespace

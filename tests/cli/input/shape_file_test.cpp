@@ -61,6 +61,21 @@ std::string ManyGaps() {
     return line;
 }
 
+std::string Repeated(const std::string& line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+// Records n0 to n(count - 1) of one letter each, as a name-and-length file and as their shape.
+std::string ManyNames(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text.append("n").append(std::to_string(i)).append("\t1\n");
+    return text;
+}
+
 // clang-format off
 const TShapeFileCase kShapeFileCases[] = {
     {"fai", FaiLine("chr1", "248") + FaiLine("chrM", "16"), "chr1\t248\nchrM\t16\n"},
@@ -78,7 +93,7 @@ const TShapeFileCase kShapeFileCases[] = {
     {"fasta_gap_across_lines_and_cases", ">a\nACNN\nnNAC\n>b\nNNNNA\n", "a\t8\t2-6\nb\t5\t0-4\n"},
     {"fasta_gap_over_blanks_and_crs", ">a\r\nAN \r\nN\tA\r\n", "a\t4\t1-3\n"},
     {"fasta_gaps_at_a_records_end_and_the_next_ones_start", ">a\nACNN\n>b\nNA\n", "a\t4\t2-4\nb\t2\t0-1\n"},
-    {"fastq_gaps", "@r\nANNA\n+\nNNNN\n@s\nN\n+\nI\n", "r\t4\t1-3\ns\t1\t0-1\n"},
+    {"fastq_without_gaps", "@r\nANNA\n+\nNNNN\n@s\nN\n+\nI\n", "r\t4\ns\t1\n"},
     {"fasta_without_last_line_end", ">a\nACGTACGT", "a\t8\n"},
     {"fasta_blank_lines_and_cr_lf", ">a x\r\nAC\r\n\r\nGT\r\n", "a\t4\n"},
     {"fasta_line_longer_than_a_read", ">a\n" + std::string(200001, 'A') + "\n>b\nC\n", "a\t200001\nb\t1\n"},
@@ -109,6 +124,10 @@ const TShapeFileCase kShapeFileCases[] = {
     {"fai_line_too_long", FaiLine("a", "1") + FaiLine("b", "1\t" + std::string(5000, '1')), "", "line 2: longer than the 4222 bytes of a longest name and its numbers"},
     {"fai_without_line_ends", std::string(100000, 'x'), "", "line 1: longer than the 4222 bytes of a longest name and its numbers"},
     {"fai_repeated_name", FaiLine("a", "1") + FaiLine("b", "2") + FaiLine("c", "3") + FaiLine("b", "4") + FaiLine("a", "5"), "", "line 4: the name b again, first on line 2"},
+    {"fai_repeated_name_before_a_later_fault", FaiLine("a", "1") + FaiLine("a", "2") + FaiLine("b", "x"), "", "line 2: the name a again, first on line 1"},
+    {"fai_one_name_a_million_times", Repeated("a\t1\n", 1000000), "", "line 2: the name a again, first on line 1"},
+    {"fai_repeat_after_many_names", ManyNames(100000) + "n5\t1\n", "", "line 100001: the name n5 again, first on line 6"},
+    {"fai_many_names_without_repeat", ManyNames(100000), ManyNames(100000)},
     {"fasta_header_without_name", ">\nACGT\n", "", "line 1: a record without a name"},
     {"fasta_header_blank_then_name", "> a\nACGT\n", "", "line 1: a record without a name"},
     {"fasta_name_with_control_byte", ">a\x7f x\nA\n", "", "line 1: the byte 0x7f in the name: a name is printable ASCII without blanks"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
 #include "tests/support/command_case.h"
 
@@ -42,6 +43,26 @@ TEST_P(MarkovRefusal, OneLineAndExitTwo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkovRefusal, testing::ValuesIn(kRefusalCases), TCaseName());
+
+// A file too small for the order is warned of on stderr, once, after the note of the chain; the
+// run goes on, and its records still come out.
+TEST(MarkovSparseFile, IsWarnedOfWithTheOrderItSupports) {
+    TTempFolder folder;
+    WriteFile(folder / "like.fa", kLike);
+    for (const bool paired : {false, true}) {
+        std::vector<std::string> args{"-s", "1", "--like", "like.fa", "--order", "2", "-o", "o.fq", "--fastq"};
+        if (paired)
+            args.insert(args.end(), {"--paired", "m.fq"});
+        const TChildResult result = RunChild(CliPath(), args, folder.Path());
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_EQ(result.Err,
+                  "quilem-cli: chain of order 2, composition a=26 c=26 g=26 t=22 (from 58 letters of like.fa)\n"
+                  "quilem-cli: warning: --order 2: like.fa holds 3.3 words of 3 letters for each of the 16 contexts "
+                  "of 2 letters, too few: the chain copies stretches of the file; it supports order 1 (13.8 a "
+                  "context), where a chain wants 10 or more a context\n");
+        EXPECT_EQ(RunChild(CliPath(), With(args, {"-q"}), folder.Path()).Err, "");
+    }
+}
 
 struct TLayoutCase {
     const char* Name;

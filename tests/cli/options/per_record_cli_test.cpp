@@ -55,9 +55,11 @@ std::vector<std::pair<std::string, std::string>> Records(const std::string& fast
 }
 
 double GcShare(const std::string& letters) {
-    const auto gc = std::count_if(letters.begin(), letters.end(), [](char c) { return c == 'c' || c == 'g'; });
-    const auto acgt = std::count_if(letters.begin(), letters.end(),
-                                    [](char c) { return c == 'a' || c == 'c' || c == 'g' || c == 't'; });
+    const auto gc = std::count_if(letters.begin(), letters.end(),
+                                  [](char c) { return c == 'c' || c == 'g' || c == 'C' || c == 'G'; });
+    const auto acgt = std::count_if(letters.begin(), letters.end(), [](char c) {
+        return c == 'a' || c == 'c' || c == 'g' || c == 't' || c == 'A' || c == 'C' || c == 'G' || c == 'T';
+    });
     return static_cast<double>(gc) / static_cast<double>(acgt);
 }
 
@@ -77,9 +79,10 @@ const TCommandCase kRefusalCases[] = {
      {"--like", "g.fa", "--per-record", "--count", "2"},
      "quilem-cli: --count: cannot go with --per-record, whose records are those of --like's file, but for the "
      "records of a slice, with --first-record\n"},
-    {"fastq",
-     {"--like", "g.fa", "--per-record", "--fastq"},
-     "quilem-cli: --fastq: the records of --per-record are a genome's, not reads: leave out --fastq\n"},
+    {"paired",
+     {"--like", "g.fa", "--per-record", "--fastq", "--paired", "m.fq"},
+     "quilem-cli: --paired: cannot go with --per-record, which gives each record its own name, length and chain: "
+     "write the records to one file\n"},
     {"slice_past_the_last_record",
      {"--like", "g.fa", "--per-record", "--first-record", "5"},
      "quilem-cli: --per-record: --first-record 5 is past the last record of g.fa, 4\n"},
@@ -204,16 +207,16 @@ TEST(PerRecordShape, GapsStayAndRecordsTakeTheChainsOfTheirNames) {
     ASSERT_EQ(made.ExitStatus, 0) << made.Err;
     const TChildResult gap = RunChild("/usr/bin/samtools", {"faidx", "o.fa", "poor:7001-7500"}, folder.Path());
     ASSERT_EQ(gap.ExitStatus, 0) << gap.Err;
-    EXPECT_EQ(gap.Out, ">poor:7001-7500\n" + Wrapped(std::string(500, 'n')));
+    EXPECT_EQ(gap.Out, ">poor:7001-7500\n" + Wrapped(std::string(500, 'N')));
     // The letters beside the gap are drawn, and the record of N alone is all gap.
     const TChildResult around =
         RunChild("/usr/bin/samtools", {"faidx", "o.fa", "poor:7000-7000", "poor:7501-7501", "gap"}, folder.Path());
     ASSERT_EQ(around.ExitStatus, 0) << around.Err;
     const auto beside = Records(around.Out);
     ASSERT_EQ(beside.size(), 3u) << around.Out;
-    EXPECT_NE(std::string("acgt").find(beside[0].second), std::string::npos) << around.Out;
-    EXPECT_NE(std::string("acgt").find(beside[1].second), std::string::npos) << around.Out;
-    EXPECT_EQ(beside[2].second, "nnnnnnnnnn");
+    EXPECT_NE(std::string("ACGT").find(beside[0].second), std::string::npos) << around.Out;
+    EXPECT_NE(std::string("ACGT").find(beside[1].second), std::string::npos) << around.Out;
+    EXPECT_EQ(beside[2].second, "NNNNNNNNNN");
     const TChildResult seqkit = RunChild("/usr/bin/seqkit", {"fx2tab", "-n", "-l", "-B", "N", "o.fa"}, folder.Path());
     ASSERT_EQ(seqkit.ExitStatus, 0) << seqkit.Err;
     EXPECT_NE(seqkit.Out.find("poor\t15500\t3.23"), std::string::npos) << seqkit.Out;

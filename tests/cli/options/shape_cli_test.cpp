@@ -68,6 +68,14 @@ const TCommandCase kRefusalCases[] = {
     {"slice_past_the_shape",
      {"--shape", "g.fai", "--first-record", "2", "-n", "3"},
      "quilem-cli: --shape: records 2 to 4 go past the last record of g.fai, 3\n"},
+    {"like_and_shape_both_from_the_standard_input",
+     {"--like", "-", "--shape", "-"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
+    {"shape_and_like_both_from_the_standard_input",
+     {"--shape=-", "--like=-", "-s", "1"},
+     "quilem-cli: --shape: -: the standard input can be read once, and --like - reads it too; give one of them a "
+     "file\n"},
     {"output_over_the_shape",
      {"--shape", "g.fai", "-o", "g.fai"},
      "quilem-cli: g.fai: the output and the --shape input are the same file\n"},
@@ -151,6 +159,10 @@ const TLayoutCase kLayoutCases[] = {
     {"desktop_layout", {}, "o.txt"},
     {"fasta_wrapped_upper_prefix", {"--fasta", "-w", "13", "--upper", "--prefix", "s"}, "o.fa"},
     {"compressed", {"--fasta", "--no-eof-block"}, "o.fa.gz", true},
+    // Null reads: the long record's qualities are cut into pieces as its letters are.
+    {"fastq_by_the_name", {}, "o.fq"},
+    {"fastq_lower_with_a_prefix", {"--fastq", "--lower", "--prefix", "r"}, "o.txt"},
+    {"fastq_compressed", {"--no-eof-block"}, "o.fq.gz", true},
 };
 
 class ShapeLayout : public testing::TestWithParam<TLayoutCase> {};
@@ -212,6 +224,27 @@ TEST(ShapeIndex, SamtoolsIndexesTheOutputWithTheShapesNamesAndLengths) {
     }
 }
 
+// Null reads of a shape, indexed: the index is samtools fqidx's own of the output, plain and
+// compressed, with the names and lengths of the shape.
+TEST(ShapeIndex, SamtoolsFqidxIndexesNullReadsAsTheRunDoes) {
+    TTempFolder folder;
+    WriteFile(folder / "g.fai", MixedFai());
+    for (const std::string& output : {std::string("o.fq"), std::string("o.fq.gz")}) {
+        const TChildResult made = RunChild(
+            CliPath(), {"-q", "-s", "5", "--shape", "g.fai", "--index", "-o", output, "-j", "4"}, folder.Path());
+        ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+        const std::string ours = ReadFile(folder / (output + ".fai"));
+        std::filesystem::remove(folder / (output + ".fai"));
+        std::filesystem::remove(folder / (output + ".gzi"));
+        const TChildResult tool = RunChild("/bin/sh", {"-c", "samtools fqidx " + output}, folder.Path());
+        ASSERT_EQ(tool.ExitStatus, 0) << tool.Err;
+        EXPECT_EQ(ReadFile(folder / (output + ".fai")), ours) << output;
+        const TChildResult columns = RunChild("/bin/sh", {"-c", "cut -f1,2 " + output + ".fai"}, folder.Path());
+        const TChildResult shape = RunChild("/bin/sh", {"-c", "cut -f1,2 g.fai"}, folder.Path());
+        EXPECT_EQ(columns.Out, shape.Out) << output;
+    }
+}
+
 // With --like and --shape on one FASTA, a random genome of its records' names and lengths and of
 // its composition; with --order, of its Markov chain too.
 TEST(ShapeLike, RandomGenomeShapedAndComposedLikeTheFasta) {
@@ -244,7 +277,8 @@ TEST(ShapeLike, RandomGenomeShapedAndComposedLikeTheFasta) {
 TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
     TTempFolder folder;
     WriteFile(folder / "big.fai", FaiLine("a", 4294967295u) + FaiLine("b", 1));
-    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGG\n");
+    // Enough letters for a chain of order 1, which a file too small for it is warned of.
+    WriteFile(folder / "like.fa", ">x\nACGTTGCAACGGACGTTGCAACGGACGTTGCAACGGACGTTGCAACGG\n");
     const TChildResult pools =
         RunChild(CliPath(), {"-s", "1", "--shape", "big.fai", "--first-record", "2", "-o", "b.fa"}, folder.Path());
     EXPECT_EQ(pools.ExitStatus, 0);
@@ -256,7 +290,7 @@ TEST(ShapePeriod, WarningNamesTheFirstRecordPastThePeriod) {
         folder.Path());
     EXPECT_EQ(chain.ExitStatus, 0);
     EXPECT_EQ(chain.Err,
-              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 12 letters of like.fa)\n");
+              "quilem-cli: chain of order 1, composition a=25 c=25 g=33 t=17 (from 48 letters of like.fa)\n");
 }
 
 // A disk that fills up part-way: the file keeps the shaped records that reached it whole, the

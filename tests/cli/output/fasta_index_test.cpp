@@ -154,9 +154,9 @@ TEST(FastaIndex, InterruptedIndexIsNeverCutShort) {
             ::usleep(500);
         ::kill(pid, SIGTERM);
     };
-    const TChildResult run =
-        RunChild(CliPath(), {"-q", "-s", "1", "-l", "10", "-n", "3000000", "-w", "0", "--index", "-o", "x.fa"},
-                 folder.Path(), streams);
+    const TChildResult run = RunChild(
+        CliPath(), {"-q", "-s", "1", "-l", "10", "-n", "3000000", "-w", "0", "--desktop", "--index", "-o", "x.fa"},
+        folder.Path(), streams);
     ASSERT_TRUE(run.Exited) << run.Signal;
     EXPECT_EQ(run.ExitStatus, 143) << run.Err;
     EXPECT_EQ(run.Err, "quilem-cli: interrupted by SIGTERM\n");

@@ -140,8 +140,15 @@ TEST_P(StaleSideFiles, GoWhenTheOutputOpens) {
     EarlierRun(files);
     if (*c.Failing != '\0')
         files.Failing[c.Failing] = ENOSPC;
-    std::vector<std::string> args = kArgs;
-    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    // The case's values in place of those of kArgs: an option given twice is refused.
+    std::vector<std::string> args = c.Args;
+    for (std::size_t i = 0; i < kArgs.size(); ++i) {
+        if (kArgs[i].starts_with('-') && std::find(c.Args.begin(), c.Args.end(), kArgs[i]) != c.Args.end() &&
+            i + 1 < kArgs.size() && !kArgs[i + 1].starts_with('-'))
+            ++i;
+        else
+            args.push_back(kArgs[i]);
+    }
     const TMemoryRun run = RunOn(files, args);
     EXPECT_EQ(run.Status, c.Status) << run.Err;
     EXPECT_EQ(files.Files.count("x.fa.gz.fai"), 0u);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/provenance/recorded_coder.h"
+#include "engine/draw/draw_path.h"
 #include "engine/stage/bgzf_writer.h"
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
@@ -85,7 +86,7 @@ const TReportCase kReportCases[] = {
     {"fasta_prefix_of_letters",
      {"-s", "1", "-l", "1000", "-n", "300", "--fasta", "--prefix", "tag", "-a", "40", "-c", "10"},
      "x.fa",
-     "acgt"},
+     "ACGT"},
     {"bgzf_rna_upper_threads",
      {"-s", "2", "-l", "300000", "-n", "7", "--rna", "--upper", "-j", "3"},
      "x.fa.gz",
@@ -162,9 +163,10 @@ const TCheckCase kCheckCases[] = {
     {"edited_seed", [](auto& r) { r["seed"] = r["seed"].template get<int>() + 1; }, "", "", 1,
      "\"seed\" is 6 in the report, 5 in the run made again"},
     {"edited_composition", [](auto& r) { r["composition"]["a"] = 31; }, "", "", 1,
-     "\"composition\" is {\"a\":31,\"c\":40,\"g\":10,\"t\":20} in the report, {\"a\":30"},
+     "\"composition\".\"a\" is 31 in the report, 30 in the run made again\n"},
     {"edited_length", [](auto& r) { r["length"] = 51; }, "", "", 1, "\"length\" is 51 in the report, 50"},
-    {"edited_last_record", [](auto& r) { r["records"]["last"] = 4; }, "", "", 1, "\"records\" is"},
+    {"edited_last_record", [](auto& r) { r["records"]["last"] = 4; }, "", "", 1,
+     "\"records\".\"last\" is 4 in the report, 3 in the run made again\n"},
     {"edited_sha256", [](auto& r) { r["sha256"] = std::string(64, '0'); }, "", "", 1, "\"sha256\" is \"0000"},
     {"length_as_text", [](auto& r) { r["length"] = "50"; }, "", "", 1, "its \"length\" is not a number: \"50\""},
     {"huge_sha256", [](auto& r) { r["sha256"] = std::string(1000000, 'f'); }, "", "", 1,
@@ -232,6 +234,9 @@ struct TDefaultThreadsCase {
     const char* Name;
     std::vector<std::string> Args;
     std::uint32_t Threads; // at most, fewer where the process may use fewer cores
+    // The bytes of pools go to the file as they are: two threads at most, three on the plain
+    // draw path, keep the writes busy.
+    bool PlainBytes = false;
 };
 
 void PrintTo(const TDefaultThreadsCase& c, std::ostream* out) {
@@ -248,8 +253,9 @@ std::uint32_t DefaultCores() {
 
 class DefaultThreads : public testing::TestWithParam<TDefaultThreadsCase> {};
 
-// Without -j, a run of pools takes a thread for every 2 MiB of output, a run of a chain every
-// core, and the report records the threads that the run took.
+// Without -j, a run of pools takes a thread for every 2 MiB of output, two or three when its bytes
+// are not compressed, a run of a chain every core, and the report records the threads that the
+// run took.
 TEST_P(DefaultThreads, AreRecordedInTheReport) {
     const TDefaultThreadsCase& c = GetParam();
     TTempFolder folder;
@@ -258,14 +264,16 @@ TEST_P(DefaultThreads, AreRecordedInTheReport) {
         RunChild(CliPath(), With(c.Args, {"-q", "-s", "5", "-o", "x.txt", "--report", "run.json"}), folder.Path());
     ASSERT_EQ(run.ExitStatus, 0) << run.Err;
     const nlohmann::json report = nlohmann::json::parse(ReadFile(folder / "run.json"));
-    EXPECT_EQ(report["threads"], std::min(c.Threads, DefaultCores()));
+    const std::uint32_t plainMost = FastestDrawPath() == dpPortable ? 3 : 2;
+    EXPECT_EQ(report["threads"], std::min({c.Threads, DefaultCores(), c.PlainBytes ? plainMost : c.Threads}));
 }
 
 const TDefaultThreadsCase kDefaultThreadsCases[] = {
     // 113,000 bytes.
     {"short_run_takes_one", {"-l", "100", "-n", "1000"}, 1},
     // 8,500 records of 1,011 or so bytes: 8.2 MiB.
-    {"one_for_every_two_mib", {"-l", "1000", "-n", "8500"}, 4},
+    {"one_for_every_two_mib_compressed", {"-l", "1000", "-n", "8500", "--compress"}, 4},
+    {"plain_bytes_keep_few_threads", {"-l", "1000", "-n", "8500"}, 4, true},
     {"chain_run_takes_every_core", {"-l", "100", "-n", "1000", "--like", "like.fa", "--order", "2"}, 8},
 };
 

@@ -1,5 +1,6 @@
 #include "engine/draw/markov_letters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -99,6 +100,135 @@ TEST_P(MarkovLettersTest, PiecesJoinAndTakeOneDrawALetter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, MarkovLettersTest, testing::ValuesIn(kDrawCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The letters drawn one after the other from the chain's bounds, as the chain's contract reads:
+// the state after each draw against the row of the letters before it, the first ones from the
+// shorter contexts.
+std::string OneByOne(const TMarkovChain& chain, const TChainLetters& bytes, std::uint32_t state, std::size_t count) {
+    std::string letters(count, ' ');
+    std::uint32_t code = 0;
+    std::uint32_t known = 0;
+    for (char& letter : letters) {
+        state = state * TRandomSource::kMultiplier + TRandomSource::kIncrement;
+        const auto& bounds = chain.Bounds(WordsShorterThan(known) + code);
+        const std::uint32_t drawn =
+            (state >= bounds[0] ? 1u : 0u) + (state >= bounds[1] ? 1u : 0u) + (state >= bounds[2] ? 1u : 0u);
+        letter = bytes[drawn];
+        known = std::min(known + 1, chain.Order());
+        code = ((code << 2) | drawn) & ((std::uint32_t{1} << (2 * known)) - 1);
+    }
+    return letters;
+}
+
+// Runs of one letter: after a letter the same letter mostly follows, so that two draws from
+// different contexts part for long stretches before they come together.
+std::string StickyRuns() {
+    std::string letters;
+    for (const std::size_t run : {40u, 7u, 90u, 13u, 25u, 60u, 3u, 31u})
+        for (const char letter : {'a', 'g', 'c', 't', 'g'})
+            letters.append(run, letter);
+    return letters;
+}
+
+struct TLongDrawCase {
+    const char* Name;
+    std::uint32_t Order;
+    std::string Letters;
+    std::size_t Count;
+    TChainLetters Bytes = ChainLetters(false);
+};
+
+void PrintTo(const TLongDrawCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TLongDrawCase kLongDrawCases[] = {
+    {"order_two_in_one_block", 2, kSomeLetters, 8 * 2048},
+    {"order_two_a_letter_past_a_block", 2, kSomeLetters, 8 * 2048 + 1},
+    {"order_two_a_letter_short_of_a_block", 2, kSomeLetters, 8 * 2048 - 1},
+    {"order_five_in_blocks_and_a_rest", 5, kSomeLetters + StickyRuns(), 3 * 8 * 2048 + 777},
+    {"the_highest_order_in_blocks", kMaxMarkovOrder, kSomeLetters + StickyRuns() + kSomeLetters, 5 * 8 * 2048 + 5},
+    {"order_zero", 0, kSomeLetters, 40000},
+    {"too_few_letters_for_stretches", 3, kSomeLetters, 500},
+    {"sticky_runs_order_one", 1, StickyRuns(), 100000},
+    {"sticky_runs_order_three", 3, StickyRuns(), 100000},
+    {"a_chain_that_never_forgets", 1, "acgtacgta", 50000},
+    {"a_chain_that_never_forgets_order_two", 2, "aacgtgacgtgacgtaacg", 50000},
+    {"rna_in_capitals", 2, kSomeLetters, 30000, {'A', 'C', 'G', 'U'}},
+    {"letters_written_alike", 2, kSomeLetters, 30000, {'n', 'n', 'a', 'n'}},
+};
+
+class MarkovLongDrawTest : public testing::TestWithParam<TLongDrawCase> {};
+
+// A long draw, which takes its stretches side by side, gives the letters drawn one after the
+// other, and the context and state after them, from every state.
+TEST_P(MarkovLongDrawTest, GivesTheLettersDrawnOneAfterTheOther) {
+    const TLongDrawCase& row = GetParam();
+    const TMarkovChain chain = ChainOf(row.Order, row.Letters);
+    // The state whose next draw is the highest, which meets a bound of 2^32 where a letter
+    // never follows.
+    const std::uint32_t beforeTheHighest = StateAfter(0xFFFFFFFFu, (std::uint64_t{1} << 32) - 1);
+    for (const std::uint32_t state : {7u, 0x5EEDu, 0xFFFFFFFFu, beforeTheHighest}) {
+        TRandomSource source;
+        source.Seed(state);
+        TChainContext context;
+        std::string letters(row.Count, ' ');
+        DrawChainLetters(chain, row.Bytes, context, source, letters.data(), letters.size());
+        const std::string expected = OneByOne(chain, row.Bytes, state, row.Count);
+        ASSERT_EQ(letters, expected) << state;
+        EXPECT_EQ(source.State(), StateAfter(state, row.Count)) << state;
+        EXPECT_EQ(context, ChainContextAt(chain, state, row.Count)) << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stretches, MarkovLongDrawTest, testing::ValuesIn(kLongDrawCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct TRecordsCase {
+    const char* Name;
+    std::uint32_t Order;
+    std::uint32_t Length;
+    std::size_t Count;
+};
+
+void PrintTo(const TRecordsCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TRecordsCase kRecordsCases[] = {
+    {"fewer_records_than_lanes", 2, 100, 7},
+    {"short_records_in_lanes_and_a_rest", 2, 100, 8 * 3 + 5},
+    {"records_shorter_than_the_order", 5, 3, 17},
+    {"records_as_long_as_the_order", 3, 3, 16},
+    {"the_highest_order", kMaxMarkovOrder, 150, 24},
+    {"order_zero", 0, 64, 9},
+    {"long_records", 1, 2047, 8},
+    {"empty_records", 2, 0, 12},
+};
+
+class MarkovRecordsTest : public testing::TestWithParam<TRecordsCase> {};
+
+// Records drawn side by side are the records drawn one after the other, each from no context,
+// and leave the source after the last one.
+TEST_P(MarkovRecordsTest, AreTheRecordsDrawnOneAfterTheOther) {
+    const TRecordsCase& row = GetParam();
+    const TMarkovChain chain = ChainOf(row.Order, kSomeLetters + StickyRuns());
+    const TChainLetters bytes{'A', 'C', 'G', 'T'};
+    for (const std::uint32_t state : {3u, 0xFFFFFFFFu}) {
+        TRandomSource source;
+        source.Seed(state);
+        std::string records(row.Count * row.Length, ' ');
+        DrawChainRecords(chain, bytes, source, row.Length, row.Count, records.data());
+        std::string expected;
+        for (std::size_t record = 0; record < row.Count; ++record)
+            expected += OneByOne(chain, bytes, StateAfter(state, record * row.Length), row.Length);
+        EXPECT_EQ(records, expected) << state;
+        EXPECT_EQ(source.State(), StateAfter(state, row.Count * row.Length)) << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MarkovRecordsTest, testing::ValuesIn(kRecordsCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A record drawn from the state that a jump over the record before it reaches is the record

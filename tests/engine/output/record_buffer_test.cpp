@@ -163,6 +163,57 @@ TEST_P(RecordBuffer, RecordsAtOnceAreThoseOfOneAtATime) {
     EXPECT_EQ(source.State(), reference.State());
 }
 
+TMarkovChain SomeChain() {
+    TKmerCounts counts(2);
+    counts.Feed("acgtttgacgatcgatcgggacgatgcaaaaaaaaacgatcgattttttgcatgcatgcgcgcatatatggcca");
+    return TMarkovChain::FromCounts(counts);
+}
+
+// A chain's records at once, and each one whole, in every layout of the table: the letters that
+// DrawChainLetters draws for each record from its own state, laid out, and the state after them.
+TEST_P(RecordBuffer, ChainRecordsAreTheirLettersLaidOut) {
+    const TBufferCase& c = GetParam();
+    const TRecordLayout layout = LayoutOf(c);
+    const TMarkovChain chain = SomeChain();
+    constexpr std::uint32_t kFirst = 9;
+    constexpr std::uint64_t kCount = 19;
+
+    std::string expected;
+    std::uint32_t state = 13;
+    for (std::uint32_t number = kFirst; number < kFirst + kCount; ++number) {
+        TRandomSource letters;
+        letters.Seed(state);
+        TChainContext context;
+        std::string drawn(c.Length, ' ');
+        DrawChainLetters(chain, ChainLetters(false), context, letters, drawn.data(), drawn.size());
+        expected += LaidOut(layout, number, drawn);
+        state = letters.State();
+    }
+
+    TRandomSource source;
+    source.Seed(13);
+    std::string bytes;
+    TRecordBuffer many(
+        layout, [&](std::string_view piece) { bytes += piece; }, c.Capacity);
+    many.AppendChainRecords(kFirst, kCount, chain, ChainLetters(false), c.Length, source);
+    many.Flush();
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(source.State(), state);
+
+    source.Seed(13);
+    std::string single;
+    TRecordBuffer one(
+        layout, [&](std::string_view piece) { single += piece; }, c.Capacity);
+    for (std::uint32_t number = kFirst; number < kFirst + kCount; ++number) {
+        TChainContext context;
+        one.AppendChainPiece(number, chain, ChainLetters(false), c.Length, 0, c.Length, context, source, [] {});
+        one.AppendQuality(c.Length, 0, c.Length);
+    }
+    one.Flush();
+    EXPECT_EQ(single, expected);
+    EXPECT_EQ(source.State(), state);
+}
+
 // The numbers of the records in a row, counted on from the last one's digits where they follow
 // it and written anew where they do not.
 struct TNumbersCase {

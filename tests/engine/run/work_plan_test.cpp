@@ -141,8 +141,8 @@ void PrintTo(const TShapedPlanCase& row, std::ostream* os) {
 class ShapedWorkPlan : public testing::TestWithParam<TShapedPlanCase> {};
 
 // Whatever the cut, the items hold every record and every letter once, in order, each piece
-// follows the one before it in its record, each item's offset is where its bytes start, and
-// every item fits the capacity.
+// follows the one before it in its record (in FASTQ the pieces of qualities after those of
+// letters), each item's offset is where its bytes start, and every item fits the capacity.
 TEST_P(ShapedWorkPlan, CutsEveryRecordOnceInOrder) {
     const TShapedPlanCase& c = GetParam();
     TRecordShape shape;
@@ -154,6 +154,7 @@ TEST_P(ShapedWorkPlan, CutsEveryRecordOnceInOrder) {
     EXPECT_LE(cut.Plan.Threads, std::max<std::uint64_t>(1, cut.Plan.Items));
     std::uint32_t record = c.First;
     std::uint32_t letter = 0; // within `record`, of a record cut into pieces
+    bool qualities = false;   // the pieces of `record`'s qualities have begun
     std::uint64_t offset = 0;
     for (const TWorkItem& item : cut.Items) {
         ASSERT_EQ(item.Record, record);
@@ -170,17 +171,30 @@ TEST_P(ShapedWorkPlan, CutsEveryRecordOnceInOrder) {
             continue;
         }
         const std::uint32_t length = shape.Length(record);
+        const std::uint64_t size = c.Layout.RecordSize(record, length, name);
+        // Where the quality line starts: after the letters and the "+" line.
+        const std::uint64_t lettersEnd = size - c.Layout.QualitySize(length);
+        if (item.Begin == 0 && letter == length && c.Layout.Fastq)
+            qualities = true, letter = 0;
+        EXPECT_EQ(item.Quality, qualities);
         EXPECT_EQ(item.Begin, letter);
         EXPECT_GT(item.End, item.Begin);
-        const std::uint64_t end = item.End == length ? c.Layout.RecordSize(record, length, name)
-                                                     : c.Layout.LetterOffset(record, item.End, name);
-        const std::uint64_t start = item.Begin == 0 ? 0 : c.Layout.LetterOffset(record, item.Begin, name);
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        if (item.Quality) {
+            start = lettersEnd + item.Begin;
+            end = item.End == length ? size : lettersEnd + item.End;
+        } else {
+            start = item.Begin == 0 ? 0 : c.Layout.LetterOffset(record, item.Begin, name);
+            end = item.End == length ? lettersEnd : c.Layout.LetterOffset(record, item.End, name);
+        }
         EXPECT_LE(end - start, cut.Plan.Capacity);
         offset = item.Offset - start + end;
         letter = item.End;
-        if (item.End == length) {
+        if (item.End == length && (item.Quality || !c.Layout.Fastq)) {
             ++record;
             letter = 0;
+            qualities = false;
         }
     }
     EXPECT_EQ(record, c.First + c.Count);
@@ -198,6 +212,10 @@ const TShapedPlanCase kShapedPlanCases[] = {
     {"slice_of_the_empty_record", {5, 0, 300000, 7, 9}, 2, 1, FastaLayout(), 4, 4096, 1},
     // 70 records of about 1009 bytes in items of about 3924 bytes, up to half again: 5 an item.
     {"neighbours_grouped_up_to_half_again", std::vector<std::uint32_t>(70, 1000), 1, 70, {}, 1, 4096, 14},
+    // A long read among short ones: its letters in pieces, then its qualities in as many (74 each
+    // in the items of the whole run, 75 in those of the slice), the short reads in items of their own.
+    {"long_read_letters_then_qualities", {5, 300000, 7}, 1, 3, FastqLayout(), 1, 4096, 2 * 74 + 2},
+    {"slice_of_the_long_read", {5, 300000, 7}, 2, 1, FastqLayout(), 4, 4096, 2 * 75},
     // 400016 bytes in 9 items for three threads, of 44446 bytes: 5 pieces a record.
     {"long_records_side_by_side", {200000, 200000}, 1, 2, {}, 3, 65536, 10},
     {"no_records", {5, 6}, 2, 0, {}, 2, 4096, 0},

@@ -74,11 +74,11 @@ void PrintTo(const TFaiCase& c, std::ostream* out) {
 // record's end: the offsets below add those up.
 // clang-format off
 const TFaiCase kFaiCases[] = {
-    {"desktop_layout_cr_lf_one_line", {"-l", "5", "-n", "2"},
+    {"desktop_layout_cr_lf_one_line", {"-l", "5", "-n", "2", "--desktop"},
      "1\t5\t4\t5\t7\n2\t5\t17\t5\t7\n"},
-    {"desktop_layout_wrapped_with_blank_line", {"-l", "6", "-n", "2", "-w", "4"},
+    {"desktop_layout_wrapped_with_blank_line", {"-l", "6", "-n", "2", "-w", "4", "--desktop"},
      "1\t6\t4\t4\t6\n2\t6\t20\t4\t6\n"},
-    {"desktop_layout_with_prefix", {"-l", "3", "-n", "2", "--prefix", "s"},
+    {"desktop_layout_with_prefix", {"-l", "3", "-n", "2", "--prefix", "s", "--desktop"},
      "s1\t3\t5\t3\t5\ns2\t3\t17\t3\t5\n"},
     {"fasta_shorter_than_a_line", {"-l", "5", "-n", "2", "--fasta"},
      "1\t5\t3\t5\t6\n2\t5\t12\t5\t6\n"},
@@ -99,9 +99,9 @@ const TFaiCase kFaiCases[] = {
      "7\t2\t39\t2\t3\n8\t2\t45\t2\t3\n9\t2\t51\t2\t3\n10\t2\t58\t2\t3\n11\t2\t65\t2\t3\n"},
     {"fasta_slice_crosses_99_to_100", {"-l", "2", "-n", "4", "--fasta", "--first-record", "98"},
      "98\t2\t4\t2\t3\n99\t2\t11\t2\t3\n100\t2\t19\t2\t3\n101\t2\t27\t2\t3\n"},
-    {"desktop_layout_slice_crosses_9_to_10", {"-l", "1", "-n", "2", "--first-record", "9"},
+    {"desktop_layout_slice_crosses_9_to_10", {"-l", "1", "-n", "2", "--first-record", "9", "--desktop"},
      "9\t1\t4\t1\t3\n10\t1\t14\t1\t3\n"},
-    {"desktop_layout_count_crosses_99_to_100", {"-l", "3", "-n", "101", "-w", "2", "--upper"}, nullptr},
+    {"desktop_layout_count_crosses_99_to_100", {"-l", "3", "-n", "101", "-w", "2", "--upper", "--desktop"}, nullptr},
     {"fasta_count_crosses_999_to_1000", {"-l", "7", "-n", "1001", "--fasta", "-w", "3", "--prefix", "r_"}, nullptr},
 };
 // clang-format on

@@ -137,10 +137,10 @@ void PrintTo(const TRunCase& c, std::ostream* out) {
 }
 
 const TRunCase kRunCases[] = {
-    {"desktop_layout", {"-l", "30", "-n", "3"}, "acgt"},
-    {"fasta_wrapped_with_prefix", {"-l", "25", "-n", "3", "--fasta", "-w", "7", "--prefix", "tac"}, "acgt"},
+    {"desktop_layout", {"-l", "30", "-n", "3", "--desktop"}, "acgt"},
+    {"fasta_wrapped_with_prefix", {"-l", "25", "-n", "3", "--fasta", "-w", "7", "--prefix", "tac"}, "ACGT"},
     {"upper_rna_with_prefix", {"-l", "20", "-n", "4", "--upper", "--rna", "--prefix", "UAG"}, "ACGU"},
-    {"numbers_gain_a_digit", {"-l", "9", "-n", "4", "--first-record", "8", "-w", "4"}, "acgt"},
+    {"numbers_gain_a_digit", {"-l", "9", "-n", "4", "--first-record", "8", "-w", "4", "--desktop"}, "acgt"},
     {"fastq_quality_is_a_letter",
      {"-l", "12", "-n", "3", "--fastq", "--upper", "--quality", "A", "--prefix", "TA"},
      "ACGT"},

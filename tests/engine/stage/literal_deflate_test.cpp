@@ -92,6 +92,21 @@ std::string DesktopRecords(std::size_t size, std::uint32_t first) {
     return text;
 }
 
+// FASTQ records: "@N", the letters, "+" and a quality line of one byte as long as them, a line
+// each; the quality lines repeat the one before them, some longer than the longest repeat.
+std::string FastqRecords(std::size_t size, std::uint32_t length) {
+    TNumbers numbers{length};
+    std::string text;
+    for (std::uint32_t record = 1; text.size() < size; ++record) {
+        text.append("@").append(std::to_string(record)).append("\n");
+        for (std::uint32_t i = 0; i < length; ++i)
+            text += "ACGT"[numbers.Next() % 4];
+        text.append("\n+\n").append(length, 'I').append("\n");
+    }
+    text.resize(size);
+    return text;
+}
+
 // One line again and again: repeats of the longest length, each reaching into itself.
 std::string SameLine(std::size_t size) {
     std::string text;
@@ -139,7 +154,15 @@ const TBlockCase kBlockCases[] = {
     {"desktop_records_repeat_their_ends", [] { return DesktopRecords(0xff00, 12000); }},
     {"desktop_records_last_block", [] { return DesktopRecords(1234, 99); }},
     {"same_line_repeats_reach_into_themselves", [] { return SameLine(0xff00); }},
+    {"fastq_quality_lines_repeat", [] { return FastqRecords(0xff00, 150); }},
+    {"fastq_quality_lines_longer_than_a_repeat", [] { return FastqRecords(0xff00, 600); }},
     {"repeat_at_the_farthest_distance", [] { return FarLine(32768); }},
+    // Distances on either side of where their codes change.
+    {"repeat_at_distance_256", [] { return FarLine(256); }},
+    {"repeat_at_distance_257", [] { return FarLine(257); }},
+    {"repeat_at_distance_384", [] { return FarLine(384); }},
+    {"repeat_at_distance_385", [] { return FarLine(385); }},
+    {"repeat_at_distance_24577", [] { return FarLine(24577); }},
     {"line_a_byte_too_far_for_a_repeat", [] { return FarLine(32769); }},
     {"long_prefix_text",
      [] { return std::string(200, 'q') + EveryByte(300) + NucleotideText(5000, 5, "acgt", 70, "\n"); }},
@@ -182,6 +205,16 @@ TEST(LiteralDeflate, DesktopRecordsTakeLessThanLiteralsAlone) {
     std::string block(LiteralDeflateBound(data.size()), '\0');
     const std::size_t size = coder.Block(data, block.data());
     EXPECT_LT(size, data.size() * 29 / 100);
+}
+
+// A FASTQ record's quality line repeats the one before it and costs a few bytes: the block
+// takes little more than its letters' two bits each.
+TEST(LiteralDeflate, FastqQualityLinesCostLittleMoreThanTheLetters) {
+    const std::string data = FastqRecords(0xff00, 150);
+    TLiteralDeflate coder;
+    std::string block(LiteralDeflateBound(data.size()), '\0');
+    const std::size_t size = coder.Block(data, block.data());
+    EXPECT_LT(size, data.size() * 16 / 100);
 }
 
 // A coder reused for another block whose bytes differ: its table of pairs holds the previous
