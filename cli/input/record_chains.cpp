@@ -26,17 +26,22 @@ public:
         if ((chains_.size() + 1) * RecordChainBytes(order_) > mostBytes_)
             throw ETooManyRecordChains(TooMany());
         std::shared_ptr<const TMarkovChain> chain = whole_;
+        std::uint64_t words = 0;
         if (counts_) {
+            for (const std::uint64_t count : counts_->Words(order_ + 1))
+                words += count;
             try {
                 chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(*counts_));
             } catch (const EEmptyCounts&) {
             }
         }
         chains_.push_back(std::move(chain));
+        words_.push_back(words);
         counts_.reset();
     }
 
     std::vector<std::shared_ptr<const TMarkovChain>> Chains() { return std::move(chains_); }
+    std::vector<std::uint64_t> Words() { return std::move(words_); }
 
 private:
     std::string TooMany() const {
@@ -54,6 +59,7 @@ private:
     const std::uint64_t mostBytes_;
     std::optional<TKmerCounts> counts_;
     std::vector<std::shared_ptr<const TMarkovChain>> chains_;
+    std::vector<std::uint64_t> words_;
 };
 
 } // namespace
@@ -72,5 +78,6 @@ TRecordChains CountRecordChains(const std::string& path, std::uint32_t order, st
     chains.Shape = ReadShapeFile(path, &counter);
     chains.Shape.SetGaps({});
     chains.Chains = counter.Chains();
+    chains.Words = counter.Words();
     return chains;
 }

@@ -33,6 +33,9 @@ struct TRecordChains {
     TRecordShape Shape;
     // The chain of record k at [k - 1].
     std::vector<std::shared_ptr<const TMarkovChain>> Chains;
+    // The words of order + 1 letters counted in record k at [k - 1], which tell how well they fill
+    // its contexts.
+    std::vector<std::uint64_t> Words;
 };
 
 // Counts the chain of `order` of each record of the FASTA or FASTQ file at `path`, `whole` for a

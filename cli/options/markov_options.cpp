@@ -1,5 +1,6 @@
 #include "cli/options/markov_options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -88,6 +89,21 @@ std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint
     }
     const std::string counts = "chains of order " + std::to_string(order) + ", one counted in each of " +
                                std::to_string(counted.Shape.Count()) + " records, ";
+    // Records too short for their order are told at once, as a file too small for its order is.
+    const std::uint64_t fewest = kFewestCountsPerContext << (2 * order);
+    // A record without letters takes the whole file's chain, and copies nothing of its own.
+    std::size_t sparse = 0;
+    for (std::size_t i = 0; i < counted.Words.size(); ++i)
+        if (counted.Words[i] < fewest && counted.Chains[i] != whole)
+            ++sparse;
+    if (order != 0 && sparse != 0)
+        options.Warnings.push_back("warning: --order " + std::to_string(order) + " --per-record: " +
+                                   std::to_string(sparse) + " of the " + std::to_string(counted.Words.size()) +
+                                   " records of " + path + " hold fewer than " + std::to_string(fewest) + " words of " +
+                                   std::to_string(order + 1) + " letters, " + std::to_string(kFewestCountsPerContext) +
+                                   " for each of their " + std::to_string(std::uint64_t{1} << (2 * order)) +
+                                   " contexts: their chains copy stretches of them; a lower --order follows their "
+                                   "statistics");
     if (!options.Shape) {
         // The records are the file's own.
         options.Shape = std::make_shared<const TRecordShape>(std::move(counted.Shape));

@@ -124,6 +124,12 @@ TEST(PerRecord, EachRecordIsComposedLikeItsOwnRecord) {
         ASSERT_EQ(result.ExitStatus, 0) << result.Err;
         EXPECT_NE(result.Err.find("chains of order " + order + ", one counted in each of 4 records"), std::string::npos)
             << result.Err;
+        // Only the short record is too short for orders 1 and 3; at 8 the two long ones are too, and
+        // the record of N copies nothing.
+        const std::string sparse = order == "8" ? "3 of the 4 records" : order != "0" ? "1 of the 4 records" : "";
+        EXPECT_EQ(result.Err.find("warning: --order " + order + " --per-record: " + sparse) != std::string::npos,
+                  !sparse.empty())
+            << result.Err;
         const auto records = Records(result.Out);
         ASSERT_EQ(records.size(), 4u) << order;
         EXPECT_EQ(records[0].first, "rich");
