@@ -24,7 +24,7 @@ public:
 
     void RecordEnd() override {
         if ((chains_.size() + 1) * RecordChainBytes(order_) > mostBytes_)
-            throw ETooManyRecordChains(TooMany());
+            throw ETooManyRecordChains(TooManyRecordsText(chains_.size() + 1, order_, mostBytes_));
         std::shared_ptr<const TMarkovChain> chain = whole_;
         std::uint64_t words = 0;
         if (counts_) {
@@ -44,16 +44,6 @@ public:
     std::vector<std::uint64_t> Words() { return std::move(words_); }
 
 private:
-    std::string TooMany() const {
-        std::string text = "more than " + std::to_string(chains_.size()) + " records, whose chains of order " +
-                           std::to_string(order_) + " would take more than " + std::to_string(mostBytes_ >> 20) +
-                           " MiB";
-        for (std::uint32_t lower = order_; lower-- > 0;)
-            if ((chains_.size() + 1) * RecordChainBytes(lower) <= mostBytes_ / 4)
-                return text + "; --order " + std::to_string(lower) + " takes far less";
-        return text;
-    }
-
     const std::uint32_t order_;
     const std::shared_ptr<const TMarkovChain> whole_;
     const std::uint64_t mostBytes_;
@@ -64,6 +54,15 @@ private:
 
 } // namespace
 
+std::string TooManyRecordsText(std::uint64_t records, std::uint32_t order, std::uint64_t mostBytes) {
+    std::string text = std::to_string(records) + " records, whose chains of order " + std::to_string(order) +
+                       " would take more than " + std::to_string(mostBytes >> 20) + " MiB";
+    for (std::uint32_t lower = order; lower-- > 0;)
+        if (records * RecordChainBytes(lower) <= mostBytes / 4)
+            return text + "; --order " + std::to_string(lower) + " takes far less";
+    return text;
+}
+
 std::uint64_t RecordChainBytes(std::uint32_t order) {
     // Every context of up to `order` letters has a row of bounds, and the longest ones besides a
     // compact row and, up to order 5, a table of 256 letters.
@@ -73,6 +72,10 @@ std::uint64_t RecordChainBytes(std::uint32_t order) {
 
 TRecordChains CountRecordChains(const std::string& path, std::uint32_t order, std::shared_ptr<const TMarkovChain> whole,
                                 std::uint64_t mostBytes) {
+    // The records are counted first, so that too many are refused before their chains fill memory.
+    const std::uint32_t records = ReadShapeFile(path).Count();
+    if (std::uint64_t{records} * RecordChainBytes(order) > mostBytes)
+        throw ETooManyRecordChains(TooManyRecordsText(records, order, mostBytes));
     TRecordCounter counter(order, std::move(whole), mostBytes);
     TRecordChains chains;
     chains.Shape = ReadShapeFile(path, &counter);

@@ -28,6 +28,9 @@ inline constexpr std::uint64_t kMostRecordChainBytes = std::uint64_t{3} << 30;
 // About what one chain of `order` takes in memory, its rows and what a draw looks up by them.
 std::uint64_t RecordChainBytes(std::uint32_t order);
 
+// The refusal of `records` chains of `order` past `mostBytes`, naming an order that fits.
+std::string TooManyRecordsText(std::uint64_t records, std::uint32_t order, std::uint64_t mostBytes);
+
 struct TRecordChains {
     // FILE's records' names and lengths, without gaps.
     TRecordShape Shape;
@@ -39,7 +42,7 @@ struct TRecordChains {
 };
 
 // Counts the chain of `order` of each record of the FASTA or FASTQ file at `path`, `whole` for a
-// record without letters; throws EUnreadableShape when the file cannot be read as a shape, and
-// ETooManyRecordChains when its records' chains of that order would take more than `mostBytes`.
+// record without letters, after a read that counts the records; throws EUnreadableShape when the file cannot be read as
+// a shape, and ETooManyRecordChains when its records' chains of that order would take more than `mostBytes`.
 TRecordChains CountRecordChains(const std::string& path, std::uint32_t order, std::shared_ptr<const TMarkovChain> whole,
                                 std::uint64_t mostBytes = kMostRecordChainBytes);

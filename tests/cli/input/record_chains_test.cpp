@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RecordChains, testing::ValuesIn(kRecordChainsCas
                              return std::string(info.param.Name);
                          });
 
-// Chains of order 8 of 200 records take more than a bound of 64 MiB: refused once the records
-// pass it, naming an order whose chains fit four times over.
+// Chains of order 8 of 200 records take more than a bound of 64 MiB: refused before any is
+// counted, naming an order whose chains fit four times over.
 TEST(RecordChains, TooManyForTheirOrderAreRefusedWithOneThatFits) {
     TTempFolder folder;
     std::string fasta;
@@ -90,9 +90,8 @@ TEST(RecordChains, TooManyForTheirOrderAreRefusedWithOneThatFits) {
         CountRecordChains(folder / "g.fa", 8, whole, std::uint64_t{64} << 20);
         ADD_FAILURE() << "counted";
     } catch (const ETooManyRecordChains& error) {
-        EXPECT_EQ(
-            error.Message(),
-            "more than 21 records, whose chains of order 8 would take more than 64 MiB; --order 6 takes far less");
+        EXPECT_EQ(error.Message(),
+                  "200 records, whose chains of order 8 would take more than 64 MiB; --order 4 takes far less");
     }
     EXPECT_EQ(CountRecordChains(folder / "g.fa", 6, whole, std::uint64_t{64} << 20).Chains.size(), 200u);
 }
