@@ -483,7 +483,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     options.Quiet = texts.Quiet;
     for (TOptionError& error : ApplyPipelineOptions(texts.Pipeline, options, spelling))
         result.Errors.push_back(std::move(error));
-    for (TOptionError& error : ApplyOutputOptions(texts.Extras, options.Output, options.Extras, spelling))
+    for (TOptionError& error :
+         ApplyOutputOptions(texts.Extras, options.Output, options.Paired, options.Extras, spelling))
         result.Errors.push_back(std::move(error));
     if (texts.Seed) {
         options.Seed = ParseSeedText(*texts.Seed);

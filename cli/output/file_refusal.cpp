@@ -74,7 +74,7 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
             roles.push_back({"the .gzi index", options.Output + ".gzi"});
         if (options.Paired) {
             roles.push_back({"the second mates' index", *options.Paired + ".fai"});
-            if (options.Extras.Bgzf)
+            if (options.Extras.PairedBgzf)
                 roles.push_back({"the second mates' .gzi index", *options.Paired + ".gzi"});
         }
     }

@@ -54,8 +54,11 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
         arguments.push_back("--prefix=" + layout.Prefix);
     if (options.Paired)
         arguments.push_back("--paired=" + *options.Paired);
-    if (options.Extras.Bgzf) {
+    // The second mates' file is compressed by its name, which --paired gives; the level and the
+    // end-of-file block are those of both files.
+    if (options.Extras.Bgzf)
         arguments.push_back("--compress");
+    if (options.Extras.Bgzf || options.Extras.PairedBgzf) {
         // The literal coder is the one that no --level names.
         if (options.Extras.Level != TBgzfWriter::kLiteralCoder)
             arguments.insert(arguments.end(), {"--level", std::to_string(options.Extras.Level)});
