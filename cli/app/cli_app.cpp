@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/app/run_check.h"
+#include "cli/input/shuffle_input.h"
 #include "cli/options/described_run.h"
 #include "cli/output/fasta_index_files.h"
 #include "cli/output/file_refusal.h"
@@ -163,7 +164,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const std::uint64_t draws = run.Letters->DrawsOf(options.Length);
     const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
     // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
-    if (shape.Named() && run.Count != 0)
+    // A shuffle draws from streams of its own, one for each shuffle.
+    if (options.Shuffle) {
+    } else if (shape.Named() && run.Count != 0)
         WarnOfThePeriod(messages, shape, run.Letters->DrawsOf(0) == 0, run.FirstRecord, lastRecord);
     else if (run.Count != 0 && options.Length != 0 && firstSays)
         WarnOfThePeriod(messages, draws * run.RecordStep, run.FirstRecord, lastRecord);
@@ -186,7 +189,8 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
-        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf, options.Shape);
+        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf,
+                      options.Shuffle ? run.Shape : options.Shape);
     std::optional<TBgzfWriter> bgzf;
     TByteStage* stage = nullptr;
     if (options.Extras.Bgzf) {
@@ -489,6 +493,15 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     TRunFacts ownFacts;
     if (reportName && facts == nullptr)
         facts = &ownFacts;
+    // The report names the file shuffled by its bytes' hash too (a check has found it already).
+    if (facts != nullptr && options.Shuffle && facts->ShuffleSha256.empty()) {
+        try {
+            facts->ShuffleSha256 = Sha256OfFile(system, options.Shuffle->File);
+        } catch (const EError& error) {
+            TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+            return kExitFailed;
+        }
+    }
     TMateRun first;
     if (options.Paired) {
         first.Mate = 1;

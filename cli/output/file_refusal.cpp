@@ -85,6 +85,8 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         roles.push_back({"the --like input", *options.LikeInput, true});
     if (options.ShapeInput && *options.ShapeInput != "-")
         roles.push_back({"the --shape input", *options.ShapeInput, true});
+    if (options.Shuffle)
+        roles.push_back({"the --shuffle input", options.Shuffle->File, true});
     if (options.ChainFile)
         roles.push_back({"the --chain input", *options.ChainFile, true});
 
