@@ -59,7 +59,8 @@ std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uin
     if (texts.PerRecord && !texts.Like)
         errors.push_back({"--per-record: goes only with --like, in whose records the chains are counted"});
     if (texts.PerRecord && texts.LikeFile == "-")
-        errors.push_back({"--per-record: reads the file of --like twice, and the standard input can be read once"});
+        errors.push_back(
+            {"--per-record: reads the file of --like more than once, and the standard input can be read once"});
     return errors;
 }
 

@@ -70,7 +70,7 @@ const TCommandCase kRefusalCases[] = {
      "are counted\n"},
     {"standard_input",
      {"--like", "-", "--per-record"},
-     "quilem-cli: --per-record: reads the file of --like twice, and the standard input can be read once\n"},
+     "quilem-cli: --per-record: reads the file of --like more than once, and the standard input can be read once\n"},
     {"length",
      {"--like", "g.fa", "--per-record", "-l", "5"},
      "quilem-cli: -l: cannot go with --per-record, whose records are those of --like's file, each of its own "
