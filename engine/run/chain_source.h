@@ -25,6 +25,7 @@ public:
     // from every core.
     std::uint32_t DefaultThreads(std::uint64_t runBytes) const override;
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const override;
+    bool SameLetters(const TLetterSource& other) const override;
 
     // The chain that draws record `number` of the shape.
     const TMarkovChain& ChainOf(std::uint32_t number) const { return *chains_[perRecord_ ? number - 1 : 0]; }
