@@ -1,5 +1,7 @@
 #include "engine/run/chain_source.h"
 
+#include <algorithm>
+
 #include "engine/draw/markov_letters.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/usable_cores.h"
@@ -77,7 +79,9 @@ std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
 
 bool TChainSource::SameLetters(const TLetterSource& other) const {
     const auto* const chain = dynamic_cast<const TChainSource*>(&other);
-    return chain != nullptr && *chain_ == *chain->chain_ && rna_ == chain->rna_;
+    return chain != nullptr && rna_ == chain->rna_ && perRecord_ == chain->perRecord_ &&
+           std::equal(chains_.begin(), chains_.end(), chain->chains_.begin(), chain->chains_.end(),
+                      [](const auto& a, const auto& b) { return *a == *b; });
 }
 
 std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {
