@@ -82,6 +82,11 @@ void DrawLanes(const TChainRows& rows, std::array<std::uint32_t, Lanes>& states,
 #pragma GCC unroll 16
         for (std::size_t lane = 0; lane < Lanes; ++lane) {
             state[lane] = NextState(state[lane]);
+            if constexpr (!Buckets)
+                // The next letter's row is one of the four after this context, which share a
+                // line of the caches (TMarkovChain::CompactRows): asked for now, the line comes
+                // while this letter is drawn, rather than after it.
+                __builtin_prefetch(&local.Rows[(code[lane] << 2) & local.Mask]);
             const std::uint32_t letter = StepCode<Buckets>(local, code[lane], state[lane]);
             if constexpr (Write)
                 out[lane * step + t] = local.Bytes[letter];
