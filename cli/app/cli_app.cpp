@@ -1,5 +1,6 @@
 #include "cli/app/cli_app.h"
 
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -13,13 +14,16 @@
 #include <vector>
 
 #include "cli/app/run_check.h"
+#include "cli/input/shuffle_input.h"
 #include "cli/options/described_run.h"
 #include "cli/output/fasta_index_files.h"
 #include "cli/output/file_refusal.h"
 #include "cli/output/hashing_file_system.h"
 #include "cli/output/interrupt_cleanup.h"
 #include "cli/output/io_error_text.h"
+#include "cli/output/second_mates_file.h"
 #include "cli/output/side_file.h"
+#include "cli/output/stale_side_files.h"
 #include "cli/output/stdout_file_system.h"
 #include "cli/provenance/run_report.h"
 #include "cli/run/cli_host.h"
@@ -160,7 +164,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const std::uint64_t draws = run.Letters->DrawsOf(options.Length);
     const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
     // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
-    if (shape.Named() && run.Count != 0)
+    // A shuffle draws from streams of its own, one for each shuffle.
+    if (options.Shuffle) {
+    } else if (shape.Named() && run.Count != 0)
         WarnOfThePeriod(messages, shape, run.Letters->DrawsOf(0) == 0, run.FirstRecord, lastRecord);
     else if (run.Count != 0 && options.Length != 0 && firstSays)
         WarnOfThePeriod(messages, draws * run.RecordStep, run.FirstRecord, lastRecord);
@@ -183,7 +189,8 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
     std::optional<TFastaIndex> index;
     if (options.Extras.Index)
-        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf, options.Shape);
+        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf,
+                      options.Shuffle ? run.Shape : options.Shape);
     std::optional<TBgzfWriter> bgzf;
     TByteStage* stage = nullptr;
     if (options.Extras.Bgzf) {
@@ -336,9 +343,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
     const std::uint64_t records = noRecords ? 0 : run.Count;
     if (host.Refused())
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
-    // With the length 0 no record was written, and there is nothing to index: the index of an
-    // earlier run went when the file was emptied.
-    if (index && !noRecords && fai != nullptr) {
+    // A run of length 0 or of no records writes no record, and there is nothing to index: the
+    // index of an earlier run went when the file was emptied.
+    if (index && !noRecords && run.Count != 0 && fai != nullptr) {
         try {
             WriteFastaIndex(*index, *fai, gzi);
         } catch (const EError& error) {
@@ -351,14 +358,14 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
 
 // The second mates' run into `mates` (its temporary file), or straight into the name of
 // --paired when that is no regular file; with `told`, what its file holds, nothing when it is
-// removed.
+// removed. `fileSystem` keeps the lock of the file past its rename, until the run's end.
 int RunSecondMates(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
-                   TFileSystem& system, std::optional<std::uint32_t> seed, std::optional<TSideFile>& mates,
+                   TCliFileSystem& fileSystem, std::optional<std::uint32_t> seed, std::optional<TSideFile>& mates,
                    std::optional<TSideFile>& fai, std::optional<TSideFile>& gzi, TMateFacts* told) {
     TCliOptions second = options;
     second.Output = mates ? mates->Temporary() : *options.Paired;
+    second.Extras.Bgzf = options.Extras.PairedBgzf;
     const TMateRun mate{2, seed, mates ? *options.Paired : std::string()};
-    TCliFileSystem fileSystem(system);
     if (mates)
         fileSystem.ShowAs(*options.Paired);
     TRunFacts facts;
@@ -400,6 +407,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     // cannot take one stops the run at once, not after hours.
     const std::optional<std::string>& reportName = options.Extras.Report;
     std::optional<TSideFile> reportFile;
+    bool reportHeld = false;
     std::optional<TSideFile> fai;
     std::optional<TSideFile> gzi;
     std::optional<TSideFile> chainFile;
@@ -410,12 +418,16 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
         shapeText = ShapeText(*options.Shape);
     // The second mates' file, when it is written under a temporary name; and its index.
     std::optional<TSideFile> mates;
+    bool matesHeld = false;
     std::optional<TSideFile> mateFai;
     std::optional<TSideFile> mateGzi;
     try {
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
             reportFile->Create();
+            // Held as the output is, so that a run refused for the output it shares with this one
+            // never puts its report in place of this one's.
+            reportHeld = reportFile->HoldPlace(kHeldReportSlot);
             if (options.Chain) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
@@ -434,17 +446,11 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             }
         }
         if (options.Paired) {
-            // A name that leads to no regular file (a device, a FIFO) takes the bytes as they come.
-            TFileStatus status;
-            const int error = system.Status(*options.Paired, status);
-            if ((error == 0 && status.Kind == fkRegular) || error == ENOENT) {
-                mates.emplace(system, *options.Paired, 5);
-                mates->Create();
-            }
+            matesHeld = PrepareSecondMatesFile(system, *options.Paired, mates);
             if (options.Extras.Index) {
                 mateFai.emplace(system, *options.Paired + ".fai", 6);
                 mateFai->Create();
-                if (options.Extras.Bgzf) {
+                if (options.Extras.PairedBgzf) {
                     mateGzi.emplace(system, *options.Paired + ".gzi", 7);
                     mateGzi->Create();
                 }
@@ -459,14 +465,43 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::vector<std::string> stale;
     for (const std::optional<TSideFile>* side :
          {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
-        if (*side && (*side)->Replaces())
+        if (*side && (*side)->Replaces() && !(side == &mates && matesHeld) && !(side == &reportFile && reportHeld))
             stale.push_back((*side)->Place());
+    // So do the files of an earlier run that this one writes none of: an index describes the bytes
+    // replaced, and a report's chain and shape belong to the report replaced.
+    for (const std::string& name : StaleReportFiles(options, system, chainFile.has_value(), shapeFile.has_value()))
+        stale.push_back(name);
+    const std::vector<std::string> staleIndexes = StaleIndexFiles(options, fileSystem);
+    stale.insert(stale.end(), staleIndexes.begin(), staleIndexes.end());
     fileSystem.RemoveWhenOpened(std::move(stale));
+    // The report and the second mates' file that an earlier run left are emptied rather than
+    // removed, so that their names stay held.
+    std::vector<std::string> removedIndexes;
+    fileSystem.WhenOpened([&] {
+        if (reportHeld)
+            reportFile->EmptyHeldPlace();
+        if (matesHeld)
+            mates->EmptyHeldPlace();
+        for (const std::string& name : staleIndexes) {
+            TFileStatus status;
+            if (system.Status(name, status) == ENOENT)
+                removedIndexes.push_back(name);
+        }
+    });
 
     // Everything but the report itself and the messages, to make the run again.
     TRunFacts ownFacts;
     if (reportName && facts == nullptr)
         facts = &ownFacts;
+    // The report names the file shuffled by its bytes' hash too (a check has found it already).
+    if (facts != nullptr && options.Shuffle && facts->ShuffleSha256.empty()) {
+        try {
+            facts->ShuffleSha256 = Sha256OfFile(system, options.Shuffle->File);
+        } catch (const EError& error) {
+            TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+            return kExitFailed;
+        }
+    }
     TMateRun first;
     if (options.Paired) {
         first.Mate = 1;
@@ -475,12 +510,23 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     }
     int status =
         RunRecords(options, args, environment, fileSystem, facts, fai ? &*fai : nullptr, gzi ? &*gzi : nullptr, first);
+    for (const std::string& name : removedIndexes)
+        TCliMessages(environment.Err, options.Quiet)
+            .Note(name + " is removed: it indexed the bytes of " + name.substr(0, name.size() - 4) +
+                  " that this run replaced");
+    // Declared here so that the second mates' file stays locked until the report is written.
+    TCliFileSystem matesFileSystem(system);
     if (options.Paired) {
-        // The second mates follow only a first file that is whole.
+        // The second mates follow only a first file that is whole, and a reader that still reads.
         TMateFacts told;
-        if (status == kExitCompleted)
-            status = RunSecondMates(options, args, environment, system, first.Seed, mates, mateFai, mateGzi,
+        if (status == kExitCompleted && fileSystem.ReaderGone()) {
+            told.Error = "the reader of the output stopped, and so does the run: the second mates' file " +
+                         *options.Paired + " is not written";
+            TCliMessages(environment.Err, false).Note(told.Error);
+        } else if (status == kExitCompleted) {
+            status = RunSecondMates(options, args, environment, matesFileSystem, first.Seed, mates, mateFai, mateGzi,
                                     facts != nullptr ? &told : nullptr);
+        }
         told.Output = *options.Paired;
         if (facts != nullptr) {
             if (status != kExitCompleted && facts->Completed) {

@@ -13,6 +13,7 @@
 #include "cli/options/markov_options.h"
 #include "cli/options/pipeline_options.h"
 #include "cli/options/shape_options.h"
+#include "cli/options/shuffle_options.h"
 #include "cli/terminal/messages.h"
 #include "fields/integer_text.h"
 
@@ -62,6 +63,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli -o reads.fa.gz -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 -o like.fa\n"
     "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai -o sim.fa\n"
+    "  quilem-cli --shuffle peaks.fa -k 2 --shuffles 10 -s 7 -o controls.fa\n"
     "  quilem-cli -o genome.fa.gz -l 100000000 -s 42 --index\n"
     "  quilem-cli -o made.fa -n 1000 -s 42 --report made.json\n"
     "  quilem-cli -l 150 -n 1000 -s 42 -o pairs_1.fq --paired pairs_2.fq\n"
@@ -135,6 +137,7 @@ struct TOptionTexts {
     TOutputOptionTexts Extras;
     std::optional<std::string> Check;
     std::optional<std::string> Shape;
+    TShuffleTexts Shuffle;
 };
 
 // Declares every option of the command line to `app`, each bound to its text in `texts`.
@@ -181,6 +184,26 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "-l nor --paired; -n only with --first-record, for a slice (default: none, -n "
                               "records of -l letters)"))
         ->type_name("FILE");
+    app.add_option(
+           "--shuffle", texts.Shuffle.File,
+           OptionHelp(
+               "Shuffle each record of a FASTA or FASTQ file, plain or compressed: a record of the "
+               "same name and length whose letters keep the count of every word of K letters, every "
+               "such order equally likely; bytes other than a, c, g, t and u and the case of every "
+               "position stay. -n and --first-record count FILE's records (default: none, the letters are drawn)"))
+        ->type_name("FILE");
+    app.add_option("-k", texts.Shuffle.K,
+                   OptionHelp("With --shuffle, the length of the words whose counts are kept, 1..16: 1 the letters, "
+                              "2 the dinucleotides (default 2)"))
+        ->type_name("K");
+    app.add_option("--shuffles", texts.Shuffle.Shuffles,
+                   OptionHelp("With --shuffle, shuffles of each record, named NAME_shuffle1 .. NAME_shuffleN when "
+                              "more than 1 (default 1, under the record's own name)"))
+        ->type_name("N");
+    app.add_option("--window", texts.Shuffle.Window,
+                   OptionHelp("With --shuffle, shuffle each window of W letters of a record on its own, so that "
+                              "its regional composition stays (default: the whole record)"))
+        ->type_name("W");
     app.add_option("-l,--length", texts.Length,
                    OptionHelp("Letters in each sequence, 0..4294967295 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -476,7 +499,8 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     options.Quiet = texts.Quiet;
     for (TOptionError& error : ApplyPipelineOptions(texts.Pipeline, options, spelling))
         result.Errors.push_back(std::move(error));
-    for (TOptionError& error : ApplyOutputOptions(texts.Extras, options.Output, options.Extras, spelling))
+    for (TOptionError& error :
+         ApplyOutputOptions(texts.Extras, options.Output, options.Paired, options.Extras, spelling))
         result.Errors.push_back(std::move(error));
     if (texts.Seed) {
         options.Seed = ParseSeedText(*texts.Seed);
@@ -491,6 +515,26 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                  texts.Pipeline.FirstRecord.has_value()};
     for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
         result.Errors.push_back(std::move(error));
+    TShuffleTexts& shuffle = texts.Shuffle;
+    for (const auto& [given, name] : {std::pair{texts.Length.has_value(), "length"},
+                                      {texts.Composition.Percent[0].has_value(), "a"},
+                                      {texts.Composition.Percent[1].has_value(), "c"},
+                                      {texts.Composition.Percent[2].has_value(), "g"},
+                                      {texts.Composition.Percent[3].has_value(), "t"},
+                                      {texts.Composition.Gc.has_value(), "gc"},
+                                      {texts.Composition.Like.has_value(), "like"},
+                                      {texts.Markov.Order.has_value(), "order"},
+                                      {texts.Markov.Chain.has_value(), "chain"},
+                                      {texts.Shape.has_value(), "shape"},
+                                      {texts.Rna, "rna"},
+                                      {texts.Pipeline.Paired.has_value(), "paired"}})
+        if (given && shuffle.File)
+            shuffle.Others.push_back(name);
+    for (TOptionError& error : CheckShuffleOptions(shuffle, options, spelling))
+        result.Errors.push_back(std::move(error));
+    // A shuffle keeps each position's case, a soft mask among them, unless --upper asks for capitals.
+    if (shuffle.File && !texts.Pipeline.Upper)
+        options.Layout.Upper = false;
     // Pairs are two records of the stream each, and a shape gives one name and length a record:
     // the mates of a pair would take two of its records, under two names.
     if (texts.Shape && options.Paired)
@@ -504,6 +548,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
+    // A shuffle's letters are FILE's own: nothing else to work out.
+    if (options.Shuffle)
+        return ReadShuffleOption(options);
     // Every file is read and every refusal told, so that one command shows all that is wrong:
     // the shape first, as it is quicker to read than a genome's composition.
     std::vector<TOptionError> errors = ReadShapeOption(options);

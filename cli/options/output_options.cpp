@@ -47,30 +47,39 @@ std::optional<std::string_view> RefusedCompression(std::string_view name) {
 }
 
 std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, std::string_view output,
-                                             TOutputChoices& choices, const TOptionSpelling& spelling) {
+                                             const std::optional<std::string>& paired, TOutputChoices& choices,
+                                             const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
-    if (const auto compression = RefusedCompression(output)) {
-        // Built by appending: GCC 12 warns wrongly about "'" + a string here.
-        std::string message(1, '\'');
-        message.append(output).append("' names ").append(*compression);
-        message += " compression, which is not written; name the file .gz or .bgz for BGZF (gzip), or leave the "
-                   "suffix out for plain text";
-        errors.push_back({spelling("output") + ": " + message});
-    }
+    const auto refuseOtherCompression = [&](std::string_view option, std::string_view name) {
+        if (const auto compression = RefusedCompression(name)) {
+            // Built by appending: GCC 12 warns wrongly about "'" + a string here.
+            std::string message(1, '\'');
+            message.append(name).append("' names ").append(*compression);
+            message += " compression, which is not written; name the file .gz or .bgz for BGZF (gzip), or leave the "
+                       "suffix out for plain text";
+            errors.push_back({spelling(option) + ": " + message});
+        }
+    };
+    refuseOtherCompression("output", output);
+    if (paired)
+        refuseOtherCompression("paired", *paired);
     choices.Bgzf = texts.Compress || NamesBgzf(output);
+    choices.PairedBgzf = paired && NamesBgzf(*paired);
+    // The level and the end-of-file block are those of whichever file is compressed.
+    const bool anyBgzf = choices.Bgzf || choices.PairedBgzf;
     if (texts.Level) {
         const auto level = ParseUnsignedText(*texts.Level);
         if (!level || *level > TBgzfWriter::kMostLevel)
             errors.push_back({spelling("level") + ": '" + *texts.Level + "' is not a number 0.." +
                               std::to_string(TBgzfWriter::kMostLevel)});
-        else if (!choices.Bgzf)
+        else if (!anyBgzf)
             errors.push_back({spelling("level") +
                               ": only compressed output has a level: name the file .gz or .bgz, or add "
                               "--compress"});
         else
             choices.Level = static_cast<int>(*level);
     }
-    if (texts.NoEndOfFileBlock && !choices.Bgzf)
+    if (texts.NoEndOfFileBlock && !anyBgzf)
         errors.push_back({spelling("no-eof-block") +
                           ": only compressed output has an end-of-file block: name the file .gz or "
                           ".bgz, or add --compress"});

@@ -16,6 +16,8 @@
 
 struct TOutputChoices {
     bool Bgzf = false;
+    // The second mates' file of --paired is compressed by its own name; --compress is the output's.
+    bool PairedBgzf = false;
     // One of libdeflate's levels (--level), or TBgzfWriter::kLiteralCoder without it.
     int Level = TBgzfWriter::kLiteralCoder;
     bool EndOfFileBlock = true;
@@ -38,7 +40,8 @@ bool NamesBgzf(std::string_view name);
 // ("xz", "bzip2", "zstd", ...); none for any other name.
 std::optional<std::string_view> RefusedCompression(std::string_view name);
 
-// The choices for the output `output` from `texts`; the errors of the values refused, each
-// naming its option as `spelling` spells it.
+// The choices for the output `output` and the second mates' file `paired` from `texts`; the
+// errors of the values refused, each naming its option as `spelling` spells it.
 std::vector<TOptionError> ApplyOutputOptions(const TOutputOptionTexts& texts, std::string_view output,
-                                             TOutputChoices& choices, const TOptionSpelling& spelling);
+                                             const std::optional<std::string>& paired, TOutputChoices& choices,
+                                             const TOptionSpelling& spelling);

@@ -74,7 +74,7 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
             roles.push_back({"the .gzi index", options.Output + ".gzi"});
         if (options.Paired) {
             roles.push_back({"the second mates' index", *options.Paired + ".fai"});
-            if (options.Extras.Bgzf)
+            if (options.Extras.PairedBgzf)
                 roles.push_back({"the second mates' .gzi index", *options.Paired + ".gzi"});
         }
     }
@@ -85,6 +85,8 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         roles.push_back({"the --like input", *options.LikeInput, true});
     if (options.ShapeInput && *options.ShapeInput != "-")
         roles.push_back({"the --shape input", *options.ShapeInput, true});
+    if (options.Shuffle)
+        roles.push_back({"the --shuffle input", options.Shuffle->File, true});
     if (options.ChainFile)
         roles.push_back({"the --chain input", *options.ChainFile, true});
 

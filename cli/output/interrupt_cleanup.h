@@ -48,8 +48,11 @@ void WatchOutputFile(const std::string& name, int handle, const std::string& sho
 void ForgetOutputFile();
 
 // The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain,
-// the report's shape, and with --paired the second mates' file, its .fai and its .gzi.
-constexpr int kSideFileSlots = 8;
+// the report's shape, and with --paired the second mates' file, its .fai and its .gzi; and the
+// files that hold the names of the report and of the second mates until theirs are renamed there.
+constexpr int kHeldReportSlot = 8;
+constexpr int kHeldMatesSlot = 9;
+constexpr int kSideFileSlots = 10;
 // The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
 // to `name` at the end; an empty `name` is never removed.
 void WatchSideFile(int slot, const std::string& temporary, const std::string& name);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/output/interrupt_cleanup.h"
+#include "cli/output/io_error_text.h"
 #include "fields/errors.h"
 
 TSideFile::TSideFile(TFileSystem& system, std::string name, int slot, TTarget target)
@@ -72,10 +73,21 @@ void TSideFile::Commit() {
     const int closed = system_.Close(std::exchange(handle_, -1));
     if (closed != 0)
         Fail(closed);
-    if (const int error = system_.Rename(temporary_, place_); error != 0)
-        Fail(error);
-    ForgetSideFile(slot_);
+    {
+        // The held place is renamed over: the interrupt leaves that name alone from now on.
+        TInterruptHold hold;
+        if (held_ >= 0)
+            ForgetSideFile(heldSlot_);
+        if (const int error = system_.Rename(temporary_, place_); error != 0) {
+            if (held_ >= 0 && heldIsOwn_)
+                WatchSideFile(heldSlot_, place_, {});
+            Fail(error);
+        }
+        ForgetSideFile(slot_);
+    }
     temporary_.clear();
+    if (held_ >= 0)
+        system_.Close(std::exchange(held_, -1));
 }
 
 void TSideFile::Discard() {
@@ -86,6 +98,48 @@ void TSideFile::Discard() {
         ForgetSideFile(slot_);
         temporary_.clear();
     }
+    if (held_ >= 0) {
+        // Only while the name still leads to the file held.
+        if (heldIsOwn_)
+            system_.RemoveOpen(held_, place_);
+        ForgetSideFile(heldSlot_);
+        system_.Close(std::exchange(held_, -1));
+    }
+}
+
+bool TSideFile::HoldPlace(int slot) {
+    if (straight_)
+        return false;
+    TFileStatus status;
+    const bool absent = system_.Status(place_, status) == ENOENT;
+    TInterruptHold hold;
+    int handle = -1;
+    const int error = system_.OpenToHold(place_, handle);
+    // A file that cannot be opened for writing (read-only, another user's) is one that no other
+    // run can write either; the rename replaces it as before.
+    if (error == ENOSYS || error == EACCES || error == EPERM)
+        return false;
+    if (error == EBUSY)
+        throw EError(IoErrorLine(name_, IoErrorCodeFromErrno(error), error));
+    if (error != 0)
+        Fail(error);
+    held_ = handle;
+    heldSlot_ = slot;
+    heldIsOwn_ = absent;
+    // A file made to hold the place is the run's: an interrupt removes it.
+    if (heldIsOwn_)
+        WatchSideFile(heldSlot_, place_, {});
+    return true;
+}
+
+void TSideFile::EmptyHeldPlace() {
+    if (held_ < 0)
+        return;
+    TInterruptHold hold;
+    if (!heldIsOwn_)
+        system_.Truncate(held_, 0);
+    heldIsOwn_ = true;
+    WatchSideFile(heldSlot_, place_, {});
 }
 
 std::string ChainFileBeside(const std::string& reportName) {

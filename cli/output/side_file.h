@@ -40,6 +40,17 @@ public:
     // Removes the temporary file: the name keeps what it had.
     void Discard();
 
+    // Holds the place (after Create) against other writers from now to Commit, as the output's
+    // lock holds the output, so that a run that writes it as its output is refused rather than
+    // have its file replaced at the end; a place that leads to nothing is made, empty, to hold.
+    // `slot`: the interrupt handler's place for what stands there. Whether it is held: a file
+    // system without locks holds nothing, nor a file that may not be opened for writing. Throws
+    // EError naming the file that another writer holds.
+    bool HoldPlace(int slot);
+    // What stands at the held place describes bytes that the run replaces: it is emptied, and it
+    // goes when the run ends (or is interrupted) before Commit.
+    void EmptyHeldPlace();
+
     const std::string& Name() const { return name_; }
     // Where the file is put (after Create): the name, or the file that the name leads to.
     const std::string& Place() const { return place_; }
@@ -60,6 +71,11 @@ private:
     std::string temporary_;
     int handle_ = -1;
     std::string pending_; // of a file written straight
+    // The held place: its handle (-1 for none), its interrupt slot, and whether the run made it
+    // or emptied it, so that it is the run's to remove.
+    int held_ = -1;
+    int heldSlot_ = -1;
+    bool heldIsOwn_ = false;
 };
 
 // The files beside the report `reportName` that hold the chain and the shape of its run.

@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "cli/output/interrupt_cleanup.h"
@@ -9,6 +11,11 @@
 
 TCliFileSystem::TCliFileSystem(TFileSystem& system, int standardOutput)
     : system_(system), standardOutput_(standardOutput) {}
+
+TCliFileSystem::~TCliFileSystem() {
+    if (held_ >= 0)
+        system_.Close(held_);
+}
 
 // A name such as /dev/stdout or /proc/self/fd/1, or that of the file the shell redirected the
 // standard output to: opening it anew would empty what `>>` appends to.
@@ -24,11 +31,29 @@ bool TCliFileSystem::NamesStandardOutput(const std::string& name) const {
 int TCliFileSystem::OpenForWriting(const std::string& name, int& handle) {
     if (!NamesStandardOutput(name)) {
         // An interrupt while the open waits (a FIFO without a reader) ends the program there;
-        // one between creating the file and watching it removes the new file.
+        // one between creating the file and watching it removes the new file. A regular file is
+        // emptied by the open, which never waits: the signals wait until it is watched and what
+        // described its bytes is gone, so that an interrupt never leaves it emptied and in place
+        // beside an earlier run's index.
+        TFileStatus status;
+        const int known = system_.Status(name, status);
+        std::optional<TInterruptHold> hold;
+        if (known == ENOENT || (known == 0 && status.Kind == fkRegular))
+            hold.emplace();
         WatchOpening(name);
+        // A run that opens its output again (to empty it first) would be refused by its own
+        // lock: the copy goes, and the new open takes the lock again.
+        if (held_ >= 0)
+            system_.Close(std::exchange(held_, -1));
         const int error = system_.OpenForWriting(name, handle);
         if (error == 0) {
             WatchOutputFile(name, handle, shownName_);
+            // Only a regular file has a lock to keep: a copy of a FIFO's handle would keep its
+            // reader from the end of the bytes until the run ends.
+            TFileStatus opened;
+            if (system_.StatusOf(handle, opened) != 0 || opened.Kind != fkRegular ||
+                system_.Duplicate(handle, held_) != 0)
+                held_ = -1;
             RemoveStale();
         } else {
             ForgetOutputFile();
@@ -59,6 +84,8 @@ void TCliFileSystem::RemoveStale() {
     for (const std::string& name : removeWhenOpened_)
         system_.Remove(name);
     removeWhenOpened_.clear();
+    if (whenOpened_)
+        std::exchange(whenOpened_, {})();
 }
 
 // A standard output that another program made non-blocking says EAGAIN when its reader is

@@ -32,10 +32,18 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     std::vector<std::string> arguments;
     const char* const names[4] = {"-a", "-c", "-g", "-t"};
     const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
-    for (std::size_t i = 0; i < 4; ++i)
+    // A shuffle's letters are its FILE's: no composition, no length, and -n with --first-record
+    // count FILE's records.
+    if (const auto& shuffle = options.Shuffle) {
+        arguments.insert(arguments.end(), {"--shuffle", shuffle->File, "-k", std::to_string(shuffle->Rules.K),
+                                           "--shuffles", std::to_string(shuffle->Shuffles)});
+        if (shuffle->Rules.Window != 0)
+            arguments.insert(arguments.end(), {"--window", std::to_string(shuffle->Rules.Window)});
+    }
+    for (std::size_t i = 0; i < 4 && !options.Shuffle; ++i)
         arguments.insert(arguments.end(), {names[i], std::to_string(percents[i])});
     // A shape gives each record its length; -n with --first-record is then a slice of it.
-    if (!options.Shape)
+    if (!options.Shape && !options.Shuffle)
         arguments.insert(arguments.end(), {"-l", std::to_string(options.Length)});
     arguments.insert(arguments.end(), {"-n", std::to_string(options.Count), "-s", std::to_string(seed),
                                        "--first-record", std::to_string(options.FirstRecord)});
@@ -54,8 +62,11 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
         arguments.push_back("--prefix=" + layout.Prefix);
     if (options.Paired)
         arguments.push_back("--paired=" + *options.Paired);
-    if (options.Extras.Bgzf) {
+    // The second mates' file is compressed by its name, which --paired gives; the level and the
+    // end-of-file block are those of both files.
+    if (options.Extras.Bgzf)
         arguments.push_back("--compress");
+    if (options.Extras.Bgzf || options.Extras.PairedBgzf) {
         // The literal coder is the one that no --level names.
         if (options.Extras.Level != TBgzfWriter::kLiteralCoder)
             arguments.insert(arguments.end(), {"--level", std::to_string(options.Extras.Level)});
@@ -115,7 +126,8 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
-        {"length", options.Shape ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
+        {"length",
+         options.Shape || options.Shuffle ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
         {"count", options.Count},
         {"threads", facts.Threads},
         {"layout", layoutJson},
@@ -155,6 +167,17 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         else
             shape["file"] = facts.ShapeFile;
         report["shape"] = shape;
+    }
+    if (const auto& shuffle = options.Shuffle) {
+        // The file shuffled, by its name and its bytes' hash, which --check holds a file to.
+        report["shuffle"] = {
+            {"file", shuffle->File},
+            {"sha256", facts.ShuffleSha256},
+            {"records", options.ShuffleInput ? options.ShuffleInput->Count() : 0},
+            {"k", shuffle->Rules.K},
+            {"shuffles", shuffle->Shuffles},
+            {"window", shuffle->Rules.Window},
+        };
     }
     if (facts.Mates) {
         // The first mates are the output's records, named K/1; these are their mates, K/2.

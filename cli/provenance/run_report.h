@@ -48,6 +48,8 @@ struct TRunFacts {
     // With a shape (options.Shape) too large to stand in the report: the file beside the report
     // that holds its compact text, as the canonical arguments name it (--shape).
     std::string ShapeFile;
+    // With --shuffle: the SHA-256 of FILE's bytes as the run read them.
+    std::string ShuffleSha256;
     // With --paired: the second mates' file; the fields above tell the first mates' output.
     std::optional<TMateFacts> Mates;
 };

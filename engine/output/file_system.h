@@ -48,6 +48,17 @@ public:
     virtual int RemoveOpen(int /*handle*/, const std::string& /*name*/) { return ENOTSUP; }
     // Releases the file (and its lock), whether it was opened for writing or for reading.
     virtual int Close(int handle) = 0;
+    // A second handle of the open file `handle` that shares its lock, which then lasts until both
+    // are closed: the files that a run puts beside its output stay covered by the output's lock
+    // after the output itself is closed. A file system that keeps no locks says ENOSYS.
+    virtual int Duplicate(int /*handle*/, int& /*copy*/) { return ENOSYS; }
+    // Writes no byte to the open file, for a device that refuses every write (/dev/full) to say so
+    // before a run writes anything anywhere; 0 where nothing can tell.
+    virtual int WriteNothing(int /*handle*/) { return 0; }
+    // Opens `name` for writing, creating a file when there is none, and locks it as OpenForWriting
+    // does, but leaves its bytes: the name of a file that a run renames into place later is held
+    // against other writers from the run's start. ENOSYS where nothing is held.
+    virtual int OpenToHold(const std::string& /*name*/, int& /*handle*/) { return ENOSYS; }
 
     // The calls of the files that are read whole (a report, a chain's text, an output hashed
     // again). A file system that reads no file says ENOSYS.

@@ -40,27 +40,16 @@ public:
     explicit TSystemFileSystem(TLockCall lock = LockForWriting) : lock_(lock) {}
 
     int OpenForWriting(const std::string& name, int& handle) override {
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return errno;
-        // Devices (a terminal, /dev/null) are shared by nature: only regular files are locked
-        // and emptied. The lock comes before the file is emptied, so that a refused writer
-        // leaves the other writer's file as it was. Open-file-description locks belong to this
-        // open file, so a second open in the same process is refused like another program.
+        int fd = -1;
+        if (const int error = OpenLocked(name, fd); error != 0)
+            return error;
         struct stat info {};
-        // Some network and FUSE mounts keep no locks (ENOLCK, EOPNOTSUPP): the file is written
-        // there without one rather than not at all.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            if (const int refused = lock_(fd); refused != 0 && refused != ENOLCK && refused != EOPNOTSUPP) {
-                const int error = (refused == EACCES || refused == EAGAIN) ? EBUSY : refused;
-                ::close(fd);
-                return error;
-            }
             // A file that is already empty (a new one, mostly) is left alone: on ext4, emptying
             // a file by truncation makes its close start the write-back of everything written
             // since (the guard for programs that rewrite a file in place), which costs the
             // writer about a tenth of a large run.
-            const bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+            const bool empty = info.st_size == 0;
             if (!empty && ::ftruncate(fd, 0) < 0) {
                 const int error = errno;
                 ::close(fd);
@@ -159,6 +148,19 @@ public:
         return ::unlink(name.c_str()) < 0 ? errno : 0;
     }
 
+    int Duplicate(int handle, int& copy) override {
+        const int fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return errno;
+        copy = fd;
+        return 0;
+    }
+
+    // A write of no byte reaches the device's driver, which writev of no vector does not.
+    int WriteNothing(int handle) override { return ::write(handle, "", 0) < 0 ? errno : 0; }
+
+    int OpenToHold(const std::string& name, int& handle) override { return OpenLocked(name, handle); }
+
     int Close(int handle) override {
         // Linux releases the descriptor even when close reports EINTR.
         if (::close(handle) < 0 && errno != EINTR)
@@ -221,6 +223,29 @@ public:
     int Remove(const std::string& name) override { return ::unlink(name.c_str()) < 0 ? errno : 0; }
 
 private:
+    // Opens `name` for writing, creating it, and locks a regular file against other writers.
+    // Devices (a terminal, /dev/null) are shared by nature: only regular files are locked. The
+    // lock comes before a file is emptied, so that a refused writer leaves the other writer's
+    // file as it was. Open-file-description locks belong to this open file, so a second open in
+    // the same process is refused like another program.
+    int OpenLocked(const std::string& name, int& handle) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno;
+        struct stat info {};
+        // Some network and FUSE mounts keep no locks (ENOLCK, EOPNOTSUPP): the file is written
+        // there without one rather than not at all.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            if (const int refused = lock_(fd); refused != 0 && refused != ENOLCK && refused != EOPNOTSUPP) {
+                const int error = (refused == EACCES || refused == EAGAIN) ? EBUSY : refused;
+                ::close(fd);
+                return error;
+            }
+        }
+        handle = fd;
+        return 0;
+    }
+
     TLockCall lock_;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/output/record_buffer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -252,6 +253,19 @@ void TRecordBuffer::AppendChainRecords(std::uint32_t number, std::uint64_t count
             AppendQuality(length, 0, length);
         }
     }
+}
+
+void TRecordBuffer::AppendGivenPiece(std::uint32_t number, TGivenLetters& given, std::uint32_t length,
+                                     std::uint32_t begin, std::uint32_t end, const std::function<void()>& notify,
+                                     std::string_view name) {
+    std::uint32_t at = begin;
+    AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
+        given.Fill(number, at, at + count, out);
+        at += count;
+        if (layout_.Upper)
+            for (std::uint32_t i = 0; i < count; ++i)
+                out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+    });
 }
 
 template <typename TDraw>

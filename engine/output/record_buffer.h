@@ -26,6 +26,7 @@
 #include "engine/draw/markov_letters.h"
 #include "engine/draw/record_pools.h"
 #include "engine/draw/sequence_generator.h"
+#include "engine/output/given_letters.h"
 #include "engine/output/record_layout.h"
 #include "engine/output/work_memory.h"
 #include "engine/random/random_source.h"
@@ -71,6 +72,11 @@ public:
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
                           TRandomSource& source, const std::function<void()>& notify, std::string_view name = {});
+    // The same for a record whose letters the run is given (given_letters.h): letters
+    // begin..end-1 of record `number` as `given` fills them, upper case in a layout that asks for
+    // it. Draws nothing.
+    void AppendGivenPiece(std::uint32_t number, TGivenLetters& given, std::uint32_t length, std::uint32_t begin,
+                          std::uint32_t end, const std::function<void()>& notify, std::string_view name = {});
     // Appends `count` whole records of `length` letters of the chain numbered from `number` on,
     // one after the other in the source's stream, as AppendChainPiece and AppendQuality would
     // one record after the other, without notifications: short records are drawn several side by

@@ -160,6 +160,7 @@ TEST_P(StaleSideFiles, GoWhenTheOutputOpens) {
 const TStaleCase kStaleCases[] = {
     {"output_disk_full", {}, "write x.fa.gz", 1},
     {"length_zero", {"-l", "0"}, "", 0},
+    {"no_records", {"-n", "0"}, "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StaleSideFiles, testing::ValuesIn(kStaleCases),
