@@ -283,6 +283,9 @@ TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordStat
     std::vector<std::uint32_t> codes;
     // The step at which each context was last reached, so that each step keeps it once.
     std::vector<std::uint64_t> reached(contexts, 0);
+    // The whole contexts' rows in 32-bit words, as the letters are drawn from them.
+    const TMarkovChain::TCompactRow* const rows = chain.CompactRows();
+    const std::uint32_t mask = contexts - 1;
     std::uint64_t step = 0;
     for (std::uint64_t stretch = kFirstStretch; stretch + order <= letter && spent < letter; stretch *= 4) {
         // From letter - stretch on, past the record's first letters, every context is one of
@@ -298,7 +301,7 @@ TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordStat
             ++step;
             std::size_t kept = 0;
             for (std::size_t i = 0; i < codes.size(); ++i) {
-                const std::uint32_t next = Step(chain, {codes[i], order}, state).Code;
+                const std::uint32_t next = ((codes[i] << 2) | LetterFor(rows[codes[i]], state)) & mask;
                 if (reached[next] != step) {
                     reached[next] = step;
                     codes[kept++] = next;
