@@ -281,6 +281,7 @@ TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordStat
     // The tries together take no more steps than the letters before `letter`, drawn through.
     std::uint64_t spent = 0;
     std::vector<std::uint32_t> codes;
+    codes.reserve(contexts);
     // The step at which each context was last reached, so that each step keeps it once.
     std::vector<std::uint64_t> reached(contexts, 0);
     // The whole contexts' rows in 32-bit words, as the letters are drawn from them.
@@ -292,9 +293,29 @@ TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordStat
         // the whole contexts.
         std::uint64_t at = letter - stretch;
         std::uint32_t state = StateAfter(recordState, at);
-        codes.resize(contexts);
-        for (std::uint32_t code = 0; code < contexts; ++code)
-            codes[code] = code;
+        codes.clear();
+        if (contexts == 1) {
+            codes.push_back(0);
+        } else {
+            // The first step, from every context, the most of them by far: the four contexts
+            // that differ only in their oldest letter go to contexts that differ only in their
+            // newest, so no two such groups meet, and each keeps its own distinct ones in
+            // place of marking all contexts as reached.
+            state = NextState(state);
+            spent += contexts;
+            ++at;
+            const std::uint32_t groups = contexts / 4;
+            for (std::uint32_t rest = 0; rest < groups; ++rest) {
+                unsigned drawn = 0;
+                for (std::uint32_t oldest = 0; oldest < 4; ++oldest) {
+                    const std::uint32_t next = LetterFor(rows[oldest * groups + rest], state);
+                    if ((drawn & (1u << next)) == 0) {
+                        drawn |= 1u << next;
+                        codes.push_back((rest << 2) | next);
+                    }
+                }
+            }
+        }
         for (; at < letter && codes.size() > 1 && spent < letter; ++at) {
             state = NextState(state);
             spent += codes.size();
