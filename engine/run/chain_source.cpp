@@ -1,5 +1,7 @@
 #include "engine/run/chain_source.h"
 
+#include <optional>
+
 #include "engine/draw/markov_letters.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/usable_cores.h"
@@ -48,10 +50,16 @@ public:
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
         static const std::function<void()> kNothing = [] {};
         const std::uint32_t recordState = source_.RecordState(stream_, number);
-        TChainContext context = ChainContextAt(chain_, recordState, begin);
+        // A piece right after the one that this fill drew last starts from the context that
+        // one left, which one thread drawing a long record finds at every piece but the first.
+        TChainContext context = last_.has_value() && last_->Record == number && last_->End == begin
+                                    ? last_->Context
+                                    : ChainContextAt(chain_, recordState, begin);
         draws_.Seed(StateAfter(recordState, begin));
+        last_.reset();
         buffer.AppendChainPiece(number, chain_, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
                                 shape_.Name(number));
+        last_ = TPieceEnd{number, end, context};
         next_ = 0;
     }
 
@@ -64,6 +72,13 @@ private:
     TRandomSource draws_;
     // The record whose start the draws stand at; 0: none.
     std::uint64_t next_ = 0;
+    // Where the last piece drawn ended, and the context after it.
+    struct TPieceEnd {
+        std::uint32_t Record;
+        std::uint32_t End;
+        TChainContext Context;
+    };
+    std::optional<TPieceEnd> last_;
 };
 
 } // namespace
