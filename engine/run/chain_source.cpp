@@ -1,5 +1,6 @@
 #include "engine/run/chain_source.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/draw/markov_letters.h"
@@ -12,8 +13,7 @@ namespace {
 class TChainFill final : public TLetterFill {
 public:
     TChainFill(const TChainSource& source, const TRecordStream& stream, bool rna)
-        : source_(source), chain_(source.Chain()), stream_(stream), shape_(*stream.Shape), letters_(ChainLetters(rna)) {
-    }
+        : source_(source), stream_(stream), shape_(*stream.Shape), letters_(ChainLetters(rna)) {}
 
     void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
         static const std::function<void()> kNothing = [] {};
@@ -21,7 +21,7 @@ public:
         if (const std::optional<std::uint32_t> length = shape_.UniformLength(); length && stream_.Step == 1) {
             if (number != next_)
                 draws_.Seed(source_.RecordState(stream_, number));
-            buffer.AppendChainRecords(number, count, chain_, letters_, *length, draws_);
+            buffer.AppendChainRecords(number, count, source_.ChainOf(number), letters_, *length, draws_);
             next_ = std::uint64_t{number} + count;
             return;
         }
@@ -37,8 +37,8 @@ public:
             draws_.Seed(source_.RecordState(stream_, number));
         const std::uint32_t length = shape_.Length(number);
         TChainContext context;
-        buffer.AppendChainPiece(number, chain_, letters_, length, 0, length, context, draws_, lettersMade,
-                                shape_.Name(number));
+        buffer.AppendChainPiece(number, source_.ChainOf(number), letters_, length, 0, length, context, draws_,
+                                lettersMade, shape_.Name(number), shape_.Gaps(number));
         buffer.AppendQuality(length, 0, length);
         // The stream's records between two of the run's are skipped at the next one's start.
         next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
@@ -50,22 +50,22 @@ public:
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
         static const std::function<void()> kNothing = [] {};
         const std::uint32_t recordState = source_.RecordState(stream_, number);
+        const TMarkovChain& chain = source_.ChainOf(number);
         // A piece right after the one that this fill drew last starts from the context that
         // one left, which one thread drawing a long record finds at every piece but the first.
         TChainContext context = last_.has_value() && last_->Record == number && last_->End == begin
                                     ? last_->Context
-                                    : ChainContextAt(chain_, recordState, begin);
+                                    : ChainContextAt(chain, recordState, begin);
         draws_.Seed(StateAfter(recordState, begin));
         last_.reset();
-        buffer.AppendChainPiece(number, chain_, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
-                                shape_.Name(number));
+        buffer.AppendChainPiece(number, chain, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
+                                shape_.Name(number), shape_.Gaps(number));
         last_ = TPieceEnd{number, end, context};
         next_ = 0;
     }
 
 private:
     const TChainSource& source_;
-    const TMarkovChain& chain_;
     const TRecordStream stream_;
     const TRecordShape& shape_;
     const TChainLetters letters_;
@@ -93,7 +93,9 @@ std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
 
 bool TChainSource::SameLetters(const TLetterSource& other) const {
     const auto* const chain = dynamic_cast<const TChainSource*>(&other);
-    return chain != nullptr && *chain_ == *chain->chain_ && rna_ == chain->rna_;
+    return chain != nullptr && rna_ == chain->rna_ && perRecord_ == chain->perRecord_ &&
+           std::equal(chains_.begin(), chains_.end(), chain->chains_.begin(), chain->chains_.end(),
+                      [](const auto& a, const auto& b) { return *a == *b; });
 }
 
 std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {
