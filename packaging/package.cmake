@@ -88,6 +88,9 @@ get_property(loadedPackages GLOBAL PROPERTY QUILEM_LOADED_PACKAGES)
 if(loadedPackages)
     list(JOIN loadedPackages ", " CPACK_DEBIAN_CLI_PACKAGE_DEPENDS)
 endif()
+# Up to 1.2.0 one package named quilem held both programs: quilem-cli takes its files over.
+set(CPACK_DEBIAN_CLI_PACKAGE_BREAKS "quilem (<< 1.3.0)")
+set(CPACK_DEBIAN_CLI_PACKAGE_REPLACES "quilem (<< 1.3.0)")
 
 if(QUILEM_BUILD_SHELL)
     set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME quilem)

@@ -554,7 +554,7 @@ TEST(CliCommandRun, Version) {
     for (const char* option : {"--version", "-V"}) {
         const TChildResult result = RunChild(CliPath(), {option}, folder.Path());
         EXPECT_EQ(result.ExitStatus, 0);
-        EXPECT_EQ(result.Out, "quilem-cli 1.2.0\n");
+        EXPECT_EQ(result.Out, "quilem-cli 1.3.0\n");
         EXPECT_EQ(result.Err, "");
     }
 }
