@@ -100,12 +100,25 @@ TShuffledLetters::TClaim TShuffledLetters::Claim(std::uint32_t number) {
         claim.Letters = std::move(entry.Letters);
         claim.Built.emplace(std::move(entry.Built));
     }
-    if (--entry.ShufflesLeft == 0)
-        inputs_.erase(found);
-    claim.Made.emplace();
-    outputs_.emplace(number, TOutput{claim.Made->get_future().share(), output_->Length(number)});
-    ahead_ += output_->Length(number);
+    ClaimOne(number, claim);
+    // The record's next shuffles go with it, walked side by side on one core at little more
+    // than the cost of one, as long as nobody has them yet.
+    for (std::uint64_t next = std::uint64_t{number} + 1;
+         claim.Made.size() < TKletShuffler::kShuffleLanes && next < endOutput_ &&
+         (next - 1) / settings_.Shuffles == input && outputs_.count(static_cast<std::uint32_t>(next)) == 0 &&
+         ahead_ + output_->Length(static_cast<std::uint32_t>(next)) <= kMostLettersAhead;
+         ++next)
+        ClaimOne(static_cast<std::uint32_t>(next), claim);
     return claim;
+}
+
+void TShuffledLetters::ClaimOne(std::uint32_t number, TClaim& claim) {
+    const auto found = inputs_.find((number - 1) / settings_.Shuffles);
+    if (--found->second.ShufflesLeft == 0)
+        inputs_.erase(found);
+    claim.Made.emplace_back();
+    outputs_.emplace(number, TOutput{claim.Made.back().get_future().share(), output_->Length(number)});
+    ahead_ += output_->Length(number);
 }
 
 void TShuffledLetters::Make(TClaim& claim) const {
@@ -118,16 +131,26 @@ void TShuffledLetters::Make(TClaim& claim) const {
         claim.Letters.reset();
     }
     // Each thread keeps its work from record to record.
-    thread_local TShuffleWork work;
+    thread_local std::vector<TShuffleWork> works(TKletShuffler::kShuffleLanes);
+    const auto count = static_cast<std::uint32_t>(claim.Made.size());
     try {
         const std::shared_ptr<const TKletShuffler> shuffler = claim.Shuffler.get();
-        auto made = std::make_shared<std::string>(shuffler->Size(), '\0');
-        const std::uint64_t input = (claim.Number - 1) / settings_.Shuffles;
-        shuffler->Shuffle(ShuffleStreamState(seed_, input, (claim.Number - 1) % settings_.Shuffles), made->data(),
-                          work);
-        claim.Made->set_value(std::move(made));
+        std::vector<std::shared_ptr<std::string>> made;
+        std::vector<std::uint32_t> states;
+        std::vector<char*> outs;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t number = claim.Number + i;
+            made.push_back(std::make_shared<std::string>(shuffler->Size(), '\0'));
+            outs.push_back(made.back()->data());
+            states.push_back(
+                ShuffleStreamState(seed_, (number - 1) / settings_.Shuffles, (number - 1) % settings_.Shuffles));
+        }
+        shuffler->ShuffleSeveral(states.data(), outs.data(), count, works.data());
+        for (std::uint32_t i = 0; i < count; ++i)
+            claim.Made[i].set_value(std::move(made[i]));
     } catch (...) {
-        claim.Made->set_exception(std::current_exception());
+        for (auto& promise : claim.Made)
+            promise.set_exception(std::current_exception());
     }
 }
 
