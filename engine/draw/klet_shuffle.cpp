@@ -121,11 +121,22 @@ TKletShuffler::TKletShuffler(std::string_view letters, TShuffleRules rules) : k_
     if (rules.K == 0 || rules.K > kMaxShuffleK)
         throw EShuffleKRefused("The word length of a shuffle is 1 to " + std::to_string(kMaxShuffleK) + ", not " +
                                std::to_string(rules.K) + ".");
+    // Each byte's code and case from a table, as a record may have billions.
+    static const auto kCodes = [] {
+        std::array<std::uint8_t, 256> codes{};
+        for (std::size_t byte = 0; byte < codes.size(); ++byte)
+            codes[byte] = ShuffleCode(static_cast<char>(byte));
+        return codes;
+    }();
     codes_.resize(letters.size());
     case_.resize(letters.size());
+    std::uint8_t* codes = codes_.data();
+    char* cases = case_.data();
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        codes_[i] = ShuffleCode(letters[i]);
-        case_[i] = codes_[i] == kKept ? letters[i] : static_cast<char>(letters[i] >= 'a' ? 1 : 0);
+        const char byte = letters[i];
+        const std::uint8_t code = kCodes[static_cast<unsigned char>(byte)];
+        codes[i] = code;
+        cases[i] = code == kKept ? byte : static_cast<char>(byte >= 'a' ? 1 : 0);
     }
     // The pieces: stretches of letters, cut at every kept byte and every window's end.
     std::uint64_t start = 0;
@@ -181,16 +192,25 @@ void TKletShuffler::AddPiece(std::uint64_t start, std::uint32_t length) {
     std::uint32_t from = numbers.NumberOf(key);
     piece.First = from;
     add();
+    // The piece's own rows, found again only when a new vertex moves them.
+    std::uint32_t vertices = 1;
+    std::uint32_t* degree = degree_.data() + piece.Vertex;
+    std::uint32_t* counts = edges_.data() + piece.Vertex * kLetters;
+    std::uint32_t* next = next_.data() + piece.Vertex * kLetters;
     for (std::uint32_t p = 0; p < edges; ++p) {
         const std::uint8_t letter = codes[p + k_ - 1];
         key = ((key << 3) | letter) & keyMask;
         const std::uint32_t to = numbers.NumberOf(key);
-        if (to == degree_.size() - piece.Vertex)
+        if (to == vertices) {
             add();
-        const std::uint64_t at = piece.Vertex + from;
-        ++degree_[at];
-        ++edges_[at * kLetters + letter];
-        next_[at * kLetters + letter] = to;
+            ++vertices;
+            degree = degree_.data() + piece.Vertex;
+            counts = edges_.data() + piece.Vertex * kLetters;
+            next = next_.data() + piece.Vertex * kLetters;
+        }
+        ++degree[from];
+        ++counts[std::size_t{from} * kLetters + letter];
+        next[std::size_t{from} * kLetters + letter] = to;
         from = to;
     }
     piece.Last = from;
