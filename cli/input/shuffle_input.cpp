@@ -1,5 +1,6 @@
 #include "cli/input/shuffle_input.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -135,15 +136,14 @@ void TShuffledLetters::Make(TClaim& claim) const {
     const auto count = static_cast<std::uint32_t>(claim.Made.size());
     try {
         const std::shared_ptr<const TKletShuffler> shuffler = claim.Shuffler.get();
-        std::vector<std::shared_ptr<std::string>> made;
-        std::vector<std::uint32_t> states;
-        std::vector<char*> outs;
+        std::array<std::shared_ptr<std::string>, TKletShuffler::kShuffleLanes> made;
+        std::array<std::uint32_t, TKletShuffler::kShuffleLanes> states{};
+        std::array<char*, TKletShuffler::kShuffleLanes> outs{};
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t number = claim.Number + i;
-            made.push_back(std::make_shared<std::string>(shuffler->Size(), '\0'));
-            outs.push_back(made.back()->data());
-            states.push_back(
-                ShuffleStreamState(seed_, (number - 1) / settings_.Shuffles, (number - 1) % settings_.Shuffles));
+            made[i] = std::make_shared<std::string>(shuffler->Size(), '\0');
+            outs[i] = made[i]->data();
+            states[i] = ShuffleStreamState(seed_, (number - 1) / settings_.Shuffles, (number - 1) % settings_.Shuffles);
         }
         shuffler->ShuffleSeveral(states.data(), outs.data(), count, works.data());
         for (std::uint32_t i = 0; i < count; ++i)
