@@ -238,10 +238,12 @@ public:
         letters_->Release(number, count, 0);
     }
 
-    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+    std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                               const std::function<void()>& lettersMade) override {
         const std::uint32_t length = shape_.Length(number);
         Append(buffer, number, 0, length, lettersMade);
         buffer.AppendQuality(length, 0, length);
+        return length;
     }
 
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
@@ -281,6 +283,8 @@ public:
         : settings_(std::move(settings)), output_(std::move(output)), firstInput_(firstInput), endOutput_(endOutput) {}
 
     std::uint64_t DrawsOf(std::uint32_t) const override { return 0; }
+    // Each shuffle draws from a stream of its own (ShuffleStreamState).
+    bool SharesOneStream() const override { return false; }
 
     // A shuffle costs far more than a pool's letters: every core gains, even on a short run.
     std::uint32_t DefaultThreads(std::uint64_t) const override { return DefaultThreadCount(); }
@@ -293,6 +297,15 @@ public:
             seed_ = stream.Seed;
         }
         return std::make_unique<TShuffleFill>(letters_, *stream.Shape);
+    }
+
+    bool SameLetters(const TLetterSource& other) const override {
+        const auto* const shuffle = dynamic_cast<const TShuffleSource*>(&other);
+        return shuffle != nullptr && settings_.File == shuffle->settings_.File &&
+               settings_.Rules.K == shuffle->settings_.Rules.K &&
+               settings_.Rules.Window == shuffle->settings_.Rules.Window &&
+               settings_.Shuffles == shuffle->settings_.Shuffles && *output_ == *shuffle->output_ &&
+               firstInput_ == shuffle->firstInput_ && endOutput_ == shuffle->endOutput_;
     }
 
 private:

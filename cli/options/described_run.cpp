@@ -23,11 +23,8 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
             options.ShuffleShape, first, count);
     }
     run.Layout = options.Layout;
-    if (mate != 0) {
-        // Pair K's mates are records 2K-1 and 2K of the stream, K/1 and K/2 to the readers of pairs.
-        run.Layout.Suffix = mate == 1 ? "/1" : "/2";
-        run.RecordStep = 2;
-    }
+    if (mate != 0)
+        run = MateRun(std::move(run), mate);
     run.Threads = options.Threads != 0 ? options.Threads : DefaultThreads(run);
     // Written as they are, the bytes of pools keep two or three threads busy at most; a
     // shuffle, like a chain, keeps them all.

@@ -79,7 +79,9 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
 nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     using json = nlohmann::ordered_json;
     const TCliOptions& options = facts.Options;
-    const TRecordLayout& layout = options.Layout;
+    const TRunDescription& run = facts.Run;
+    // The layout's own options; a mate's suffix is --paired's.
+    const TRecordLayout& layout = run.Layout;
     const char* const names[4] = {"a", "c", "g", options.Rna ? "u" : "t"};
 
     json composition = json::object();
@@ -126,10 +128,12 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
+        // A shuffle's records and the shape's are counted in the records of the file that gives
+        // them, as -n and --first-record count them.
         {"length",
          options.Shape || options.Shuffle ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
         {"count", options.Count},
-        {"threads", facts.Threads},
+        {"threads", run.Threads},
         {"layout", layoutJson},
         {"output", options.Output},
         {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
@@ -160,13 +164,14 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     if (options.Shape) {
         // The records' names and lengths, in the report or in the file beside it, and their
         // hash, which names the shape.
-        const std::string text = ShapeText(*options.Shape);
-        json shape = {{"records", options.Shape->Count()}, {"sha256", Sha256OfText(text)}};
+        const TRecordShape& shape = *options.Shape;
+        const std::string text = ShapeText(shape);
+        json shapeJson = {{"records", shape.Count()}, {"sha256", Sha256OfText(text)}};
         if (facts.ShapeFile.empty())
-            shape["text"] = text;
+            shapeJson["text"] = text;
         else
-            shape["file"] = facts.ShapeFile;
-        report["shape"] = shape;
+            shapeJson["file"] = facts.ShapeFile;
+        report["shape"] = shapeJson;
     }
     if (const auto& shuffle = options.Shuffle) {
         // The file shuffled, by its name and its bytes' hash, which --check holds a file to.

@@ -29,7 +29,8 @@ public:
     }
 
     // A record of a chain starts with no context.
-    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+    std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                               const std::function<void()>& lettersMade) override {
         if (number != next_)
             draws_.Seed(source_.RecordState(stream_, number));
         const std::uint32_t length = shape_.Length(number);
@@ -39,6 +40,7 @@ public:
         buffer.AppendQuality(length, 0, length);
         // The stream's records between two of the run's are skipped at the next one's start.
         next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
+        return length;
     }
 
     // A piece after a record's first one starts from the context that the letters before it
@@ -72,6 +74,11 @@ std::uint64_t TChainSource::DrawsOf(std::uint32_t length) const {
 
 std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
     return DefaultThreadCount();
+}
+
+bool TChainSource::SameLetters(const TLetterSource& other) const {
+    const auto* const chain = dynamic_cast<const TChainSource*>(&other);
+    return chain != nullptr && *chain_ == *chain->chain_ && rna_ == chain->rna_;
 }
 
 std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {

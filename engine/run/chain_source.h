@@ -19,6 +19,7 @@ public:
     // from every core.
     std::uint32_t DefaultThreads(std::uint64_t runBytes) const override;
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const override;
+    bool SameLetters(const TLetterSource& other) const override;
 
     const TMarkovChain& Chain() const { return *chain_; }
 

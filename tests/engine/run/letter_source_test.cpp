@@ -36,9 +36,13 @@ public:
     std::uint32_t RecordState(const TRecordStream& stream, std::uint64_t number) const override {
         return Mix(stream.Seed, number);
     }
+    bool SharesOneStream() const override { return false; }
     std::uint32_t DefaultThreads(std::uint64_t) const override { return 1; }
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
         return std::make_unique<TFill>(*this, stream);
+    }
+    bool SameLetters(const TLetterSource& other) const override {
+        return dynamic_cast<const TOwnStateSource*>(&other) != nullptr;
     }
 
     static std::uint32_t Mix(std::uint32_t seed, std::uint64_t number) {
@@ -54,12 +58,13 @@ private:
             for (std::uint32_t i = 0; i < count; ++i)
                 AppendRecord(buffer, number + i, [] {});
         }
-        void AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
-                          const std::function<void()>& lettersMade) override {
+        std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                                   const std::function<void()>& lettersMade) override {
             const std::uint32_t length = stream_.Shape->Length(number);
             draws_.Seed(source_.RecordState(stream_, number));
             buffer.AppendPiece(number, pool_, length, 0, length, draws_, lettersMade, stream_.Shape->Name(number));
             buffer.AppendQuality(length, 0, length);
+            return length;
         }
         void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
             draws_.Seed(StateAfter(source_.RecordState(stream_, number), begin));
