@@ -336,7 +336,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             // Held as the output is, so that a run refused for the output it shares with this one
             // never puts its report in place of this one's.
             reportHeld = reportFile->HoldPlace(kHeldReportSlot);
-            if (options.Chain) {
+            if (options.Chain || !options.RecordChains.empty()) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
             }
@@ -450,7 +450,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     try {
         if (chainFile) {
             // Named as the report's canonical arguments name it, from the report's folder.
-            chainFile->Write(ChainText(*options.Chain));
+            chainFile->Write(options.Chain ? ChainText(*options.Chain) : RecordChainsText(options.RecordChains));
             chainFile->Commit();
             facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
         }

@@ -176,12 +176,19 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
     return text;
 }
 
-std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
-                                                  const std::string& reportName) {
+// The chain of a run's records, or the chains of each of its records.
+struct TRecordedChains {
+    std::shared_ptr<const TMarkovChain> Chain;
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
+};
+
+TRecordedChains RecordedChain(TFileSystem& system, const TJson& report, const std::string& reportName) {
     const std::string text =
-        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostChainBytes);
+        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostRecordChainsBytes);
     try {
-        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+        if (IsRecordChainsText(text))
+            return {nullptr, RecordChainsFromText(text)};
+        return {std::make_shared<const TMarkovChain>(ChainFromText(text)), {}};
     } catch (const EChainTextUnreadable& error) {
         throw EError("its chain is no chain's text: " + error.Message());
     }
@@ -323,7 +330,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     std::vector<std::string> arguments =
         WithRecordedLayout(Texts(report, canonical ? "canonical_arguments" : "arguments"), report);
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
-    std::shared_ptr<const TMarkovChain> chain;
+    TRecordedChains chain;
     if (report.contains("markov")) {
         chain = RecordedChain(system, report, reportName);
         arguments = WithoutFileOption(arguments, "--chain");
@@ -361,8 +368,11 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         throw EError("its \"output\" is no file name: " + Echo(output));
 
     TCliOptions options = RecordedOptions(arguments, system);
-    if (chain)
-        options.Chain = chain;
+    options.Chain = chain.Chain;
+    options.RecordChains = chain.RecordChains;
+    if (!options.RecordChains.empty() && (!shape || shape->Count() != options.RecordChains.size()))
+        throw EError("its chains are those of " + std::to_string(options.RecordChains.size()) +
+                     " records, not one for each record of its shape");
     if (shape) {
         options.Shape = shape;
         options.CountGiven = true;
@@ -405,7 +415,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
             throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
         facts.Mates->Output = pairedOutput;
     }
-    if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
+    if (report.contains("markov") && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
     if (shape && report["shape"].contains("file") && report["shape"]["file"].is_string())
         facts.ShapeFile = report["shape"]["file"].get<std::string>();

@@ -15,6 +15,7 @@
 #include "cli/options/shape_options.h"
 #include "cli/options/shuffle_options.h"
 #include "cli/terminal/messages.h"
+#include "engine/output/record_shape.h"
 #include "fields/integer_text.h"
 
 namespace {
@@ -63,6 +64,7 @@ constexpr std::string_view kFooter =
     "  quilem-cli -o reads.fa.gz -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 -o like.fa\n"
     "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai -o sim.fa\n"
+    "  quilem-cli --like genome.fa --order 3 --per-record -o null.fa\n"
     "  quilem-cli --shuffle peaks.fa -k 2 --shuffles 10 -s 7 -o controls.fa\n"
     "  quilem-cli -o genome.fa.gz -l 100000000 -s 42 --index\n"
     "  quilem-cli -o made.fa -n 1000 -s 42 --report made.json\n"
@@ -174,6 +176,11 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "the file never shows takes the next shorter one. 0 is the composition alone "
                               "(default 0)"))
         ->type_name("K");
+    app.add_flag("--per-record", texts.Markov.PerRecord,
+                 OptionHelp("With --like: one record for each record of FILE, of its name and length, each "
+                            "drawn from a chain of --order K counted in that record alone (with K 0 its own "
+                            "shares of a, c, g and t); with --shape, each record of its FILE takes the chain of "
+                            "the record of its name (default: one chain for every record)"));
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
     app.add_option("--shape", texts.Shape,
@@ -508,6 +515,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
             refuse("seed", "'" + *texts.Seed + "' is not a decimal number 0..4294967295");
     }
     texts.Markov.Like = texts.Composition.Like.has_value();
+    texts.Markov.LikeFile = texts.Composition.Like.value_or("");
+    options.PerRecord = texts.Markov.PerRecord;
+    if (texts.Markov.PerRecord && !texts.Shape)
+        for (TOptionError& error : CheckPerRecordCount(
+                 {texts.Length.has_value(), texts.Count.has_value(), texts.Pipeline.FirstRecord.has_value()}, spelling))
+            result.Errors.push_back(std::move(error));
     for (TOptionError& error : CheckMarkovOptions(texts.Markov, options.Order))
         result.Errors.push_back(std::move(error));
     options.ChainFile = texts.Markov.Chain;
@@ -540,6 +553,9 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     if (texts.Shape && options.Paired)
         refuse("paired", "cannot go with --shape, whose FILE gives each record its own name and length: write "
                          "the reads of a shape to one file");
+    else if (texts.Markov.PerRecord && options.Paired)
+        refuse("paired", "cannot go with --per-record, which gives each record its own name, length and chain: "
+                         "write the records to one file");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
@@ -557,13 +573,25 @@ std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& syst
     const auto add = [&errors](std::vector<TOptionError> more) {
         errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
+    // A chain for each record, after the shape whose records take them.
+    if (options.LikeInput && options.PerRecord) {
+        if (errors.empty())
+            add(MeasureRecordChains(*options.LikeInput, options.Order, options));
+        return errors;
+    }
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         add(MeasureLike(*options.LikeInput, options.Order, options));
         return errors;
     }
-    if (options.ChainFile)
+    if (options.ChainFile) {
         add(ReadChainFile(system, *options.ChainFile, options));
+        // The chains of records go with the shape of those records.
+        const std::size_t chains = options.RecordChains.size();
+        if (chains != 0 && (!options.Shape || options.Shape->Count() != chains))
+            add({{"--chain: " + *options.ChainFile + " holds the chains of " + std::to_string(chains) +
+                  " records, and they go with a --shape of as many records"}});
+    }
     add(ResolveComposition(options));
     return errors;
 }

@@ -2,7 +2,7 @@
 
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
-//              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
+//              [--order K] [--per-record] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
 //              [-w N] [--upper] [--fastq] [--quality C] [--paired FILE] [--prefix TEXT]
 //              [--first-record K] [-j N] [--compress] [--level N] [--no-eof-block] [--index]
 //              [--report FILE] [--shuffle FILE [-k K] [--shuffles N] [--window W]] [--help] [--version]
@@ -65,6 +65,10 @@ struct TCliOptions {
     std::shared_ptr<const TMarkovChain> Chain;
     std::uint32_t Order = 0;
     std::optional<std::string> ChainFile;
+    // --per-record: a chain for each record of Shape, counted in its own record of --like's file
+    // (or read from --chain's); ResolveOptions sets them, and Shape too when --shape is not given.
+    bool PerRecord = false;
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
     // The records' names and lengths (--shape FILE), which ResolveOptions reads from ShapeInput;
     // none: Count records of Length. With a shape, Count is that of the records written, from
     // FirstRecord on, and CountGiven says whether -n gave it (a slice).

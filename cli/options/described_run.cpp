@@ -8,7 +8,9 @@
 
 TRunDescription DescribeRun(const TCliOptions& options, int mate) {
     const std::shared_ptr<const TLetterSource> letters =
-        options.Chain ? MarkovLetters(options.Chain, options.Rna) : PoolLetters(options.Composition, options.Rna);
+        !options.RecordChains.empty() ? RecordMarkovLetters(options.RecordChains, options.Rna)
+        : options.Chain               ? MarkovLetters(options.Chain, options.Rna)
+                                      : PoolLetters(options.Composition, options.Rna);
     TRunDescription run = options.Shape
                               ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
                               : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);

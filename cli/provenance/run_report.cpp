@@ -115,7 +115,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         layoutJson["quality"] = std::string(1, layout.Quality);
     }
     std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
-    if (options.Chain && !facts.ChainFile.empty())
+    if ((options.Chain || !options.RecordChains.empty()) && !facts.ChainFile.empty())
         canonical.insert(canonical.end(), {"--chain", facts.ChainFile});
     if (options.Shape && !facts.ShapeFile.empty())
         canonical.insert(canonical.end(), {"--shape", facts.ShapeFile});
@@ -150,11 +150,15 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"completed", facts.Completed},
         {"exit_status", facts.ExitStatus},
     };
-    if (options.Chain) {
+    if (options.Chain || !options.RecordChains.empty()) {
         // The chain's text, its hash and where it is kept; the letters followed it, not the
-        // composition, which is the file's all the same.
-        const std::string text = ChainText(*options.Chain);
-        json markov = {{"order", options.Chain->Order()}, {"sha256", Sha256OfText(text)}};
+        // composition, which is the file's all the same. The chains of records are one text.
+        const bool perRecord = !options.Chain;
+        const std::string text = perRecord ? RecordChainsText(options.RecordChains) : ChainText(*options.Chain);
+        json markov = {{"order", (perRecord ? options.RecordChains.front() : options.Chain)->Order()}};
+        if (perRecord)
+            markov["per_record"] = true;
+        markov["sha256"] = Sha256OfText(text);
         if (text.size() <= kMostInlineChainBytes || facts.ChainFile.empty())
             markov["text"] = text;
         if (!facts.ChainFile.empty())

@@ -38,7 +38,8 @@ public:
         if (uniform_)
             buffer.Append(number, pools_.Next(draws_), length, draws_, lettersMade);
         else
-            buffer.Append(number, pools_.Next(draws_, number), length, draws_, lettersMade, shape_.Name(number));
+            buffer.Append(number, pools_.Next(draws_, number), length, draws_, lettersMade, shape_.Name(number),
+                          shape_.Gaps(number));
         // The stream's records between two of the run's are skipped at the next one's start.
         next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
         return length;
@@ -50,7 +51,8 @@ public:
         draws_.Seed(source_.RecordState(stream_, number));
         const TPool pool = BuildPoolWith(path_, composition_, rna_, draws_);
         draws_.Seed(StateAfter(draws_.State(), begin));
-        buffer.AppendPiece(number, pool, shape_.Length(number), begin, end, draws_, kNothing, shape_.Name(number));
+        buffer.AppendPiece(number, pool, shape_.Length(number), begin, end, draws_, kNothing, shape_.Name(number),
+                           shape_.Gaps(number));
         next_ = 0;
     }
 

@@ -30,6 +30,11 @@ std::shared_ptr<const TLetterSource> MarkovLetters(std::shared_ptr<const TMarkov
     return std::make_shared<const TChainSource>(std::move(chain), rna);
 }
 
+std::shared_ptr<const TLetterSource> RecordMarkovLetters(std::vector<std::shared_ptr<const TMarkovChain>> recordChains,
+                                                         bool rna) {
+    return std::make_shared<const TChainSource>(std::move(recordChains), rna);
+}
+
 TRunDescription DescribeUniformRun(std::shared_ptr<const TLetterSource> letters, std::uint32_t length,
                                    std::uint32_t count, std::uint32_t first) {
     // The shape runs to the last record; a run of no records from record 1 holds none.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain.h"
@@ -64,6 +65,9 @@ bool operator==(const TRunDescription& one, const TRunDescription& other);
 // The sources of letters, from numbers.
 std::shared_ptr<const TLetterSource> PoolLetters(const TComposition& composition, bool rna);
 std::shared_ptr<const TLetterSource> MarkovLetters(std::shared_ptr<const TMarkovChain> chain, bool rna);
+// Record k of the run's shape drawn from recordChains[k - 1], one for each of its records.
+std::shared_ptr<const TLetterSource> RecordMarkovLetters(std::vector<std::shared_ptr<const TMarkovChain>> recordChains,
+                                                         bool rna);
 
 // `count` records of `length` letters, numbered from `first` on (first + count - 1 within 32
 // bits), drawn from `letters`.

@@ -6,7 +6,7 @@ _quilem_cli() {
 
     # The options that take a value, and those that take none; a new option goes in one list.
     local value_options='-o --output -a -c -g -t --gc --like --order --shape --shuffle -k --shuffles --window -l --length -n --count -s --seed -w --width --prefix --quality --paired --first-record -j --threads --level --report --check'
-    local flag_options='-h --help -V --version --rna -q --quiet --fasta --fastq --desktop --upper --lower --compress --no-eof-block --index'
+    local flag_options='-h --help -V --version --per-record --rna -q --quiet --fasta --fastq --desktop --upper --lower --compress --no-eof-block --index'
 
     case $prev in
     -o | --output | --like | --shape | --shuffle | --report | --paired)

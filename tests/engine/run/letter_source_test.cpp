@@ -174,4 +174,25 @@ TEST(LetterSource, DrawsBeforeARecordAreTheShapes) {
     }
 }
 
+// Chains with the same rows, one for every record or one for each, are the same letters wherever
+// they were read from; a chain for each record is never the one chain of all, nor pools.
+TEST(LetterSource, ChainSourcesAreTheSameByTheirChains) {
+    const auto chainOf = [](std::uint64_t shift) {
+        std::vector<TChainRow> rows(ChainRows(1));
+        for (TChainRow& row : rows)
+            row = {(kChainSteps >> 2) + shift, (kChainSteps >> 2) - shift, kChainSteps >> 2, kChainSteps >> 2};
+        return std::make_shared<const TMarkovChain>(TMarkovChain::FromRows(1, rows));
+    };
+    const auto one = MarkovLetters(chainOf(5), false);
+    EXPECT_TRUE(one->SameLetters(*MarkovLetters(chainOf(5), false)));
+    EXPECT_FALSE(one->SameLetters(*MarkovLetters(chainOf(6), false)));
+    EXPECT_FALSE(one->SameLetters(*MarkovLetters(chainOf(5), true)));
+    const auto each = RecordMarkovLetters({chainOf(5), chainOf(6)}, false);
+    EXPECT_TRUE(each->SameLetters(*RecordMarkovLetters({chainOf(5), chainOf(6)}, false)));
+    EXPECT_FALSE(each->SameLetters(*RecordMarkovLetters({chainOf(5), chainOf(7)}, false)));
+    EXPECT_FALSE(each->SameLetters(*RecordMarkovLetters({chainOf(5)}, false)));
+    EXPECT_FALSE(RecordMarkovLetters({chainOf(5)}, false)->SameLetters(*one));
+    EXPECT_FALSE(one->SameLetters(*PoolLetters({25, 25, 25, 25}, false)));
+}
+
 } // namespace
