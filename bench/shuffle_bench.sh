@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The shuffles' bench: whole processes timed side by side in one run, best of REPEATS (3), each
 # row against its peer: quilem-cli --shuffle against esl-shuffle -d (Debian's infernal) on the
-# same input, a 5 Mb record shuffled 18 times and 10,000 records of 200 letters, both at k = 2;
-# then k = 3..10 against k = 2 on the same inputs. Without esl-shuffle its rows say so and the
-# rest goes on. Prints figures; never fails on them.
+# same input, a 5 Mb record shuffled 18 times and 10,000 records of 200 letters, both at k = 2,
+# and the same two on one thread of ours; then k = 3..10 against k = 2 on the same inputs.
+# Without esl-shuffle its rows say so and the rest goes on. Prints figures; never fails on them.
 #   bench/shuffle_bench.sh QUILEM_CLI [FOLDER]
 set -euo pipefail
 cli=$1
@@ -40,6 +40,13 @@ short=$(best "$cli" -q -s 7 --shuffle "$dir/short.fa" --fasta -o "$dir/out.fa")
 if [ -n "$esl" ]; then
     row "5 Mb x 18 shuffles, k = 2" "$long" "$(best "$esl" -d -N 18 --seed 7 -o "$dir/esl.fa" "$dir/long.fa")" "esl-shuffle -d"
     row "10,000 x 200 letters, k = 2" "$short" "$(best "$esl" -d --seed 7 -o "$dir/esl.fa" "$dir/short.fa")" "esl-shuffle -d"
+    # esl-shuffle runs on one core: the same rows on one thread of ours show what a core does.
+    row "5 Mb x 18 shuffles, k = 2, -j 1" \
+        "$(best "$cli" -q -s 7 -j 1 --shuffle "$dir/long.fa" --shuffles 18 --fasta -o "$dir/out.fa")" \
+        "$(best "$esl" -d -N 18 --seed 7 -o "$dir/esl.fa" "$dir/long.fa")" "esl-shuffle -d"
+    row "10,000 x 200 letters, k = 2, -j 1" \
+        "$(best "$cli" -q -s 7 -j 1 --shuffle "$dir/short.fa" --fasta -o "$dir/out.fa")" \
+        "$(best "$esl" -d --seed 7 -o "$dir/esl.fa" "$dir/short.fa")" "esl-shuffle -d"
 else
     echo "esl-shuffle not found (Debian's infernal): its rows are left out"
 fi

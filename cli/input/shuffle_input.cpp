@@ -1,5 +1,6 @@
 #include "cli/input/shuffle_input.h"
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -100,17 +101,34 @@ TShuffledLetters::TClaim TShuffledLetters::Claim(std::uint32_t number) {
         claim.Letters = std::move(entry.Letters);
         claim.Built.emplace(std::move(entry.Built));
     }
-    if (--entry.ShufflesLeft == 0)
+    ClaimOne(number, claim);
+    // The record's next shuffles go with it, walked side by side on one core at little more
+    // than the cost of one, as long as nobody has them yet.
+    for (std::uint64_t next = std::uint64_t{number} + 1;
+         claim.Made.size() < TKletShuffler::kShuffleLanes && next < endOutput_ &&
+         (next - 1) / settings_.Shuffles == input && !Claimed(next) &&
+         ahead_ + output_->Length(static_cast<std::uint32_t>(next)) <= kMostLettersAhead;
+         ++next)
+        ClaimOne(static_cast<std::uint32_t>(next), claim);
+    return claim;
+}
+
+bool TShuffledLetters::Claimed(std::uint64_t number) const {
+    return number < unclaimed_ || claimedAbove_.count(number) != 0;
+}
+
+void TShuffledLetters::ClaimOne(std::uint32_t number, TClaim& claim) {
+    const auto found = inputs_.find((number - 1) / settings_.Shuffles);
+    if (--found->second.ShufflesLeft == 0)
         inputs_.erase(found);
     claimedAbove_.insert(number);
     // Records without letters are never claimed, so the mark steps over them too.
     while (unclaimed_ < endOutput_ &&
            (claimedAbove_.erase(unclaimed_) != 0 || output_->Length(static_cast<std::uint32_t>(unclaimed_)) == 0))
         ++unclaimed_;
-    claim.Made.emplace();
-    outputs_.emplace(number, TOutput{claim.Made->get_future().share(), output_->Length(number)});
+    claim.Made.emplace_back();
+    outputs_.emplace(number, TOutput{claim.Made.back().get_future().share(), output_->Length(number)});
     ahead_ += output_->Length(number);
-    return claim;
 }
 
 void TShuffledLetters::Make(TClaim& claim) const {
@@ -123,16 +141,25 @@ void TShuffledLetters::Make(TClaim& claim) const {
         claim.Letters.reset();
     }
     // Each thread keeps its work from record to record.
-    thread_local TShuffleWork work;
+    thread_local std::vector<TShuffleWork> works(TKletShuffler::kShuffleLanes);
+    const auto count = static_cast<std::uint32_t>(claim.Made.size());
     try {
         const std::shared_ptr<const TKletShuffler> shuffler = claim.Shuffler.get();
-        auto made = std::make_shared<std::string>(shuffler->Size(), '\0');
-        const std::uint64_t input = (claim.Number - 1) / settings_.Shuffles;
-        shuffler->Shuffle(ShuffleStreamState(seed_, input, (claim.Number - 1) % settings_.Shuffles), made->data(),
-                          work);
-        claim.Made->set_value(std::move(made));
+        std::array<std::shared_ptr<std::string>, TKletShuffler::kShuffleLanes> made;
+        std::array<std::uint32_t, TKletShuffler::kShuffleLanes> states{};
+        std::array<char*, TKletShuffler::kShuffleLanes> outs{};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t number = claim.Number + i;
+            made[i] = std::make_shared<std::string>(shuffler->Size(), '\0');
+            outs[i] = made[i]->data();
+            states[i] = ShuffleStreamState(seed_, (number - 1) / settings_.Shuffles, (number - 1) % settings_.Shuffles);
+        }
+        shuffler->ShuffleSeveral(states.data(), outs.data(), count, works.data());
+        for (std::uint32_t i = 0; i < count; ++i)
+            claim.Made[i].set_value(std::move(made[i]));
     } catch (...) {
-        claim.Made->set_exception(std::current_exception());
+        for (auto& promise : claim.Made)
+            promise.set_exception(std::current_exception());
     }
 }
 
@@ -164,7 +191,7 @@ std::vector<std::shared_ptr<const std::string>> TShuffledLetters::Acquire(std::u
         if (waits && claims.empty())
             for (std::uint64_t next = last; next < endOutput_ && next < last + kMaxThreads; ++next) {
                 const auto later = static_cast<std::uint32_t>(next);
-                if (later < unclaimed_ || claimedAbove_.count(later) != 0 || output_->Length(later) == 0)
+                if (Claimed(later) || output_->Length(later) == 0)
                     continue;
                 if (ahead_ + output_->Length(later) <= kMostLettersAhead)
                     claims.push_back(Claim(later));

@@ -48,7 +48,8 @@ std::optional<TRecordShape> ShuffledShape(const TRecordShape& input, std::uint32
 // as the run asks for records (under the lock, as a file is read in order), and each record's
 // graph is built, and each shuffle made, outside it by the first thread that asks for it, the
 // others waiting for it; a record's graph goes when its last shuffle is claimed, a shuffle when
-// its last letter is handed over. A thread that would wait makes a later shuffle meanwhile.
+// its last letter is handed over. A thread takes a record's next shuffles with the one it asks
+// for, up to four, to walk side by side; one that would wait makes later ones meanwhile.
 // Records before `firstInput` (from 0) are read past; `endOutput` is one past the run's last.
 class TShuffledLetters {
 public:
@@ -79,20 +80,25 @@ private:
         std::shared_future<std::shared_ptr<const std::string>> Letters;
         std::uint64_t LettersLeft = 0;
     };
-    // What a thread took on to make outside the lock: a shuffle, and its record's graph first
-    // when it is the record's first claim.
+    // What a thread took on to make outside the lock: shuffles Number.. of one record, made side
+    // by side, and the record's graph first when it is the record's first claim.
     struct TClaim {
         std::uint32_t Number = 0;
         std::shared_ptr<std::string> Letters;
         std::optional<TShufflerPromise> Built;
         std::shared_future<std::shared_ptr<const TKletShuffler>> Shuffler;
-        std::optional<std::promise<std::shared_ptr<const std::string>>> Made;
+        std::vector<std::promise<std::shared_ptr<const std::string>>> Made;
     };
 
     // Reads FILE's records up to `input`.
     void ReadTo(std::uint64_t input) QUILEM_REQUIRES(mutex_);
-    // Takes output record `number` on, which nobody has yet.
+    // Takes output record `number` on, which nobody has yet, with the record's next shuffles
+    // that nobody has either, up to TKletShuffler::kShuffleLanes in all.
     TClaim Claim(std::uint32_t number) QUILEM_REQUIRES(mutex_);
+    // Adds output record `number` to `claim`.
+    void ClaimOne(std::uint32_t number, TClaim& claim) QUILEM_REQUIRES(mutex_);
+    // Whether output record `number` was claimed, made or not, handed on or not.
+    bool Claimed(std::uint64_t number) const QUILEM_REQUIRES(mutex_);
     void Make(TClaim& claim) const;
 
     const TShuffleSettings settings_;

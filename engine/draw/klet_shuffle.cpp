@@ -1,6 +1,7 @@
 #include "engine/draw/klet_shuffle.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 
@@ -120,11 +121,22 @@ TKletShuffler::TKletShuffler(std::string_view letters, TShuffleRules rules) : k_
     if (rules.K == 0 || rules.K > kMaxShuffleK)
         throw EShuffleKRefused("The word length of a shuffle is 1 to " + std::to_string(kMaxShuffleK) + ", not " +
                                std::to_string(rules.K) + ".");
+    // Each byte's code and case from a table, as a record may have billions.
+    static const auto kCodes = [] {
+        std::array<std::uint8_t, 256> codes{};
+        for (std::size_t byte = 0; byte < codes.size(); ++byte)
+            codes[byte] = ShuffleCode(static_cast<char>(byte));
+        return codes;
+    }();
     codes_.resize(letters.size());
     case_.resize(letters.size());
+    std::uint8_t* codes = codes_.data();
+    char* cases = case_.data();
     for (std::size_t i = 0; i < letters.size(); ++i) {
-        codes_[i] = ShuffleCode(letters[i]);
-        case_[i] = codes_[i] == kKept ? letters[i] : static_cast<char>(letters[i] >= 'a' ? 1 : 0);
+        const char byte = letters[i];
+        const std::uint8_t code = kCodes[static_cast<unsigned char>(byte)];
+        codes[i] = code;
+        cases[i] = code == kKept ? byte : static_cast<char>(byte >= 'a' ? 1 : 0);
     }
     // The pieces: stretches of letters, cut at every kept byte and every window's end.
     std::uint64_t start = 0;
@@ -180,16 +192,25 @@ void TKletShuffler::AddPiece(std::uint64_t start, std::uint32_t length) {
     std::uint32_t from = numbers.NumberOf(key);
     piece.First = from;
     add();
+    // The piece's own rows, found again only when a new vertex moves them.
+    std::uint32_t vertices = 1;
+    std::uint32_t* degree = degree_.data() + piece.Vertex;
+    std::uint32_t* counts = edges_.data() + piece.Vertex * kLetters;
+    std::uint32_t* next = next_.data() + piece.Vertex * kLetters;
     for (std::uint32_t p = 0; p < edges; ++p) {
         const std::uint8_t letter = codes[p + k_ - 1];
         key = ((key << 3) | letter) & keyMask;
         const std::uint32_t to = numbers.NumberOf(key);
-        if (to == degree_.size() - piece.Vertex)
+        if (to == vertices) {
             add();
-        const std::uint64_t at = piece.Vertex + from;
-        ++degree_[at];
-        ++edges_[at * kLetters + letter];
-        next_[at * kLetters + letter] = to;
+            ++vertices;
+            degree = degree_.data() + piece.Vertex;
+            counts = edges_.data() + piece.Vertex * kLetters;
+            next = next_.data() + piece.Vertex * kLetters;
+        }
+        ++degree[from];
+        ++counts[std::size_t{from} * kLetters + letter];
+        next[std::size_t{from} * kLetters + letter] = to;
         from = to;
     }
     piece.Last = from;
@@ -212,7 +233,7 @@ inline std::uint8_t PickLetter(const std::uint32_t* left, std::uint32_t total, T
 
 } // namespace
 
-void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) const {
+void TKletShuffler::KeepFixedBytes(char* out) const {
     // The bytes that stay as they are: those kept in place, the pieces with one order, and the
     // first K - 1 letters of the others; the walks write the rest.
     const auto keep = [&](std::uint64_t from, std::uint64_t to) {
@@ -227,68 +248,138 @@ void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) 
         kept = end;
     }
     keep(kept, codes_.size());
-    TUnbiasedDraws draws(state);
-    for (const TPiece& piece : pieces_)
-        ShufflePiece(piece, draws, out, work);
 }
 
-void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws& draws, char* out, TShuffleWork& work) const {
+void TKletShuffler::Shuffle(std::uint32_t state, char* out, TShuffleWork& work) const {
+    ShuffleSeveral(&state, &out, 1, &work);
+}
+
+static_assert(TKletShuffler::kShuffleLanes == 4, "the lanes' draws and walks are spelt out for four");
+
+void TKletShuffler::ShuffleSeveral(const std::uint32_t* states, char* const* outs, std::uint32_t count,
+                                   TShuffleWork* works) const {
+    for (std::uint32_t at = 0; at < count; at += kShuffleLanes) {
+        const std::uint32_t lanes = std::min(kShuffleLanes, count - at);
+        std::array<TUnbiasedDraws, kShuffleLanes> draws{TUnbiasedDraws(0), TUnbiasedDraws(0), TUnbiasedDraws(0),
+                                                        TUnbiasedDraws(0)};
+        for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+            KeepFixedBytes(outs[at + lane]);
+            draws[lane] = TUnbiasedDraws(states[at + lane]);
+        }
+        for (const TPiece& piece : pieces_)
+            ShufflePiece(piece, draws.data(), outs + at, lanes, works + at);
+    }
+}
+
+namespace {
+
+// One shuffle's walk along a piece's path: where it stands, its draws and the counts it has left.
+struct TWalkLane {
+    TUnbiasedDraws Draws{0};
+    std::uint32_t At = 0;
+    std::uint32_t* Left = nullptr;
+    std::uint32_t* Total = nullptr;
+    const std::uint8_t* Tree = nullptr;
+    char* Place = nullptr;
+};
+
+// The paths of kLanes shuffles of one piece, a step of each in turn: the steps of one path hang
+// on each other (its next vertex is known only once its letter is drawn), those of two paths do
+// not, so the processor runs the lanes' steps at once. The lanes live in registers meanwhile.
+template <std::uint32_t kLanes>
+void WalkPaths(TWalkLane* lanes, const std::uint32_t* next, const char* cases, std::uint32_t k, std::uint32_t edges) {
+    std::array<TWalkLane, kLanes> walk;
+    std::copy(lanes, lanes + kLanes, walk.begin());
+    for (std::uint32_t p = 0; p < edges; ++p) {
+        const std::uint32_t i = p + k - 1;
+        const char* letters = kLetterOf[static_cast<std::size_t>(cases[i])];
+        for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+            TWalkLane& w = walk[lane];
+            const std::uint32_t at = w.At;
+            std::uint8_t letter;
+            if (w.Total[at] == 0) {
+                letter = w.Tree[at];
+            } else {
+                letter = PickLetter(w.Left + std::size_t{at} * kLetters, w.Total[at]--, w.Draws);
+                --w.Left[std::size_t{at} * kLetters + letter];
+            }
+            w.Place[i] = letters[letter];
+            w.At = next[at * kLetters + letter];
+        }
+    }
+    std::copy(walk.begin(), walk.end(), lanes);
+}
+
+} // namespace
+
+void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws* draws, char* const* outs, std::uint32_t count,
+                                 TShuffleWork* works) const {
     if (piece.Vertices == 0)
         return;
     const char* cases = case_.data() + piece.Start;
-    char* place = out + piece.Start;
     const std::uint32_t vertices = piece.Vertices;
     const std::uint32_t* degree = degree_.data() + piece.Vertex;
     const std::uint32_t* counts = edges_.data() + piece.Vertex * kLetters;
     const std::uint32_t* next = next_.data() + piece.Vertex * kLetters;
-    work.Left.assign(counts, counts + std::size_t{vertices} * kLetters);
-    work.Total.assign(degree, degree + vertices);
-    std::uint32_t* left = work.Left.data();
-    std::uint32_t* total = work.Total.data();
-    if (k_ == 1) {
-        for (std::uint32_t i = 0; i < piece.Length; ++i) {
-            const std::uint8_t letter = PickLetter(left, total[0]--, draws);
-            --left[letter];
-            place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][letter];
+    std::array<TWalkLane, TKletShuffler::kShuffleLanes> lanes;
+    for (std::uint32_t lane = 0; lane < count; ++lane) {
+        TShuffleWork& work = works[lane];
+        char* place = outs[lane] + piece.Start;
+        work.Left.assign(counts, counts + std::size_t{vertices} * kLetters);
+        work.Total.assign(degree, degree + vertices);
+        std::uint32_t* left = work.Left.data();
+        std::uint32_t* total = work.Total.data();
+        if (k_ == 1) {
+            for (std::uint32_t i = 0; i < piece.Length; ++i) {
+                const std::uint8_t letter = PickLetter(left, total[0]--, draws[lane]);
+                --left[letter];
+                place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][letter];
+            }
+            continue;
         }
+        // The tree of last exits towards the last vertex, by Wilson's loop-erased random walks:
+        // each walk leaves a vertex by one of its edges chosen uniformly, the last choice standing.
+        work.Tree.resize(vertices);
+        work.InTree.assign(vertices, 0);
+        std::uint8_t* tree = work.Tree.data();
+        std::uint8_t* inTree = work.InTree.data();
+        inTree[piece.Last] = 1;
+        for (std::uint32_t i = 0; i < vertices; ++i) {
+            for (std::uint32_t u = i; !inTree[u];) {
+                tree[u] = PickLetter(counts + std::size_t{u} * kLetters, degree[u], draws[lane]);
+                u = next[u * kLetters + tree[u]];
+            }
+            for (std::uint32_t u = i; !inTree[u];) {
+                inTree[u] = 1;
+                u = next[u * kLetters + tree[u]];
+            }
+        }
+        // Each vertex's last exit is kept for its last visit; the others come in a uniform order.
+        for (std::uint32_t u = 0; u < vertices; ++u)
+            if (u != piece.Last) {
+                --left[std::size_t{u} * kLetters + tree[u]];
+                --total[u];
+            }
+        lanes[lane] = TWalkLane{draws[lane], piece.First, left, total, tree, place};
+    }
+    if (k_ == 1)
         return;
-    }
-    // The tree of last exits towards the last vertex, by Wilson's loop-erased random walks: each
-    // walk leaves a vertex by one of its edges chosen uniformly, the last choice standing.
-    work.Tree.resize(vertices);
-    work.InTree.assign(vertices, 0);
-    std::uint8_t* tree = work.Tree.data();
-    std::uint8_t* inTree = work.InTree.data();
-    inTree[piece.Last] = 1;
-    for (std::uint32_t i = 0; i < vertices; ++i) {
-        for (std::uint32_t u = i; !inTree[u];) {
-            tree[u] = PickLetter(counts + std::size_t{u} * kLetters, degree[u], draws);
-            u = next[u * kLetters + tree[u]];
-        }
-        for (std::uint32_t u = i; !inTree[u];) {
-            inTree[u] = 1;
-            u = next[u * kLetters + tree[u]];
-        }
-    }
-    // Each vertex's last exit is kept for its last visit; the others come in a uniform order.
-    for (std::uint32_t u = 0; u < vertices; ++u)
-        if (u != piece.Last) {
-            --left[std::size_t{u} * kLetters + tree[u]];
-            --total[u];
-        }
-    // The path: from the first vertex, each vertex left by an edge drawn among those it has left.
+    // The paths: from the first vertex, each vertex left by an edge drawn among those it has left.
     const std::uint32_t edges = piece.Length - k_ + 1;
-    std::uint32_t at = piece.First;
-    for (std::uint32_t p = 0; p < edges; ++p) {
-        std::uint8_t letter;
-        if (total[at] == 0) {
-            letter = tree[at];
-        } else {
-            letter = PickLetter(left + std::size_t{at} * kLetters, total[at]--, draws);
-            --left[std::size_t{at} * kLetters + letter];
-        }
-        const std::uint32_t i = p + k_ - 1;
-        place[i] = kLetterOf[static_cast<std::size_t>(cases[i])][letter];
-        at = next[at * kLetters + letter];
+    switch (count) {
+    case 1:
+        WalkPaths<1>(lanes.data(), next, cases, k_, edges);
+        break;
+    case 2:
+        WalkPaths<2>(lanes.data(), next, cases, k_, edges);
+        break;
+    case 3:
+        WalkPaths<3>(lanes.data(), next, cases, k_, edges);
+        break;
+    default:
+        WalkPaths<4>(lanes.data(), next, cases, k_, edges);
+        break;
     }
+    for (std::uint32_t lane = 0; lane < count; ++lane)
+        draws[lane] = lanes[lane].Draws;
 }

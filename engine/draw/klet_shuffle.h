@@ -113,6 +113,13 @@ public:
     // Writes one shuffle of the record, Size() bytes, to `out`, drawn from `state`.
     void Shuffle(std::uint32_t state, char* out, TShuffleWork& work) const;
 
+    // Writes `count` shuffles at once (up to kShuffleLanes), shuffle i drawn from states[i] into
+    // outs[i] with works[i]: the same bytes as `count` calls of Shuffle, made faster because
+    // their walks go side by side on one core, each one's chain of dependent steps filling the
+    // others' waits.
+    static constexpr std::uint32_t kShuffleLanes = 4;
+    void ShuffleSeveral(const std::uint32_t* states, char* const* outs, std::uint32_t count, TShuffleWork* works) const;
+
 private:
     struct TPiece {
         std::uint64_t Start = 0;    // the first letter in the record
@@ -124,7 +131,10 @@ private:
     };
 
     void AddPiece(std::uint64_t start, std::uint32_t length);
-    void ShufflePiece(const TPiece& piece, TUnbiasedDraws& draws, char* out, TShuffleWork& work) const;
+    // The piece in each of `count` shuffles, each drawing from its own draws[i].
+    void ShufflePiece(const TPiece& piece, TUnbiasedDraws* draws, char* const* outs, std::uint32_t count,
+                      TShuffleWork* works) const;
+    void KeepFixedBytes(char* out) const;
 
     std::uint32_t k_;
     // Each byte of the record: a letter's code 0..4 (a, c, g, t, u) or kKept for a byte kept in

@@ -231,6 +231,48 @@ TEST(KletShuffle, GivesTheShuffleOfItsState) {
     EXPECT_EQ(ShuffleOf(letters, {3, 20}, 12345), "acgatcgtacgaacgtaNNacgaTCAACgatcgtttgcagcaugcatgc");
 }
 
+struct TSeveralCase {
+    const char* Name;
+    const char* Letters;
+    TShuffleRules Rules;
+    std::uint32_t Count;
+};
+
+void PrintTo(const TSeveralCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+// Shuffles made side by side give each the bytes it has alone: pieces cut by kept bytes and
+// windows, a piece too short for a graph, k = 1, and more shuffles than lanes at once.
+const TSeveralCase kSeveralCases[] = {
+    {"pieces_and_kept_bytes", "acgtacgatcgaacgtaNNacgtTTGCAacgatcgatcagcatgcaugc", {2, 0}, 4},
+    {"windows_and_k3", "acgtacgatcgaacgtaNNacgtTTGCAacgatcgatcagcatgcaugc", {3, 7}, 3},
+    {"k1", "acgtacgatcgaacgtaNNacgtTTGCAacgatcgatcagcatgcaugc", {1, 0}, 2},
+    {"short_piece_and_more_than_lanes", "acNacgttgcaagtcNgtacgtacgatcgtagctagctagcaaaccgt", {4, 0}, 9},
+};
+
+class KletShuffleSeveral : public testing::TestWithParam<TSeveralCase> {};
+
+TEST_P(KletShuffleSeveral, GivesEachShuffleTheBytesOfItsOwnState) {
+    const TSeveralCase& row = GetParam();
+    const std::string letters = row.Letters;
+    const TKletShuffler shuffler(letters, row.Rules);
+    std::vector<std::uint32_t> states;
+    std::vector<std::string> made(row.Count, std::string(letters.size(), '\0'));
+    std::vector<char*> outs;
+    for (std::uint32_t i = 0; i < row.Count; ++i) {
+        states.push_back(ShuffleStreamState(99, 1, i));
+        outs.push_back(made[i].data());
+    }
+    std::vector<TShuffleWork> works(row.Count);
+    shuffler.ShuffleSeveral(states.data(), outs.data(), row.Count, works.data());
+    for (std::uint32_t i = 0; i < row.Count; ++i)
+        EXPECT_EQ(made[i], ShuffleOf(letters, row.Rules, states[i])) << "shuffle " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KletShuffleSeveral, testing::ValuesIn(kSeveralCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A run's streams: each (record, shuffle) its own, the same for the same numbers.
 TEST(KletShuffle, EveryRecordAndShuffleHasItsOwnStream) {
     std::set<std::uint32_t> states;
