@@ -2,7 +2,7 @@
 // compressed FASTQ, short compressed records) against the same run without it, and plain output
 // at its default threads against -j 1 and against dd writing as many bytes.
 // shaped_bench [FOLDER [REPETITIONS [GROUP [CLI]]]], GROUP one of chain, records, fastq,
-// compressed, plain or all (the default), CLI another quilem-cli to time, such as an earlier
+// compressed, plain, perrecord or all (the default), CLI another quilem-cli to time, such as an earlier
 // build's (default: the one built beside the bench). The runs of a row go in turn, REPETITIONS turns (default 7)
 // after one that warms the caches; a row prints each run's median and the median of the ratios
 // within each turn, so that a change of the machine's load touches both sides alike. Every
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -180,8 +181,28 @@ int main(int argc, char** argv) {
                          Cli({"-l", "100000000", "-n", "1"}, out + ".txt"),
                          Cli({"-l", "100000000", "-n", "1", "-j", "1"}, other + ".txt")}});
     }
+    // A genome of 400 contigs of 5,000 to 104,750 letters (22 Mb), each drawn from a composition of
+    // its own, for --per-record to count a chain in each: against the one chain of the whole file
+    // over the same shape, both reading the file twice.
+    const std::string contigs = folder + "/shaped_bench_contigs.fa";
+    if (wanted("perrecord")) {
+        const std::string sizes = folder + "/shaped_bench_contigs.txt";
+        {
+            std::ofstream lines(sizes);
+            for (int i = 0; i < 400; ++i)
+                lines << "ctg" << i << '\t' << 5000 + 250 * i << '\n';
+        }
+        ProcessSeconds(Cli({"--gc", "45", "--shape", sizes, "--fasta"}, contigs), unused);
+        ::unlink(sizes.c_str());
+        for (const char* order : {"2", "5"})
+            rows.push_back({order[0] == '2' ? "400 contigs, 22 Mb, --order 2: one chain over --shape, --per-record"
+                                            : "400 contigs, 22 Mb, --order 5: one chain over --shape, --per-record",
+                            {Cli({"--like", contigs, "--order", order, "--shape", contigs}, out + ".fa"),
+                             Cli({"--like", contigs, "--order", order, "--per-record"}, other + ".fa")}});
+    }
     for (const TRow& row : rows)
         RunRow(row, repetitions);
     ::unlink(like.c_str());
+    ::unlink(contigs.c_str());
     return 0;
 }

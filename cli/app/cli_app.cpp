@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "cli/app/run_check.h"
+#include "cli/input/shuffle_input.h"
 #include "cli/options/described_run.h"
-#include "cli/output/fasta_index_files.h"
 #include "cli/output/file_refusal.h"
-#include "cli/output/hashing_file_system.h"
 #include "cli/output/interrupt_cleanup.h"
-#include "cli/output/io_error_text.h"
+#include "cli/output/run_pipeline.h"
 #include "cli/output/second_mates_file.h"
 #include "cli/output/side_file.h"
 #include "cli/output/stale_side_files.h"
@@ -30,19 +29,10 @@
 #include "cli/run/cli_seed.h"
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain_text.h"
-#include "engine/output/record_ends.h"
 #include "engine/output/record_shape.h"
-#include "engine/output/shape_layout.h"
-#include "engine/random/random_jump.h"
 #include "engine/run/batch_run.h"
 #include "engine/run/record_period.h"
 #include "engine/run/shape_text.h"
-#include "engine/run/usable_cores.h"
-#include "engine/run/work_plan.h"
-#include "engine/stage/bgzf_blocks.h"
-#include "engine/stage/bgzf_writer.h"
-#include "engine/stage/fasta_index.h"
-#include "engine/stage/letter_tally.h"
 #include "engine/vocabulary.h"
 #include "fields/errors.h"
 
@@ -114,14 +104,6 @@ private:
     const std::chrono::steady_clock::time_point start_;
 };
 
-// What a failed run's file holds, in the words that end its error line.
-std::string KeptText(const std::optional<TWholeRecords>& kept, std::uint32_t firstRecord, bool removed) {
-    if (!kept)
-        return removed ? "; no whole record could be kept in it, and it is removed"
-                       : "; no whole record could be kept in it";
-    return WholeRecordsText(kept->Count, firstRecord);
-}
-
 // Which mate of each pair a run writes, with --paired.
 struct TMateRun {
     int Mate = 0; // 1 or 2; 0 for single reads
@@ -130,6 +112,105 @@ struct TMateRun {
     // The file is written under a temporary name that a failure removes, and is told by this one.
     std::string ShownName;
 };
+
+// The state at the start of the stream's record 1: -s, or drawn and told, with the notes of the
+// options; the second mates' run says nothing that the first one said.
+std::uint32_t SeedOfRun(const TCliOptions& options, const TMateRun& mate, TCliMessages& messages) {
+    const bool firstSays = mate.Mate != 2;
+    std::uint32_t seed = 0;
+    if (options.Seed) {
+        seed = *options.Seed;
+    } else {
+        seed = mate.Seed ? *mate.Seed : ClockAndEntropySeed();
+        if (firstSays)
+            messages.Note("seed " + std::to_string(seed));
+    }
+    if (!options.CompositionNote.empty() && firstSays)
+        messages.Note(options.CompositionNote);
+    for (const std::string& warning : options.Warnings)
+        if (firstSays)
+            messages.Note(warning);
+    return seed;
+}
+
+// The warnings of the random source's period for the run's records, when they follow one
+// another in one stream. A pair is as a record of both mates' draws; the second mates' run
+// warns of nothing.
+void WarnOfThePeriod(TCliMessages& messages, const TRunDescription& run, std::uint32_t length, bool firstSays) {
+    if (run.Count == 0 || !run.Letters->SharesOneStream())
+        return;
+    const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
+    // Records that take their letters' draws alone (a chain's) have none besides them.
+    if (run.Shape->Named())
+        WarnOfThePeriod(messages, *run.Shape, run.Letters->DrawsOf(0) == 0, run.FirstRecord, lastRecord);
+    else if (length != 0 && firstSays)
+        WarnOfThePeriod(messages, run.Letters->DrawsOf(length) * run.RecordStep, run.FirstRecord, lastRecord);
+}
+
+// What the report takes from before the run: the arguments that make it again, with the seed
+// when it was drawn, and the run itself.
+void RecordRun(TRunFacts& facts, const TCliOptions& options, std::span<const std::string> args, std::uint32_t seed,
+               const TRunDescription& run) {
+    facts.Options = options;
+    facts.Seed = seed;
+    facts.Arguments.assign(args.begin(), args.end());
+    if (!options.Seed)
+        facts.Arguments.insert(facts.Arguments.end(), {"-s", std::to_string(seed)});
+    facts.DrawPath = std::string(DrawPathName(ActiveDrawPath()));
+    facts.Run = run;
+}
+
+// How a run failed, in the line that tells it, and whether that line names the output file;
+// an output that was closed (its reader gone) is told nothing more.
+struct TFailure {
+    std::string Line;
+    bool NamesTheFile = false;
+};
+
+TFailure FailureOf(const std::exception_ptr& failure, const TRunPipeline& pipeline) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EOutputClosed&) {
+        return {};
+    } catch (const EError& error) {
+        return {pipeline.Describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr};
+    } catch (const std::bad_alloc&) {
+        // Said of the file, and of what it holds, as a failed write is: the run stops part way
+        // through it all the same.
+        return {pipeline.ShownText() + ": " + EOutOfMemory().Message(), true};
+    } catch (const std::system_error& error) {
+        // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
+        return {pipeline.ShownText() + ": " + error.code().message(), true};
+    } catch (const std::exception& error) {
+        return {WithFullStop(error.what())};
+    }
+}
+
+// Every failure ends the run where it arose, as in the desktop program; here it ends the
+// program too. A failed run leaves its file holding the records that reached it whole (see
+// TRunPipeline::KeepWholeRecords); the line says what it holds.
+int EndAfterFailure(TFailure failure, TRunPipeline& pipeline, TCliFileSystem& fileSystem, TCliMessages& messages,
+                    TReportOnExit& report) {
+    if (fileSystem.ReaderGone())
+        return report.End(kExitCompleted, false, pipeline.RecordsHeld());
+    TOutputFile& output = pipeline.Output();
+    const bool opened = output.IsOpen();
+    const std::string cutFailure = pipeline.KeepWholeRecords();
+    std::string& message = failure.Line;
+    if (failure.NamesTheFile && opened && pipeline.Temporary())
+        message += "; it is removed, as the second mates' file is put in place only whole";
+    else if (failure.NamesTheFile && opened && pipeline.TellsWhatIsKept())
+        message += pipeline.KeptText();
+    messages.Error(message);
+    if (!cutFailure.empty())
+        messages.Error(cutFailure);
+    try {
+        output.Finish();
+    } catch (const EError& error) {
+        messages.Error(pipeline.Describe(error));
+    }
+    return report.End(kExitFailed, false, pipeline.RecordsHeld(), message);
+}
 
 // The run itself, its index put in place when it completes; with `facts`, what the report says.
 int RunRecords(const TCliOptions& options, std::span<const std::string> args, const TCliEnvironment& environment,
@@ -141,199 +222,30 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         progress.emplace(environment.Err, environment.TerminalWidth);
     TCliMessages messages(environment.Err, options.Quiet, progress ? &*progress : nullptr);
 
-    TRandomSource source;
-    // The second mates' run says nothing that the first one said.
-    const bool firstSays = mate.Mate != 2;
-    if (options.Seed) {
-        source.Seed(*options.Seed);
-    } else {
-        source.Seed(mate.Seed ? *mate.Seed : ClockAndEntropySeed());
-        if (firstSays)
-            messages.Note("seed " + std::to_string(source.State()));
-    }
-    if (!options.CompositionNote.empty() && firstSays)
-        messages.Note(options.CompositionNote);
-    for (const std::string& warning : options.Warnings)
-        if (firstSays)
-            messages.Note(warning);
-
     // The values never change during a run, so it goes as one batch; with the desktop
     // program's layout its bytes are the desktop program's.
     const TRunDescription run = DescribeRun(options, mate.Mate);
-    const TRecordShape& shape = *run.Shape;
-    const std::uint64_t draws = run.Letters->DrawsOf(options.Length);
-    const std::uint32_t lastRecord = run.FirstRecord + run.Count - 1;
-    // A pair is as a record of both mates' draws; the second mates' run warns of nothing.
-    if (shape.Named() && run.Count != 0)
-        WarnOfThePeriod(messages, shape, run.Letters->DrawsOf(0) == 0, run.FirstRecord, lastRecord);
-    else if (run.Count != 0 && options.Length != 0 && firstSays)
-        WarnOfThePeriod(messages, draws * run.RecordStep, run.FirstRecord, lastRecord);
+    TRandomSource source;
+    source.Seed(SeedOfRun(options, mate, messages));
+    WarnOfThePeriod(messages, run, options.Length, mate.Mate != 2);
+    if (facts != nullptr)
+        RecordRun(*facts, options, args, source.State(), run);
+
+    TRunPipeline pipeline(run, options, fileSystem, facts != nullptr, mate.ShownName);
+    TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
+    TReportOnExit report(facts, pipeline.Tally(), pipeline.Hashing());
     // A shape's records are written even when they are all empty; records of length 0 are not.
     const bool noRecords = WritesNoRecords(run);
-    // Where a shape's records end, for a run that fails or is interrupted.
-    std::shared_ptr<const std::vector<std::uint64_t>> recordEnds;
-    if (shape.Named())
-        recordEnds = std::make_shared<const std::vector<std::uint64_t>>(
-            RecordEndOffsets(run.Layout, shape, run.FirstRecord, run.Count));
-    if (facts != nullptr) {
-        facts->Options = options;
-        facts->Seed = source.State();
-        facts->Arguments.assign(args.begin(), args.end());
-        if (!options.Seed)
-            facts->Arguments.insert(facts->Arguments.end(), {"-s", std::to_string(source.State())});
-        facts->DrawPath = std::string(DrawPathName(ActiveDrawPath()));
-        facts->Threads = run.Threads;
-    }
-
-    std::optional<TFastaIndex> index;
-    if (options.Extras.Index)
-        index.emplace(run.Layout, run.FirstRecord, run.Count, options.Length, options.Extras.Bgzf, options.Shape);
-    std::optional<TBgzfWriter> bgzf;
-    TByteStage* stage = nullptr;
-    if (options.Extras.Bgzf) {
-        TBgzfWriter::TBlockStart blockStart;
-        if (index)
-            blockStart = [&index](std::uint64_t compressed, std::uint64_t uncompressed) {
-                index->BlockStart(compressed, uncompressed);
-            };
-        bgzf.emplace(options.Extras.Level, options.Extras.EndOfFileBlock, blockStart);
-        stage = &*bgzf;
-    }
-    // The letters are counted only for a report.
-    std::optional<TLetterTally> tally;
-    if (facts != nullptr) {
-        tally.emplace(run.Layout, options.Rna, options.Length, stage);
-        stage = &*tally;
-        if (shape.Named())
-            tally->TakeOutNames([&shape, first = run.FirstRecord](
-                                    std::uint64_t at) { return shape.Name(static_cast<std::uint32_t>(first + at)); },
-                                run.Count);
-    }
-
-    if (options.Extras.Bgzf)
-        WatchCompressedOutput();
-    else if (recordEnds)
-        WatchRecordEnds(recordEnds->data(), run.Count);
-    else
-        WatchRecordSizes(run.Layout, options.Length, run.FirstRecord, run.Count);
-    THashingFileSystem hashing(fileSystem);
-    TOutputFile output(facts != nullptr ? static_cast<TFileSystem&>(hashing) : fileSystem);
-    output.Bind(options.Output);
-    TCliHost host(options.Output, messages, progress ? &*progress : nullptr, fileSystem);
-    TReportOnExit report(facts, tally, hashing);
-    const TRecordEnds ends = recordEnds ? TRecordEnds(run.FirstRecord, recordEnds)
-                                        : TRecordEnds(run.Layout, run.FirstRecord, run.Count, options.Length);
-    // With a report, what the file holds after a cut is counted again as it is read back.
-    TBgzfBlocks keptBlocks([&tally](std::string_view data) { tally->Count(data); });
-    if (tally)
-        hashing.AfterCutBack([&](std::string_view bytes) {
-            if (bgzf)
-                keptBlocks.Take(bytes);
-            else
-                tally->Count(bytes);
-        });
-
-    // An output file's failure names the file and says why in words, beside its code.
-    const std::string& shownName = mate.ShownName.empty() ? options.Output : mate.ShownName;
-    const std::string shownText = toStandardOutput ? "standard output" : shownName;
-    const auto describe = [&](const EError& error) {
-        if (const auto* io = dynamic_cast<const EInOutError*>(&error))
-            return IoErrorLine(shownName, io->IoErrorCode, io->SystemError);
-        return WithFullStop(error.Message());
-    };
-
-    // A failed run leaves its file holding the records that reached it whole, and no more: a
-    // record cut short would pass for a whole shorter one. A compressed file is left a whole
-    // BGZF file of them, or removed when it cannot be. The standard output cannot be cut back.
-    std::optional<TWholeRecords> kept;
-    bool removed = false;
-    const auto keepWholeRecords = [&]() -> std::string {
-        if (!output.IsOpen() || toStandardOutput || !mate.ShownName.empty())
-            return {};
-        if (tally)
-            tally->Recount();
-        if (bgzf) {
-            kept = bgzf->KeepWholeRecords(output, ends);
-            if (!kept)
-                removed = output.RemoveAndRelease() == 0;
-            return {};
-        }
-        // The whole records still pending go to the file first.
-        try {
-            output.Flush();
-        } catch (const EError&) {
-        }
-        const std::uint64_t inFile = output.HandedOver();
-        const TWholeRecords whole = ends.Within(inFile);
-        try {
-            // With a report the cut is made even where nothing is cut off, so that what the
-            // file holds is read back and counted.
-            if (whole.End < inFile || (tally && inFile != 0))
-                output.CutBack(whole.End);
-            kept = whole;
-        } catch (const EError& error) {
-            kept.reset();
-            return describe(error);
-        }
-        return {};
-    };
-    const auto recordsHeld = [&]() -> std::uint64_t {
-        if (kept)
-            return kept->Count;
-        return toStandardOutput ? ends.Within(hashing.Bytes()).Count : 0;
-    };
-
-    // Every failure ends the run where it arose, as in the desktop program; here it ends the
-    // program too.
-    const auto fail = [&](std::string message, bool namesTheFile) -> int {
-        if (progress)
-            progress->Finish();
-        if (fileSystem.ReaderGone())
-            return report.End(kExitCompleted, false, recordsHeld());
-        const bool opened = output.IsOpen();
-        const std::string cutFailure = keepWholeRecords();
-        if (namesTheFile && opened && !mate.ShownName.empty())
-            message += "; it is removed, as the second mates' file is put in place only whole";
-        else if (namesTheFile && opened && !toStandardOutput)
-            message += KeptText(kept, run.FirstRecord, removed);
-        messages.Error(message);
-        if (!cutFailure.empty())
-            messages.Error(cutFailure);
-        try {
-            output.Finish();
-        } catch (const EError& error) {
-            messages.Error(describe(error));
-        }
-        return report.End(kExitFailed, false, recordsHeld(), message);
-    };
     try {
         // With length 0 the desktop program leaves the file as it is; here it is created or
         // emptied all the same, so that a pipeline never reads what an earlier run left.
-        if (noRecords) {
-            output.Open();
-            // A compressed file of no records is still a BGZF file: the end-of-file block alone,
-            // as bgzip writes for no input.
-            if (stage != nullptr)
-                stage->Finish(output);
-            output.Close();
-        }
-        // The second mates start one record into the stream.
-        if (mate.Mate == 2)
-            source.Seed(StateAfter(source.State(), draws));
-        RunBatch(host, run, output, source, stage);
-    } catch (const EOutputClosed&) {
-        return fail("", false);
-    } catch (const EError& error) {
-        return fail(describe(error), dynamic_cast<const EInOutError*>(&error) != nullptr);
-    } catch (const std::bad_alloc&) {
-        // Said of the file, and of what it holds, as a failed write is: the run stops part way
-        // through it all the same.
-        return fail(shownText + ": " + EOutOfMemory().Message(), true);
-    } catch (const std::system_error& error) {
-        // A lock or a thread that the system refuses (EAGAIN under a process or memory limit).
-        return fail(shownText + ": " + error.code().message(), true);
-    } catch (const std::exception& error) {
-        return fail(WithFullStop(error.what()), false);
+        if (noRecords)
+            pipeline.WriteNoRecords();
+        RunBatch(host, run, pipeline.Output(), source, pipeline.Stage());
+    } catch (...) {
+        if (progress)
+            progress->Finish();
+        return EndAfterFailure(FailureOf(std::current_exception(), pipeline), pipeline, fileSystem, messages, report);
     }
     if (progress)
         progress->Finish();
@@ -342,9 +254,9 @@ int RunRecords(const TCliOptions& options, std::span<const std::string> args, co
         return report.End(kExitFailed, false, 0, WithFullStop("Writing file not selected!"));
     // A run of length 0 or of no records writes no record, and there is nothing to index: the
     // index of an earlier run went when the file was emptied.
-    if (index && !noRecords && run.Count != 0 && fai != nullptr) {
+    if (pipeline.Indexes() && !noRecords && run.Count != 0 && fai != nullptr) {
         try {
-            WriteFastaIndex(*index, *fai, gzi);
+            pipeline.WriteIndex(*fai, gzi);
         } catch (const EError& error) {
             messages.Error(WithFullStop(error.Message()));
             return report.End(kExitFailed, false, records, WithFullStop(error.Message()));
@@ -426,7 +338,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             // Held as the output is, so that a run refused for the output it shares with this one
             // never puts its report in place of this one's.
             reportHeld = reportFile->HoldPlace(kHeldReportSlot);
-            if (options.Chain) {
+            if (options.Chain || !options.RecordChains.empty()) {
                 chainFile.emplace(system, ChainFileBeside(*reportName), 3);
                 chainFile->Create();
             }
@@ -496,6 +408,15 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     TRunFacts ownFacts;
     if (reportName && facts == nullptr)
         facts = &ownFacts;
+    // The report names the file shuffled by its bytes' hash too (a check has found it already).
+    if (facts != nullptr && options.Shuffle && facts->ShuffleSha256.empty()) {
+        try {
+            facts->ShuffleSha256 = Sha256OfFile(system, options.Shuffle->File);
+        } catch (const EError& error) {
+            TCliMessages(environment.Err, false).Error(WithFullStop(error.Message()));
+            return kExitFailed;
+        }
+    }
     TMateRun first;
     if (options.Paired) {
         first.Mate = 1;
@@ -536,7 +457,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     try {
         if (chainFile) {
             // Named as the report's canonical arguments name it, from the report's folder.
-            chainFile->Write(ChainText(*options.Chain));
+            chainFile->Write(options.Chain ? ChainText(*options.Chain) : RecordChainsText(options.RecordChains));
             chainFile->Commit();
             facts->ChainFile = std::filesystem::path(chainFile->Name()).filename().string();
         }

@@ -176,12 +176,19 @@ std::string RecordedText(TFileSystem& system, const TJson& recorded, const std::
     return text;
 }
 
-std::shared_ptr<const TMarkovChain> RecordedChain(TFileSystem& system, const TJson& report,
-                                                  const std::string& reportName) {
+// The chain of a run's records, or the chains of each of its records.
+struct TRecordedChains {
+    std::shared_ptr<const TMarkovChain> Chain;
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
+};
+
+TRecordedChains RecordedChain(TFileSystem& system, const TJson& report, const std::string& reportName) {
     const std::string text =
-        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostChainBytes);
+        RecordedText(system, Field(report, "markov", TJson::object()), reportName, "chain", kMostRecordChainsBytes);
     try {
-        return std::make_shared<const TMarkovChain>(ChainFromText(text));
+        if (IsRecordChainsText(text))
+            return {nullptr, RecordChainsFromText(text)};
+        return {std::make_shared<const TMarkovChain>(ChainFromText(text)), {}};
     } catch (const EChainTextUnreadable& error) {
         throw EError("its chain is no chain's text: " + error.Message());
     }
@@ -232,6 +239,43 @@ std::vector<std::string> WithoutFileOption(const std::vector<std::string>& argum
 
 int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
                   TCliMessages& messages);
+
+// Where the file that a shuffle read stands now with the bytes of SHA-256 `sha`: under the name
+// recorded or beside the report; nothing, and the reason told, when no file there holds them.
+std::optional<std::string> FindShuffledFile(TFileSystem& system, const std::string& file, const std::string& sha,
+                                            const std::string& reportName, TCliMessages& messages) {
+    const std::vector<std::filesystem::path> places = OutputPlaces(file, reportName);
+    std::vector<std::string> changed;
+    for (const std::filesystem::path& place : places) {
+        TFileStatus status;
+        if (system.Status(place.string(), status) != 0 || status.Kind != fkRegular)
+            continue;
+        std::string fileSha;
+        try {
+            fileSha = Sha256OfFile(system, place.string());
+        } catch (const EInOutError& failure) {
+            throw EError(ReadFailureText(place.string(), failure));
+        }
+        if (fileSha == sha)
+            return place.string();
+        changed.push_back(place.string() + " has SHA-256 " + fileSha);
+    }
+    std::string looked;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        looked.append(i == 0 ? "" : i + 1 == places.size() ? " nor " : ", ").append(Echo(places[i].string()));
+    if (!changed.empty()) {
+        std::string which;
+        for (std::size_t i = 0; i < changed.size(); ++i)
+            which.append(i == 0 ? "" : "; ").append(changed[i]);
+        messages.Error(reportName + ": the run cannot be made again: the file it shuffled had SHA-256 " + sha +
+                       ", and " + which + ": it changed, and the run is never made again from another file");
+    } else {
+        messages.Error(reportName + ": the run cannot be made again: the file it shuffled is not to be found: " +
+                       (places.size() > 1 ? "neither " : "") + looked +
+                       (places.size() > 1 ? " is a file" : " is no file"));
+    }
+    return std::nullopt;
+}
 
 // Refuses a file of --like or --shape in the arguments of an earlier version's report that is no
 // regular file: the check is made from what the report names, and a FIFO there would keep it
@@ -286,7 +330,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     std::vector<std::string> arguments =
         WithRecordedLayout(Texts(report, canonical ? "canonical_arguments" : "arguments"), report);
     // A run of a chain is made again from the chain the report holds, wherever the check runs.
-    std::shared_ptr<const TMarkovChain> chain;
+    TRecordedChains chain;
     if (report.contains("markov")) {
         chain = RecordedChain(system, report, reportName);
         arguments = WithoutFileOption(arguments, "--chain");
@@ -297,6 +341,25 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         shape = RecordedShape(system, report, reportName);
         arguments = WithoutFileOption(arguments, "--shape");
     }
+    // A shuffle is made again from the file it shuffled, found where the output would be, and
+    // only from a file of the same bytes.
+    std::optional<std::string> shuffled;
+    std::string shuffledSha;
+    if (report.contains("shuffle")) {
+        const TJson& shuffle = Field(report, "shuffle", TJson::object());
+        shuffled = Field(shuffle, "file", "").get<std::string>();
+        const std::string sha = Field(shuffle, "sha256", "").get<std::string>();
+        if (shuffled->empty() || shuffled->size() > 4096)
+            throw EError("its \"shuffle\" \"file\" is no file name: " + Echo(*shuffled));
+        if (!IsSha256(sha))
+            throw EError("its \"shuffle\" \"sha256\" is not 64 hexadecimal digits: " + Echo(sha));
+        const auto found = FindShuffledFile(system, *shuffled, sha, reportName, messages);
+        shuffledSha = sha;
+        if (!found)
+            return kExitNothingToCompare;
+        arguments = WithoutFileOption(arguments, "--shuffle");
+        arguments.insert(arguments.end(), {"--shuffle", *found});
+    }
     const std::string recordedSha = Field(report, "sha256", "").get<std::string>();
     if (!IsSha256(recordedSha))
         throw EError("its \"sha256\" is not 64 hexadecimal digits: " + Echo(recordedSha));
@@ -305,8 +368,11 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
         throw EError("its \"output\" is no file name: " + Echo(output));
 
     TCliOptions options = RecordedOptions(arguments, system);
-    if (chain)
-        options.Chain = chain;
+    options.Chain = chain.Chain;
+    options.RecordChains = chain.RecordChains;
+    if (!options.RecordChains.empty() && (!shape || shape->Count() != options.RecordChains.size()))
+        throw EError("its chains are those of " + std::to_string(options.RecordChains.size()) +
+                     " records, not one for each record of its shape");
     if (shape) {
         options.Shape = shape;
         options.CountGiven = true;
@@ -334,9 +400,12 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
                       std::to_string(letters) + " letters in all");
     TDiscardingFileSystem nowhere;
     TRunFacts facts;
+    facts.ShuffleSha256 = shuffledSha;
     if (MakeRun(options, arguments, environment, nowhere, &facts) != kExitCompleted)
         throw EError("the run could not be made again");
     facts.Options.Output = output;
+    if (shuffled)
+        facts.Options.Shuffle->File = *shuffled;
     // The second mates' file, whose bytes are compared too.
     std::string pairedOutput;
     if (facts.Mates) {
@@ -346,7 +415,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
             throw EError("its \"paired\" \"output\" is no file name: " + Echo(pairedOutput));
         facts.Mates->Output = pairedOutput;
     }
-    if (chain && report["markov"].contains("file") && report["markov"]["file"].is_string())
+    if (report.contains("markov") && report["markov"].contains("file") && report["markov"]["file"].is_string())
         facts.ChainFile = report["markov"]["file"].get<std::string>();
     if (shape && report["shape"].contains("file") && report["shape"]["file"].is_string())
         facts.ShapeFile = report["shape"]["file"].get<std::string>();

@@ -17,12 +17,15 @@
 
 #include "cli/input/htslib_calls.h"
 #include "cli/input/record_name_table.h"
+#include "engine/run/shape_text.h"
 
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{64} << 10;
 // A name and five numbers of 20 digits with their tabs.
 constexpr std::size_t kLongestFaiLine = kLongestRecordName + 6 * 21;
+// A record's line with its gaps: some millions of them.
+constexpr std::size_t kLongestGapsLine = std::size_t{64} << 20;
 constexpr std::uint64_t kLongestRecord = 4294967295u;
 
 struct TCloseFile {
@@ -87,6 +90,8 @@ public:
         Fail(line, std::string("the byte ") + hex.data() + " in the name: a name is printable ASCII without blanks");
     }
 
+    std::uint32_t Records() const { return shape_.Count(); }
+
     void Add(std::uint64_t line, std::string_view name, std::uint64_t letters) {
         CheckName(line, name);
         if (letters == 0)
@@ -128,7 +133,7 @@ std::optional<std::uint64_t> Number(std::string_view text) {
     return value;
 }
 
-void ReadFaiLine(TShapeReader& reader, std::uint64_t line, std::string_view text) {
+void ReadFaiLine(TShapeReader& reader, std::uint64_t line, std::string_view text, std::vector<TRecordGap>& gaps) {
     constexpr std::array<const char*, 6> kColumns = {"name",         "length",     "offset",
                                                      "line letters", "line bytes", "quality offset"};
     std::array<std::string_view, 6> columns;
@@ -142,35 +147,50 @@ void ReadFaiLine(TShapeReader& reader, std::uint64_t line, std::string_view text
             break;
         start = tab + 1;
     }
-    if (count != 2 && count != 5 && count != 6)
+    if (count != 2 && count != 3 && count != 5 && count != 6)
         reader.Fail(line, std::to_string(count) + (count == 1 ? " column" : " columns") +
                               ", not the 5 or 6 of a FASTA index nor the 2 of a name and a length");
     reader.CheckName(line, columns[0]);
     const std::string_view length = columns[1];
     if (length.empty() || !std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; }))
         reader.Fail(line, "column 2 (length) is not a number");
-    for (std::size_t i = 2; i < count; ++i)
+    for (std::size_t i = 2; i < count && count != 3; ++i)
         if (!Number(columns[i]))
             reader.Fail(line, "column " + std::to_string(i + 1) + " (" + kColumns[i] + ") is not a number");
     // Digits beyond 64 bits are a length beyond 32 bits all the same.
     const auto letters = Number(length);
     reader.Add(line, columns[0], letters ? *letters : kLongestRecord + 1);
+    // The shape's compact text, with the gaps that a report keeps of a record.
+    if (count == 3 && !ParseGapsColumn(columns[2], reader.Records(), static_cast<std::uint32_t>(*letters), gaps))
+        reader.Fail(line, "column 3 is not the gaps of the record: BEGIN-END pairs from 0, END excluded, in order "
+                          "and apart, within its length, joined by commas");
 }
 
 TRecordShape ReadFai(TShapeReader& reader, TShapeInput& input, std::string_view bytes) {
+    std::vector<TRecordGap> gaps;
     std::string text;
     std::uint64_t line = 1;
     for (; !bytes.empty(); bytes = input.Next()) {
         while (!bytes.empty()) {
             const std::size_t end = bytes.find('\n');
             const std::string_view part = bytes.substr(0, end);
-            if (text.size() + part.size() > kLongestFaiLine)
-                reader.Fail(line, "longer than the " + std::to_string(kLongestFaiLine) +
-                                      " bytes of a longest name and its numbers");
             text.append(part);
+            // Only the gaps of a report's shape make a line longer, after its name and length.
+            if (text.size() > kLongestFaiLine) {
+                // A FASTA index's columns are numbers; the gaps hold a dash from their first pair on.
+                const std::string_view head = std::string_view(text).substr(0, kLongestFaiLine);
+                const std::size_t second = head.find('\t', head.find('\t') + 1);
+                if (second == std::string_view::npos || head.find('\t', second + 1) != std::string_view::npos ||
+                    head.find('-', second) == std::string_view::npos)
+                    reader.Fail(line, "longer than the " + std::to_string(kLongestFaiLine) +
+                                          " bytes of a longest name and its numbers");
+                if (text.size() > kLongestGapsLine)
+                    reader.Fail(line, "longer than the " + std::to_string(kLongestGapsLine) +
+                                          " bytes of a record's name, length and gaps");
+            }
             if (end == std::string_view::npos)
                 break;
-            ReadFaiLine(reader, line, text);
+            ReadFaiLine(reader, line, text, gaps);
             text.clear();
             ++line;
             bytes.remove_prefix(end + 1);
@@ -178,15 +198,18 @@ TRecordShape ReadFai(TShapeReader& reader, TShapeInput& input, std::string_view 
     }
     // A last line without its line end.
     if (!text.empty())
-        ReadFaiLine(reader, line, text);
-    return reader.Finish();
+        ReadFaiLine(reader, line, text, gaps);
+    TRecordShape shape = reader.Finish();
+    shape.SetGaps(std::move(gaps));
+    return shape;
 }
 
 // A FASTA or FASTQ file as a machine of states, a byte at a time; a line of letters goes by
 // without being kept.
 class TSequenceReader {
 public:
-    TSequenceReader(TShapeReader& reader, bool fastq) : reader_(reader), fastq_(fastq) {}
+    TSequenceReader(TShapeReader& reader, bool fastq, TSequenceVisitor* visitor)
+        : reader_(reader), fastq_(fastq), visitor_(visitor) {}
 
     void Read(std::string_view bytes) {
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -194,9 +217,7 @@ public:
             if (state_ == stLetters) {
                 // The letters of a line, counted in one sweep up to its end.
                 const std::size_t end = std::min(bytes.find('\n', i), bytes.size());
-                letters_ += static_cast<std::uint64_t>(std::count_if(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                                                                     bytes.begin() + static_cast<std::ptrdiff_t>(end),
-                                                                     [](char b) { return b > ' ' && b < '\x7f'; }));
+                Sweep(bytes.substr(i, end - i));
                 if (letters_ > kLongestRecord)
                     reader_.Fail(header_, "a record of more than 4294967295 letters");
                 i = end;
@@ -217,7 +238,9 @@ public:
         if (state_ == stName)
             EndName();
         EndRecord();
-        return reader_.Finish();
+        TRecordShape shape = reader_.Finish();
+        shape.SetGaps(std::move(gaps_));
+        return shape;
     }
 
 private:
@@ -251,7 +274,7 @@ private:
                 return;
             }
             state_ = stLetters;
-            letters_ += c > ' ' && c < '\x7f' ? 1 : 0;
+            Sweep(std::string_view(&c, 1));
             return;
         case stName:
             if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n') {
@@ -301,9 +324,43 @@ private:
         }
     }
 
+    // Counts the bytes of a line of letters that are neither blanks nor controls, marks where runs
+    // of N begin and end, and hands the letters to the visitor.
+    void Sweep(std::string_view line) {
+        std::size_t run = 0; // where the letters not yet handed to the visitor start
+        for (std::size_t k = 0; k < line.size(); ++k) {
+            const char b = line[k];
+            if (b > ' ' && b < '\x7f') {
+                if ((b == 'N' || b == 'n') && !fastq_) {
+                    if (!inGap_) {
+                        inGap_ = true;
+                        gapBegin_ = letters_;
+                    }
+                } else if (inGap_) {
+                    EndGap();
+                }
+                ++letters_;
+            } else if (visitor_ != nullptr) {
+                if (k > run)
+                    visitor_->Letters(line.substr(run, k - run));
+                run = k + 1;
+            }
+        }
+        if (visitor_ != nullptr && line.size() > run)
+            visitor_->Letters(line.substr(run));
+    }
+
+    // A gap of a record too long is refused with the record.
+    void EndGap() {
+        inGap_ = false;
+        if (letters_ <= kLongestRecord)
+            gaps_.push_back({record_, static_cast<std::uint32_t>(gapBegin_), static_cast<std::uint32_t>(letters_)});
+    }
+
     void StartRecord() {
         EndRecord();
         open_ = true;
+        record_ = reader_.Records() + 1;
         header_ = line_;
         name_.clear();
         letters_ = 0;
@@ -313,8 +370,13 @@ private:
     void EndName() { reader_.CheckName(header_, name_); }
 
     void EndRecord() {
-        if (open_)
-            reader_.Add(header_, name_, letters_);
+        if (!open_)
+            return;
+        if (inGap_)
+            EndGap();
+        reader_.Add(header_, name_, letters_);
+        if (visitor_ != nullptr)
+            visitor_->RecordEnd();
         open_ = false;
     }
 
@@ -332,11 +394,17 @@ private:
     std::string name_;
     std::uint64_t letters_ = 0;
     std::uint64_t qualities_ = 0;
+    TSequenceVisitor* const visitor_;
+    // The record's number, and the runs of N so far, the last one open while inGap_.
+    std::uint32_t record_ = 0;
+    bool inGap_ = false;
+    std::uint64_t gapBegin_ = 0;
+    std::vector<TRecordGap> gaps_;
 };
 
 } // namespace
 
-TRecordShape ReadShapeFile(const std::string& path) {
+TRecordShape ReadShapeFile(const std::string& path, TSequenceVisitor* visitor) {
     TShapeInput input(path);
     TShapeReader reader(path);
     const std::string_view first = input.Next();
@@ -344,7 +412,7 @@ TRecordShape ReadShapeFile(const std::string& path) {
         reader.Fail(1, "an empty file");
     if (first.front() != '>' && first.front() != '@')
         return ReadFai(reader, input, first);
-    TSequenceReader sequences(reader, first.front() == '@');
+    TSequenceReader sequences(reader, first.front() == '@', visitor);
     for (std::string_view bytes = first; !bytes.empty(); bytes = input.Next())
         sequences.Read(bytes);
     return sequences.Finish();

@@ -12,11 +12,14 @@
 //   line longer than a longest name and its numbers could make it is refused as it is read.
 //   A line of 2 columns, a name and a length, is taken too: the shape that a run's report keeps
 //   beside it (shape_text.h), and the sizes files of genome browsers.
+//   The runs of N (or n) in a FASTA record's letters are its gaps (TRecordShape::Gaps), at
+//   their places; a read's N are calls of its read set, not gaps, and a .fai has none.
 // Each record must have 1 to 4294967295 letters and a name that IsValidRecordName takes, no
 // longer than kLongestRecordName, and no two records the same name.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/output/record_shape.h"
 #include "fields/errors.h"
@@ -32,5 +35,18 @@ public:
 // small enough that a file without line ends is refused at once instead of filling memory.
 inline constexpr std::size_t kLongestRecordName = 4096;
 
-// The shape of the file at `path`; throws EUnreadableShape.
-TRecordShape ReadShapeFile(const std::string& path);
+// What a reader of a FASTA or FASTQ file's shape hands on besides, as it streams: the letters of
+// each record, for counts of their own.
+class TSequenceVisitor {
+public:
+    virtual ~TSequenceVisitor() = default;
+    // The next letters of the record being read (its bytes other than blanks and controls), in
+    // order; valid only during the call.
+    virtual void Letters(std::string_view letters) = 0;
+    // The record being read ends after the letters so far.
+    virtual void RecordEnd() = 0;
+};
+
+// The shape of the file at `path`, with `visitor` told the letters of a FASTA or FASTQ file's
+// records; throws EUnreadableShape.
+TRecordShape ReadShapeFile(const std::string& path, TSequenceVisitor* visitor = nullptr);

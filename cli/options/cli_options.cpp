@@ -13,7 +13,9 @@
 #include "cli/options/markov_options.h"
 #include "cli/options/pipeline_options.h"
 #include "cli/options/shape_options.h"
+#include "cli/options/shuffle_options.h"
 #include "cli/terminal/messages.h"
+#include "engine/output/record_shape.h"
 #include "fields/integer_text.h"
 
 namespace {
@@ -62,6 +64,8 @@ constexpr std::string_view kFooter =
     "  quilem-cli -o reads.fa.gz -l 150 -n 1000000 -s 42 --level 3\n"
     "  quilem-cli --like genome.fa.gz --order 2 -l 150 -n 1000 -o like.fa\n"
     "  quilem-cli --like genome.fa --order 2 --shape genome.fa.fai -o sim.fa\n"
+    "  quilem-cli --like genome.fa --order 3 --per-record -o null.fa\n"
+    "  quilem-cli --shuffle peaks.fa -k 2 --shuffles 10 -s 7 -o controls.fa\n"
     "  quilem-cli -o genome.fa.gz -l 100000000 -s 42 --index\n"
     "  quilem-cli -o made.fa -n 1000 -s 42 --report made.json\n"
     "  quilem-cli -l 150 -n 1000 -s 42 -o pairs_1.fq --paired pairs_2.fq\n"
@@ -135,6 +139,7 @@ struct TOptionTexts {
     TOutputOptionTexts Extras;
     std::optional<std::string> Check;
     std::optional<std::string> Shape;
+    TShuffleTexts Shuffle;
 };
 
 // Declares every option of the command line to `app`, each bound to its text in `texts`.
@@ -171,6 +176,11 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "the file never shows takes the next shorter one. 0 is the composition alone "
                               "(default 0)"))
         ->type_name("K");
+    app.add_flag("--per-record", texts.Markov.PerRecord,
+                 OptionHelp("With --like: one record for each record of FILE, of its name and length, each "
+                            "drawn from a chain of --order K counted in that record alone (with K 0 its own "
+                            "shares of a, c, g and t); with --shape, each record of its FILE takes the chain of "
+                            "the record of its name (default: one chain for every record)"));
     // The chain of a report, for making its run again; not for users.
     app.add_option("--chain", texts.Markov.Chain)->group("");
     app.add_option("--shape", texts.Shape,
@@ -181,6 +191,26 @@ void DeclareOptions(CLI::App& app, TOptionTexts& texts) {
                               "-l nor --paired; -n only with --first-record, for a slice (default: none, -n "
                               "records of -l letters)"))
         ->type_name("FILE");
+    app.add_option(
+           "--shuffle", texts.Shuffle.File,
+           OptionHelp(
+               "Shuffle each record of a FASTA or FASTQ file, plain or compressed: a record of the "
+               "same name and length whose letters keep the count of every word of K letters, every "
+               "such order equally likely; bytes other than a, c, g, t and u and the case of every "
+               "position stay. -n and --first-record count FILE's records (default: none, the letters are drawn)"))
+        ->type_name("FILE");
+    app.add_option("-k", texts.Shuffle.K,
+                   OptionHelp("With --shuffle, the length of the words whose counts are kept, 1..16: 1 the letters, "
+                              "2 the dinucleotides (default 2)"))
+        ->type_name("K");
+    app.add_option("--shuffles", texts.Shuffle.Shuffles,
+                   OptionHelp("With --shuffle, shuffles of each record, named NAME_shuffle1 .. NAME_shuffleN when "
+                              "more than 1 (default 1, under the record's own name)"))
+        ->type_name("N");
+    app.add_option("--window", texts.Shuffle.Window,
+                   OptionHelp("With --shuffle, shuffle each window of W letters of a record on its own, so that "
+                              "its regional composition stays (default: the whole record)"))
+        ->type_name("W");
     app.add_option("-l,--length", texts.Length,
                    OptionHelp("Letters in each sequence, 0..4294967295 (default 100); with 0 the file is "
                               "created or emptied and holds no record"))
@@ -485,6 +515,12 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
             refuse("seed", "'" + *texts.Seed + "' is not a decimal number 0..4294967295");
     }
     texts.Markov.Like = texts.Composition.Like.has_value();
+    texts.Markov.LikeFile = texts.Composition.Like.value_or("");
+    options.PerRecord = texts.Markov.PerRecord;
+    if (texts.Markov.PerRecord && !texts.Shape)
+        for (TOptionError& error : CheckPerRecordCount(
+                 {texts.Length.has_value(), texts.Count.has_value(), texts.Pipeline.FirstRecord.has_value()}, spelling))
+            result.Errors.push_back(std::move(error));
     for (TOptionError& error : CheckMarkovOptions(texts.Markov, options.Order))
         result.Errors.push_back(std::move(error));
     options.ChainFile = texts.Markov.Chain;
@@ -492,11 +528,34 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
                                  texts.Pipeline.FirstRecord.has_value()};
     for (TOptionError& error : CheckShapeOptions(shapeTexts, options, spelling))
         result.Errors.push_back(std::move(error));
+    TShuffleTexts& shuffle = texts.Shuffle;
+    for (const auto& [given, name] : {std::pair{texts.Length.has_value(), "length"},
+                                      {texts.Composition.Percent[0].has_value(), "a"},
+                                      {texts.Composition.Percent[1].has_value(), "c"},
+                                      {texts.Composition.Percent[2].has_value(), "g"},
+                                      {texts.Composition.Percent[3].has_value(), "t"},
+                                      {texts.Composition.Gc.has_value(), "gc"},
+                                      {texts.Composition.Like.has_value(), "like"},
+                                      {texts.Markov.Order.has_value(), "order"},
+                                      {texts.Markov.Chain.has_value(), "chain"},
+                                      {texts.Shape.has_value(), "shape"},
+                                      {texts.Rna, "rna"},
+                                      {texts.Pipeline.Paired.has_value(), "paired"}})
+        if (given && shuffle.File)
+            shuffle.Others.push_back(name);
+    for (TOptionError& error : CheckShuffleOptions(shuffle, options, spelling))
+        result.Errors.push_back(std::move(error));
+    // A shuffle keeps each position's case, a soft mask among them, unless --upper asks for capitals.
+    if (shuffle.File && !texts.Pipeline.Upper)
+        options.Layout.Upper = false;
     // Pairs are two records of the stream each, and a shape gives one name and length a record:
     // the mates of a pair would take two of its records, under two names.
     if (texts.Shape && options.Paired)
         refuse("paired", "cannot go with --shape, whose FILE gives each record its own name and length: write "
                          "the reads of a shape to one file");
+    else if (texts.Markov.PerRecord && options.Paired)
+        refuse("paired", "cannot go with --per-record, which gives each record its own name, length and chain: "
+                         "write the records to one file");
     if (hint)
         result.Errors.push_back({"see '" + std::string(kCliProgramName) + " --help' for the options"});
     if (!result.Errors.empty())
@@ -505,19 +564,34 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
 }
 
 std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
+    // A shuffle's letters are FILE's own: nothing else to work out.
+    if (options.Shuffle)
+        return ReadShuffleOption(options);
     // Every file is read and every refusal told, so that one command shows all that is wrong:
     // the shape first, as it is quicker to read than a genome's composition.
     std::vector<TOptionError> errors = ReadShapeOption(options);
     const auto add = [&errors](std::vector<TOptionError> more) {
         errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
+    // A chain for each record, after the shape whose records take them.
+    if (options.LikeInput && options.PerRecord) {
+        if (errors.empty())
+            add(MeasureRecordChains(*options.LikeInput, options.Order, options));
+        return errors;
+    }
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
         add(MeasureLike(*options.LikeInput, options.Order, options));
         return errors;
     }
-    if (options.ChainFile)
+    if (options.ChainFile) {
         add(ReadChainFile(system, *options.ChainFile, options));
+        // The chains of records go with the shape of those records.
+        const std::size_t chains = options.RecordChains.size();
+        if (chains != 0 && (!options.Shape || options.Shape->Count() != chains))
+            add({{"--chain: " + *options.ChainFile + " holds the chains of " + std::to_string(chains) +
+                  " records, and they go with a --shape of as many records"}});
+    }
     add(ResolveComposition(options));
     return errors;
 }

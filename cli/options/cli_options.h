@@ -2,10 +2,10 @@
 
 // The command line of quilem-cli:
 //   quilem-cli [-o FILE] [-a PCT] [-c PCT] [-g PCT] [-t PCT] [--gc PCT] [--like FILE]
-//              [--order K] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
+//              [--order K] [--per-record] [--shape FILE] [-l LENGTH] [-n COUNT] [--rna] [-s SEED] [-q] [--fasta]
 //              [-w N] [--upper] [--fastq] [--quality C] [--paired FILE] [--prefix TEXT]
 //              [--first-record K] [-j N] [--compress] [--level N] [--no-eof-block] [--index]
-//              [--report FILE] [--help] [--version]
+//              [--report FILE] [--shuffle FILE [-k K] [--shuffles N] [--window W]] [--help] [--version]
 //   quilem-cli --check REPORT
 // The options are read into numbers, each once, and checked together (ParseCommandLine); what
 // they leave to work out, the composition and the shape, is worked out after that, once
@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/input/shuffle_input.h"
 #include "cli/options/composition_options.h"
 #include "cli/options/option_error.h"
 #include "cli/options/output_options.h"
@@ -64,12 +65,22 @@ struct TCliOptions {
     std::shared_ptr<const TMarkovChain> Chain;
     std::uint32_t Order = 0;
     std::optional<std::string> ChainFile;
+    // --per-record: a chain for each record of Shape, counted in its own record of --like's file
+    // (or read from --chain's); ResolveOptions sets them, and Shape too when --shape is not given.
+    bool PerRecord = false;
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
     // The records' names and lengths (--shape FILE), which ResolveOptions reads from ShapeInput;
     // none: Count records of Length. With a shape, Count is that of the records written, from
     // FirstRecord on, and CountGiven says whether -n gave it (a slice).
     std::optional<std::string> ShapeInput;
     std::shared_ptr<const TRecordShape> Shape;
     bool CountGiven = false;
+    // --shuffle FILE with -k, --shuffles and --window (shuffle_options.h): the records of FILE,
+    // which ResolveOptions reads, and the output's records, N for each of them. -n and
+    // --first-record then count FILE's records.
+    std::optional<TShuffleSettings> Shuffle;
+    std::shared_ptr<const TRecordShape> ShuffleInput;
+    std::shared_ptr<const TRecordShape> ShuffleShape;
 };
 
 enum TCliAction {

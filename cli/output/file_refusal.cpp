@@ -62,7 +62,7 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
     std::vector<TRole> roles;
     if (options.Extras.Report && *options.Extras.Report != "-") {
         roles.push_back({"the report", *options.Extras.Report});
-        if (options.Chain)
+        if (options.Chain || !options.RecordChains.empty())
             roles.push_back({"the report's chain file", ChainFileBeside(*options.Extras.Report)});
         // Only a large shape goes beside the report, but the name is the report's all the same.
         if (options.Shape && options.Shape->Named())
@@ -85,6 +85,8 @@ std::optional<std::string> FileRefusal(const TCliOptions& options, TFileSystem& 
         roles.push_back({"the --like input", *options.LikeInput, true});
     if (options.ShapeInput && *options.ShapeInput != "-")
         roles.push_back({"the --shape input", *options.ShapeInput, true});
+    if (options.Shuffle)
+        roles.push_back({"the --shuffle input", options.Shuffle->File, true});
     if (options.ChainFile)
         roles.push_back({"the --chain input", *options.ChainFile, true});
 

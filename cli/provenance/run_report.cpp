@@ -32,10 +32,18 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     std::vector<std::string> arguments;
     const char* const names[4] = {"-a", "-c", "-g", "-t"};
     const std::array<std::uint32_t, 4> percents = PercentsOf(options.Composition);
-    for (std::size_t i = 0; i < 4; ++i)
+    // A shuffle's letters are its FILE's: no composition, no length, and -n with --first-record
+    // count FILE's records.
+    if (const auto& shuffle = options.Shuffle) {
+        arguments.insert(arguments.end(), {"--shuffle", shuffle->File, "-k", std::to_string(shuffle->Rules.K),
+                                           "--shuffles", std::to_string(shuffle->Shuffles)});
+        if (shuffle->Rules.Window != 0)
+            arguments.insert(arguments.end(), {"--window", std::to_string(shuffle->Rules.Window)});
+    }
+    for (std::size_t i = 0; i < 4 && !options.Shuffle; ++i)
         arguments.insert(arguments.end(), {names[i], std::to_string(percents[i])});
     // A shape gives each record its length; -n with --first-record is then a slice of it.
-    if (!options.Shape)
+    if (!options.Shape && !options.Shuffle)
         arguments.insert(arguments.end(), {"-l", std::to_string(options.Length)});
     arguments.insert(arguments.end(), {"-n", std::to_string(options.Count), "-s", std::to_string(seed),
                                        "--first-record", std::to_string(options.FirstRecord)});
@@ -71,7 +79,9 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
 nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     using json = nlohmann::ordered_json;
     const TCliOptions& options = facts.Options;
-    const TRecordLayout& layout = options.Layout;
+    const TRunDescription& run = facts.Run;
+    // The layout's own options; a mate's suffix is --paired's.
+    const TRecordLayout& layout = run.Layout;
     const char* const names[4] = {"a", "c", "g", options.Rna ? "u" : "t"};
 
     json composition = json::object();
@@ -105,7 +115,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         layoutJson["quality"] = std::string(1, layout.Quality);
     }
     std::vector<std::string> canonical = CanonicalArguments(options, facts.Seed);
-    if (options.Chain && !facts.ChainFile.empty())
+    if ((options.Chain || !options.RecordChains.empty()) && !facts.ChainFile.empty())
         canonical.insert(canonical.end(), {"--chain", facts.ChainFile});
     if (options.Shape && !facts.ShapeFile.empty())
         canonical.insert(canonical.end(), {"--shape", facts.ShapeFile});
@@ -118,9 +128,12 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"seed", facts.Seed},
         {"composition", composition},
         {"rna", options.Rna},
-        {"length", options.Shape ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
+        // A shuffle's records and the shape's are counted in the records of the file that gives
+        // them, as -n and --first-record count them.
+        {"length",
+         options.Shape || options.Shuffle ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
         {"count", options.Count},
-        {"threads", facts.Threads},
+        {"threads", run.Threads},
         {"layout", layoutJson},
         {"output", options.Output},
         {"compression", options.Extras.Bgzf ? CompressionJson(options.Extras) : json{{"format", "none"}}},
@@ -137,11 +150,15 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         {"completed", facts.Completed},
         {"exit_status", facts.ExitStatus},
     };
-    if (options.Chain) {
+    if (options.Chain || !options.RecordChains.empty()) {
         // The chain's text, its hash and where it is kept; the letters followed it, not the
-        // composition, which is the file's all the same.
-        const std::string text = ChainText(*options.Chain);
-        json markov = {{"order", options.Chain->Order()}, {"sha256", Sha256OfText(text)}};
+        // composition, which is the file's all the same. The chains of records are one text.
+        const bool perRecord = !options.Chain;
+        const std::string text = perRecord ? RecordChainsText(options.RecordChains) : ChainText(*options.Chain);
+        json markov = {{"order", (perRecord ? options.RecordChains.front() : options.Chain)->Order()}};
+        if (perRecord)
+            markov["per_record"] = true;
+        markov["sha256"] = Sha256OfText(text);
         if (text.size() <= kMostInlineChainBytes || facts.ChainFile.empty())
             markov["text"] = text;
         if (!facts.ChainFile.empty())
@@ -151,13 +168,25 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
     if (options.Shape) {
         // The records' names and lengths, in the report or in the file beside it, and their
         // hash, which names the shape.
-        const std::string text = ShapeText(*options.Shape);
-        json shape = {{"records", options.Shape->Count()}, {"sha256", Sha256OfText(text)}};
+        const TRecordShape& shape = *options.Shape;
+        const std::string text = ShapeText(shape);
+        json shapeJson = {{"records", shape.Count()}, {"sha256", Sha256OfText(text)}};
         if (facts.ShapeFile.empty())
-            shape["text"] = text;
+            shapeJson["text"] = text;
         else
-            shape["file"] = facts.ShapeFile;
-        report["shape"] = shape;
+            shapeJson["file"] = facts.ShapeFile;
+        report["shape"] = shapeJson;
+    }
+    if (const auto& shuffle = options.Shuffle) {
+        // The file shuffled, by its name and its bytes' hash, which --check holds a file to.
+        report["shuffle"] = {
+            {"file", shuffle->File},
+            {"sha256", facts.ShuffleSha256},
+            {"records", options.ShuffleInput ? options.ShuffleInput->Count() : 0},
+            {"k", shuffle->Rules.K},
+            {"shuffles", shuffle->Shuffles},
+            {"window", shuffle->Rules.Window},
+        };
     }
     if (facts.Mates) {
         // The first mates are the output's records, named K/1; these are their mates, K/2.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/options/cli_options.h"
+#include "engine/run/run_description.h"
 
 // What the second mates' file of a paired run holds (--paired), as TRunFacts tells the first's.
 struct TMateFacts {
@@ -29,9 +30,11 @@ struct TRunFacts {
     // The arguments that make the run again: those given, with the seed when it was not given.
     std::vector<std::string> Arguments;
     TCliOptions Options;
+    // The run as the engine made it (of the first mates with --paired): its records, their
+    // layout and its threads, which the report records.
+    TRunDescription Run;
     std::uint32_t Seed = 0;
     std::string DrawPath;
-    std::uint32_t Threads = 1;
     // What the output holds: its whole records, from the first one asked, and its bytes.
     std::uint64_t Records = 0;
     std::uint64_t BytesWritten = 0;
@@ -48,6 +51,8 @@ struct TRunFacts {
     // With a shape (options.Shape) too large to stand in the report: the file beside the report
     // that holds its compact text, as the canonical arguments name it (--shape).
     std::string ShapeFile;
+    // With --shuffle: the SHA-256 of FILE's bytes as the run read them.
+    std::string ShuffleSha256;
     // With --paired: the second mates' file; the fields above tell the first mates' output.
     std::optional<TMateFacts> Mates;
 };

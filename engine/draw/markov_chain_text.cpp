@@ -2,11 +2,13 @@
 
 #include <charconv>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
 
 constexpr std::string_view kFirstLine = "quilem markov chain 1";
+constexpr std::string_view kRecordChainsLine = "quilem record chains 1";
 constexpr char kLetters[4] = {'a', 'c', 'g', 't'};
 
 std::string ContextText(std::uint32_t length, std::uint32_t context) {
@@ -106,4 +108,63 @@ TMarkovChain ChainFromText(std::string_view text) {
         lines.Refuse("more lines than the rows of order " + std::to_string(order));
     }
     return TMarkovChain::FromRows(static_cast<std::uint32_t>(order), rows);
+}
+
+std::string RecordChainsText(const std::vector<std::shared_ptr<const TMarkovChain>>& chains) {
+    std::string text(kRecordChainsLine);
+    text += "\nrecords ";
+    text += std::to_string(chains.size());
+    text += '\n';
+    // Records that share a chain (a file's, where theirs had no letter) share its text.
+    const TMarkovChain* last = nullptr;
+    std::string lastText;
+    for (const std::shared_ptr<const TMarkovChain>& chain : chains) {
+        if (chain.get() != last) {
+            lastText = ChainText(*chain);
+            last = chain.get();
+        }
+        text += lastText;
+    }
+    return text;
+}
+
+bool IsRecordChainsText(std::string_view text) {
+    return text.starts_with(std::string(kRecordChainsLine) + "\n");
+}
+
+std::vector<std::shared_ptr<const TMarkovChain>> RecordChainsFromText(std::string_view text) {
+    const auto refuse = [](const std::string& why) {
+        return EChainTextUnreadable("not the chains of records: " + why);
+    };
+    if (!IsRecordChainsText(text))
+        throw refuse("it does not start with \"" + std::string(kRecordChainsLine) + "\"");
+    text.remove_prefix(kRecordChainsLine.size() + 1);
+    const std::size_t end = text.find('\n');
+    std::uint64_t count = 0;
+    if (end == std::string_view::npos || !text.starts_with("records ") ||
+        !ReadNumber(text.substr(8, end - 8), UINT32_MAX, count))
+        throw refuse("line 2 is not \"records\" and a number");
+    text.remove_prefix(end + 1);
+    const std::string next = "\n" + std::string(kFirstLine) + "\n";
+    std::vector<std::shared_ptr<const TMarkovChain>> chains;
+    std::map<std::string_view, std::shared_ptr<const TMarkovChain>> read;
+    while (!text.empty()) {
+        if (chains.size() == count)
+            throw refuse("more chains than its " + std::to_string(count) + " records");
+        const std::size_t stop = text.find(next);
+        const std::string_view one = text.substr(0, stop == std::string_view::npos ? text.size() : stop + 1);
+        text.remove_prefix(one.size());
+        std::shared_ptr<const TMarkovChain>& chain = read[one];
+        if (!chain) {
+            try {
+                chain = std::make_shared<const TMarkovChain>(ChainFromText(one));
+            } catch (const EChainTextUnreadable& error) {
+                throw refuse("record " + std::to_string(chains.size() + 1) + "'s chain is " + error.Message());
+            }
+        }
+        chains.push_back(chain);
+    }
+    if (chains.size() != count)
+        throw refuse(std::to_string(chains.size()) + " chains for its " + std::to_string(count) + " records");
+    return chains;
 }

@@ -15,8 +15,10 @@
 // where A, C, G and T are the steps of the letters in decimal, without leading zeros, adding up
 // to 4294967296. A context that the file never showed holds the row it fell back on.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/draw/markov_chain.h"
 #include "fields/errors.h"
@@ -31,3 +33,17 @@ std::string ChainText(const TMarkovChain& chain);
 
 // Throws EChainTextUnreadable for a text that ChainText could not have written.
 TMarkovChain ChainFromText(std::string_view text);
+
+// The chains of a run's records, one for each record in order, as one canonical text:
+//
+//   quilem record chains 1
+//   records N
+//   (the text of record 1's chain, then record 2's, ... record N's)
+//
+// The records themselves (their names and lengths) are the run's shape, which the report keeps.
+std::string RecordChainsText(const std::vector<std::shared_ptr<const TMarkovChain>>& chains);
+// Whether `text` starts as RecordChainsText does rather than as ChainText does.
+bool IsRecordChainsText(std::string_view text);
+// Throws EChainTextUnreadable for a text that RecordChainsText could not have written; chains
+// of the same text are one chain.
+std::vector<std::shared_ptr<const TMarkovChain>> RecordChainsFromText(std::string_view text);

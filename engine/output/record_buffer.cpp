@@ -1,6 +1,7 @@
 #include "engine/output/record_buffer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -139,14 +140,15 @@ inline void TRecordBuffer::AppendShort(std::uint32_t number, std::string_view na
 }
 
 void TRecordBuffer::Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                           const std::function<void()>& notify, std::string_view name) {
+                           const std::function<void()>& notify, std::string_view name,
+                           std::span<const TRecordGap> gaps) {
     // Checked here rather than in AppendShort, which then needs none of the arguments kept for
     // AppendPiece: this runs for every short record.
-    if (shortLayout_ && FitsShort(length, name.size())) {
+    if (shortLayout_ && gaps.empty() && FitsShort(length, name.size())) {
         AppendShort(number, name, pool, length, source);
         return;
     }
-    AppendPiece(number, pool, length, 0, length, source, notify, name);
+    AppendPiece(number, pool, length, 0, length, source, notify, name, gaps);
     AppendQuality(length, 0, length);
 }
 
@@ -166,31 +168,33 @@ void TRecordBuffer::AppendRecords(std::uint32_t number, std::uint64_t count, std
 
 void TRecordBuffer::AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                                 std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
-                                std::string_view name) {
+                                std::string_view name, std::span<const TRecordGap> gaps) {
     TPool upper;
     const TPool& letters = layout_.Upper ? (upper = layout_.LettersOf(pool)) : pool;
     // A short record goes in place; not in FASTQ, where AppendShort would lay out the quality
     // line too, which a piece leaves to AppendQuality.
-    if (begin == 0 && end == length && layout_.Width == 0 && !layout_.Fastq && FitsShort(length, name.size())) {
+    if (begin == 0 && end == length && layout_.Width == 0 && !layout_.Fastq && gaps.empty() &&
+        FitsShort(length, name.size())) {
         AppendShort(number, name, letters, length, source);
         return;
     }
-    AppendDrawn(number, name, length, begin, end, notify,
-                [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); });
+    AppendDrawn(
+        number, name, length, begin, end, notify,
+        [&](char* out, std::uint32_t count) { Draw(letters, source, out, count); }, gaps);
 }
 
 void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                                      std::uint32_t length, std::uint32_t begin, std::uint32_t end,
                                      TChainContext& context, TRandomSource& source, const std::function<void()>& notify,
-                                     std::string_view name) {
+                                     std::string_view name, std::span<const TRecordGap> gaps) {
     TChainLetters bytes = letters;
     if (layout_.Upper)
         for (char& letter : bytes)
             letter = static_cast<char>(letter - 'a' + 'A');
     if (end - begin <= kNotifyEvery) {
-        AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
-            DrawChainLetters(chain, bytes, context, source, out, count);
-        });
+        AppendDrawn(
+            number, name, length, begin, end, notify,
+            [&](char* out, std::uint32_t count) { DrawChainLetters(chain, bytes, context, source, out, count); }, gaps);
         return;
     }
     // A longer piece's letters are drawn ahead, up to its end, in blocks far longer than the
@@ -202,21 +206,24 @@ void TRecordBuffer::AppendChainPiece(std::uint32_t number, const TMarkovChain& c
     std::size_t ready = 0;
     std::size_t taken = 0;
     std::size_t left = end - begin;
-    AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
-        while (count > 0) {
-            if (taken == ready) {
-                ready = std::min(kChainAhead, left);
-                taken = 0;
-                left -= ready;
-                DrawChainLetters(chain, bytes, context, source, ahead, ready);
+    AppendDrawn(
+        number, name, length, begin, end, notify,
+        [&](char* out, std::uint32_t count) {
+            while (count > 0) {
+                if (taken == ready) {
+                    ready = std::min(kChainAhead, left);
+                    taken = 0;
+                    left -= ready;
+                    DrawChainLetters(chain, bytes, context, source, ahead, ready);
+                }
+                const auto some = static_cast<std::uint32_t>(std::min<std::size_t>(count, ready - taken));
+                std::memcpy(out, ahead + taken, some);
+                out += some;
+                count -= some;
+                taken += some;
             }
-            const auto some = static_cast<std::uint32_t>(std::min<std::size_t>(count, ready - taken));
-            std::memcpy(out, ahead + taken, some);
-            out += some;
-            count -= some;
-            taken += some;
-        }
-    });
+        },
+        gaps);
 }
 
 void TRecordBuffer::AppendChainRecords(std::uint32_t number, std::uint64_t count, const TMarkovChain& chain,
@@ -254,9 +261,23 @@ void TRecordBuffer::AppendChainRecords(std::uint32_t number, std::uint64_t count
     }
 }
 
+void TRecordBuffer::AppendGivenPiece(std::uint32_t number, TGivenLetters& given, std::uint32_t length,
+                                     std::uint32_t begin, std::uint32_t end, const std::function<void()>& notify,
+                                     std::string_view name) {
+    std::uint32_t at = begin;
+    AppendDrawn(number, name, length, begin, end, notify, [&](char* out, std::uint32_t count) {
+        given.Fill(number, at, at + count, out);
+        at += count;
+        if (layout_.Upper)
+            for (std::uint32_t i = 0; i < count; ++i)
+                out[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[i])));
+    });
+}
+
 template <typename TDraw>
 void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
-                                std::uint32_t end, const std::function<void()>& notify, const TDraw& draw) {
+                                std::uint32_t end, const std::function<void()>& notify, const TDraw& draw,
+                                std::span<const TRecordGap> gaps) {
     if (begin == 0) {
         Put(layout_.HeaderText(number, name));
         Put(layout_.LineEnd());
@@ -272,9 +293,11 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std
                 Flush();
             piece = static_cast<std::uint32_t>(std::min<std::size_t>(piece, capacity_ - used_));
             draw(buffer_ + used_, piece);
+            MaskGaps(buffer_ + used_, done, piece, gaps);
             used_ += piece;
         } else {
             draw(scratch_.get(), piece);
+            MaskGaps(scratch_.get(), done, piece, gaps);
             column = MoveLines(scratch_.get(), piece, column);
         }
         done += piece;
@@ -283,6 +306,22 @@ void TRecordBuffer::AppendDrawn(std::uint32_t number, std::string_view name, std
     }
     if (end == length)
         Put(layout_.RecordEnd(length));
+}
+
+void TRecordBuffer::MaskGaps(char* out, std::uint32_t at, std::uint32_t count, std::span<const TRecordGap> gaps) const {
+    const std::uint64_t end = std::uint64_t{at} + count;
+    // Gaps follow one another, so their ends rise: the first that reaches past `at` is found
+    // without a walk over the record's earlier ones.
+    const auto first =
+        std::partition_point(gaps.begin(), gaps.end(), [at](const TRecordGap& gap) { return gap.End <= at; });
+    for (auto it = first; it != gaps.end(); ++it) {
+        const TRecordGap& gap = *it;
+        if (gap.Begin >= end)
+            break;
+        const std::uint32_t from = std::max(gap.Begin, at);
+        const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(gap.End, end));
+        std::memset(out + (from - at), layout_.Upper ? 'N' : 'n', to - from);
+    }
 }
 
 void TRecordBuffer::AppendQuality(std::uint32_t length, std::uint32_t begin, std::uint32_t end) {

@@ -26,7 +26,9 @@
 #include "engine/draw/markov_letters.h"
 #include "engine/draw/record_pools.h"
 #include "engine/draw/sequence_generator.h"
+#include "engine/output/given_letters.h"
 #include "engine/output/record_layout.h"
+#include "engine/output/record_shape.h"
 #include "engine/output/work_memory.h"
 #include "engine/random/random_source.h"
 
@@ -48,9 +50,11 @@ public:
 
     // Appends the record `number` whose `length` letters are drawn from `pool` (lower case,
     // as BuildPool makes it); `notify` follows every 1000th letter. A record with a `name` (of a
-    // genome's shape) has it in its header in the number's place.
+    // genome's shape) has it in its header in the number's place. The letters within `gaps`
+    // (the record's, TRecordShape::Gaps) are drawn all the same and written as N, in the
+    // layout's case.
     void Append(std::uint32_t number, const TPool& pool, std::uint32_t length, TRandomSource& source,
-                const std::function<void()>& notify, std::string_view name = {});
+                const std::function<void()>& notify, std::string_view name = {}, std::span<const TRecordGap> gaps = {});
     // Appends `count` records of `length` letters numbered from `number` on, each drawn from the
     // pool that `pools` gives at its start, as Append would one after the other, without
     // notifications: the calls of a record, which many short ones feel, are made once.
@@ -62,7 +66,7 @@ public:
     // FASTQ by the pieces of its quality line (AppendQuality).
     void AppendPiece(std::uint32_t number, const TPool& pool, std::uint32_t length, std::uint32_t begin,
                      std::uint32_t end, TRandomSource& source, const std::function<void()>& notify,
-                     std::string_view name = {});
+                     std::string_view name = {}, std::span<const TRecordGap> gaps = {});
     // The same for a record whose letters follow a Markov chain (markov_letters.h), one draw
     // each and no pool: `letters` are its bytes for a, c, g and t in lower case, and `context`
     // holds where the record stands before letter `begin` (none before its first), and after
@@ -70,7 +74,13 @@ public:
     // the bytes of the whole record.
     void AppendChainPiece(std::uint32_t number, const TMarkovChain& chain, const TChainLetters& letters,
                           std::uint32_t length, std::uint32_t begin, std::uint32_t end, TChainContext& context,
-                          TRandomSource& source, const std::function<void()>& notify, std::string_view name = {});
+                          TRandomSource& source, const std::function<void()>& notify, std::string_view name = {},
+                          std::span<const TRecordGap> gaps = {});
+    // The same for a record whose letters the run is given (given_letters.h): letters
+    // begin..end-1 of record `number` as `given` fills them, upper case in a layout that asks for
+    // it. Draws nothing.
+    void AppendGivenPiece(std::uint32_t number, TGivenLetters& given, std::uint32_t length, std::uint32_t begin,
+                          std::uint32_t end, const std::function<void()>& notify, std::string_view name = {});
     // Appends `count` whole records of `length` letters of the chain numbered from `number` on,
     // one after the other in the source's stream, as AppendChainPiece and AppendQuality would
     // one record after the other, without notifications: short records are drawn several side by
@@ -88,7 +98,10 @@ private:
     // The header, the letters begin..end-1 that `draw(out, count)` draws in turn, and the ends.
     template <typename TDraw>
     void AppendDrawn(std::uint32_t number, std::string_view name, std::uint32_t length, std::uint32_t begin,
-                     std::uint32_t end, const std::function<void()>& notify, const TDraw& draw);
+                     std::uint32_t end, const std::function<void()>& notify, const TDraw& draw,
+                     std::span<const TRecordGap> gaps = {});
+    // Writes N over the `count` letters at `out`, letters `at`.. of their record, that `gaps` hold.
+    void MaskGaps(char* out, std::uint32_t at, std::uint32_t count, std::span<const TRecordGap> gaps) const;
     void Put(std::string_view bytes);
     // Whether a record of `length` letters with a name of `nameSize` bytes (0: its number) goes
     // on one line in place, in a layout that has it.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/vocabulary.h"
 
@@ -92,4 +93,25 @@ std::optional<std::uint32_t> TRecordShape::FirstReusingDraws() const {
     if (firstReusing_ == 0)
         return std::nullopt;
     return firstReusing_;
+}
+
+void TRecordShape::SetGaps(std::vector<TRecordGap> gaps) {
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        const TRecordGap& gap = gaps[i];
+        if (gap.Record == 0 || gap.Record > count_ || uniform_ || gap.Begin >= gap.End || gap.End > Length(gap.Record))
+            throw std::invalid_argument("a gap outside its record");
+        if (i > 0 &&
+            (gaps[i - 1].Record > gap.Record || (gaps[i - 1].Record == gap.Record && gaps[i - 1].End > gap.Begin)))
+            throw std::invalid_argument("gaps out of order");
+    }
+    gaps_ = std::move(gaps);
+}
+
+std::span<const TRecordGap> TRecordShape::Gaps(std::uint32_t number) const {
+    if (gaps_.empty())
+        return {};
+    const auto [first, last] =
+        std::equal_range(gaps_.begin(), gaps_.end(), TRecordGap{number, 0, 0},
+                         [](const TRecordGap& a, const TRecordGap& b) { return a.Record < b.Record; });
+    return {first, last};
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,16 @@ inline constexpr std::uint32_t kMostRecords = 4294967295u;
 // without a blank, so that the header's first word is the whole name, no reader splits it
 // and the file stays 7-bit ASCII.
 bool IsValidRecordName(std::string_view name);
+
+// A run of gap letters (N) that a record keeps at its place: letters Begin..End-1 of record
+// `Record`, counted from 0 within it.
+struct TRecordGap {
+    std::uint32_t Record = 0;
+    std::uint32_t Begin = 0;
+    std::uint32_t End = 0;
+
+    bool operator==(const TRecordGap&) const = default;
+};
 
 class TRecordShape {
 public:
@@ -67,6 +78,17 @@ public:
     // The length of the longest record; 0 without records.
     std::uint32_t LongestLength() const;
 
+    // Gives the named shape its gaps, in order of record and position, each within its record,
+    // not empty and after the one before it in the same record; throws std::invalid_argument
+    // otherwise. The records' letters are drawn as without them, and those of a gap are then
+    // written as N: the letters around a gap, and every record's draws, stay those of the
+    // shape without gaps.
+    void SetGaps(std::vector<TRecordGap> gaps);
+    // The gaps of record `number` in order; none for most shapes.
+    std::span<const TRecordGap> Gaps(std::uint32_t number) const;
+    // Every gap of the shape in order.
+    const std::vector<TRecordGap>& AllGaps() const { return gaps_; }
+
     // The first record that takes a draw past the 2^32-th, from the seed at record 1's start:
     // from it on, records are made from draws that earlier ones used. Nothing when none does.
     std::optional<std::uint32_t> FirstReusingDraws() const;
@@ -85,4 +107,5 @@ private:
     std::vector<std::uint64_t> nameEnds_;
     // Of a named shape: 0 while no record reuses draws.
     std::uint32_t firstReusing_ = 0;
+    std::vector<TRecordGap> gaps_;
 };

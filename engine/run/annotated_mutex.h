@@ -16,6 +16,7 @@
 #define QUILEM_GUARDED_BY(mutex) QUILEM_THREAD_ANNOTATION(guarded_by(mutex))
 #define QUILEM_ACQUIRE(...) QUILEM_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 #define QUILEM_RELEASE(...) QUILEM_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+#define QUILEM_REQUIRES(...) QUILEM_THREAD_ANNOTATION(requires_capability(__VA_ARGS__))
 
 // Locked only through TMutexLock.
 class QUILEM_CAPABILITY("mutex") TMutex {

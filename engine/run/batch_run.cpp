@@ -44,10 +44,11 @@ static TRunOutcome WriteBatch(TRunHost& host, const TRunDescription& run, TOutpu
                 host.Progress(progress);
                 host.ServiceEvents();
             };
+            std::uint64_t lettersDone = 0;
             for (std::uint64_t number = first; number < end; ++number) {
-                fill->AppendRecord(buffer, static_cast<std::uint32_t>(number), lettersMade);
+                lettersDone += fill->AppendRecord(buffer, static_cast<std::uint32_t>(number), lettersMade);
                 ++progress.RecordsDone;
-                progress.LettersDone = shape.LettersBefore(number + 1) - lettersBefore;
+                progress.LettersDone = lettersDone;
                 host.Progress(progress);
                 host.ServiceEvents();
             }

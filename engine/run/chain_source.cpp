@@ -1,5 +1,7 @@
 #include "engine/run/chain_source.h"
 
+#include <algorithm>
+
 #include "engine/draw/markov_letters.h"
 #include "engine/random/random_jump.h"
 #include "engine/run/usable_cores.h"
@@ -10,8 +12,7 @@ namespace {
 class TChainFill final : public TLetterFill {
 public:
     TChainFill(const TChainSource& source, const TRecordStream& stream, bool rna)
-        : source_(source), chain_(source.Chain()), stream_(stream), shape_(*stream.Shape), letters_(ChainLetters(rna)) {
-    }
+        : source_(source), stream_(stream), shape_(*stream.Shape), letters_(ChainLetters(rna)) {}
 
     void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
         static const std::function<void()> kNothing = [] {};
@@ -19,7 +20,7 @@ public:
         if (const std::optional<std::uint32_t> length = shape_.UniformLength(); length && stream_.Step == 1) {
             if (number != next_)
                 draws_.Seed(source_.RecordState(stream_, number));
-            buffer.AppendChainRecords(number, count, chain_, letters_, *length, draws_);
+            buffer.AppendChainRecords(number, count, source_.ChainOf(number), letters_, *length, draws_);
             next_ = std::uint64_t{number} + count;
             return;
         }
@@ -29,16 +30,18 @@ public:
     }
 
     // A record of a chain starts with no context.
-    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+    std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                               const std::function<void()>& lettersMade) override {
         if (number != next_)
             draws_.Seed(source_.RecordState(stream_, number));
         const std::uint32_t length = shape_.Length(number);
         TChainContext context;
-        buffer.AppendChainPiece(number, chain_, letters_, length, 0, length, context, draws_, lettersMade,
-                                shape_.Name(number));
+        buffer.AppendChainPiece(number, source_.ChainOf(number), letters_, length, 0, length, context, draws_,
+                                lettersMade, shape_.Name(number), shape_.Gaps(number));
         buffer.AppendQuality(length, 0, length);
         // The stream's records between two of the run's are skipped at the next one's start.
         next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
+        return length;
     }
 
     // A piece after a record's first one starts from the context that the letters before it
@@ -46,16 +49,16 @@ public:
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
         static const std::function<void()> kNothing = [] {};
         const std::uint32_t recordState = source_.RecordState(stream_, number);
-        TChainContext context = ChainContextAt(chain_, recordState, begin);
+        const TMarkovChain& chain = source_.ChainOf(number);
+        TChainContext context = ChainContextAt(chain, recordState, begin);
         draws_.Seed(StateAfter(recordState, begin));
-        buffer.AppendChainPiece(number, chain_, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
-                                shape_.Name(number));
+        buffer.AppendChainPiece(number, chain, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
+                                shape_.Name(number), shape_.Gaps(number));
         next_ = 0;
     }
 
 private:
     const TChainSource& source_;
-    const TMarkovChain& chain_;
     const TRecordStream stream_;
     const TRecordShape& shape_;
     const TChainLetters letters_;
@@ -72,6 +75,13 @@ std::uint64_t TChainSource::DrawsOf(std::uint32_t length) const {
 
 std::uint32_t TChainSource::DefaultThreads(std::uint64_t) const {
     return DefaultThreadCount();
+}
+
+bool TChainSource::SameLetters(const TLetterSource& other) const {
+    const auto* const chain = dynamic_cast<const TChainSource*>(&other);
+    return chain != nullptr && rna_ == chain->rna_ && perRecord_ == chain->perRecord_ &&
+           std::equal(chains_.begin(), chains_.end(), chain->chains_.begin(), chain->chains_.end(),
+                      [](const auto& a, const auto& b) { return *a == *b; });
 }
 
 std::unique_ptr<TLetterFill> TChainSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const {

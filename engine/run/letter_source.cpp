@@ -13,7 +13,7 @@ std::uint64_t TLetterSource::DrawsBefore(const TRecordStream& stream, std::uint6
     // Of a named shape the records' lengths differ; a Uniform one's may be past 2^32 records
     // of the stream with a step, which the product counts modulo 2^64 all the same.
     if (const auto length = shape.UniformLength())
-        return (number - 1) * DrawsOf(*length) * stream.Step;
+        return ((number - 1) * stream.Step + stream.Offset) * DrawsOf(*length);
     return shape.DrawsBefore(number, DrawsOf(0));
 }
 

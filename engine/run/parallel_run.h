@@ -31,8 +31,6 @@
 // each of its own hand-overs it reports the records and letters written so far (Progress) and
 // calls ServiceEvents once, and at the end it does both again should other threads have written
 // since. The first failure, of a write, of the host or of a worker, stops the threads and leaves
-// as its error object; no buffer after it is written. The records of a named shape are not
-// cut into quality pieces, so FASTQ takes a Uniform shape here (the command line refuses the
-// rest).
+// as its error object; no buffer after it is written.
 void WriteRecordsInParallel(const TRunDescription& run, std::uint32_t seed, TOutputFile& output, TRunHost& host,
                             TByteStage* stage = nullptr, TThreadStart startThread = StartWorkerThread);

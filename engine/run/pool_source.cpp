@@ -13,14 +13,15 @@ public:
     TPoolFill(const TPoolSource& source, const TRecordStream& stream, std::optional<TDrawPath> path,
               const TComposition& composition, bool rna)
         : source_(source), stream_(stream), shape_(*stream.Shape), path_(path), composition_(composition), rna_(rna),
-          uniform_(shape_.UniformLength().has_value()), pools_(MakePools()) {}
+          uniform_(shape_.UniformLength().has_value()), length_(shape_.UniformLength().value_or(0)),
+          pools_(MakePools()) {}
 
     void AppendRecords(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t count) override {
         static const std::function<void()> kNothing = [] {};
         if (uniform_ && stream_.Step == 1) {
             // The whole item in one call, short records on one line each in place.
             SeekRecord(number);
-            buffer.AppendRecords(number, count, shape_.Length(number), pools_, draws_);
+            buffer.AppendRecords(number, count, length_, pools_, draws_);
             next_ = number + count;
             return;
         }
@@ -29,15 +30,19 @@ public:
             AppendRecord(buffer, static_cast<std::uint32_t>(record), kNothing);
     }
 
-    void AppendRecord(TRecordBuffer& buffer, std::uint32_t number, const std::function<void()>& lettersMade) override {
+    std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                               const std::function<void()>& lettersMade) override {
         SeekRecord(number);
-        const std::uint32_t length = shape_.Length(number);
+        // This runs for every short record: a Uniform shape's length is kept.
+        const std::uint32_t length = uniform_ ? length_ : shape_.Length(number);
         if (uniform_)
             buffer.Append(number, pools_.Next(draws_), length, draws_, lettersMade);
         else
-            buffer.Append(number, pools_.Next(draws_, number), length, draws_, lettersMade, shape_.Name(number));
+            buffer.Append(number, pools_.Next(draws_, number), length, draws_, lettersMade, shape_.Name(number),
+                          shape_.Gaps(number));
         // The stream's records between two of the run's are skipped at the next one's start.
         next_ = stream_.Step == 1 ? std::uint64_t{number} + 1 : 0;
+        return length;
     }
 
     void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
@@ -46,7 +51,8 @@ public:
         draws_.Seed(source_.RecordState(stream_, number));
         const TPool pool = BuildPoolWith(path_, composition_, rna_, draws_);
         draws_.Seed(StateAfter(draws_.State(), begin));
-        buffer.AppendPiece(number, pool, shape_.Length(number), begin, end, draws_, kNothing, shape_.Name(number));
+        buffer.AppendPiece(number, pool, shape_.Length(number), begin, end, draws_, kNothing, shape_.Name(number),
+                           shape_.Gaps(number));
         next_ = 0;
     }
 
@@ -72,6 +78,7 @@ private:
     const TComposition composition_;
     const bool rna_;
     const bool uniform_;
+    const std::uint32_t length_; // of a Uniform shape
     TRecordPools pools_;
     TRandomSource draws_;
     // The record whose start the draws stand at; 0: none.
@@ -82,6 +89,15 @@ private:
 
 std::uint32_t TPoolSource::DefaultThreads(std::uint64_t runBytes) const {
     return DefaultThreadsForRun(runBytes, DefaultThreadCount());
+}
+
+bool TPoolSource::SameLetters(const TLetterSource& other) const {
+    const auto* const pools = dynamic_cast<const TPoolSource*>(&other);
+    if (pools == nullptr)
+        return false;
+    const TComposition& mine = composition_;
+    const TComposition& theirs = pools->composition_;
+    return mine.a == theirs.a && mine.c == theirs.c && mine.g == theirs.g && mine.t == theirs.t && rna_ == pools->rna_;
 }
 
 std::unique_ptr<TLetterFill> TPoolSource::NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const {

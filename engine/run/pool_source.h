@@ -18,6 +18,7 @@ public:
     // One thread for every kRunBytesPerDefaultThread of the run (work_plan.h).
     std::uint32_t DefaultThreads(std::uint64_t runBytes) const override;
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath> path) const override;
+    bool SameLetters(const TLetterSource& other) const override;
 
 private:
     const TComposition composition_;

@@ -14,12 +14,25 @@ std::shared_ptr<const TRecordShape> TRunDescription::NoRecords() {
     return kNone;
 }
 
+bool operator==(const TRunDescription& one, const TRunDescription& other) {
+    return one.Letters->SameLetters(*other.Letters) && *one.Shape == *other.Shape &&
+           one.FirstRecord == other.FirstRecord && one.Count == other.Count && one.Layout == other.Layout &&
+           one.RecordStep == other.RecordStep && one.StreamOffset == other.StreamOffset &&
+           one.Threads == other.Threads && one.DrawPath == other.DrawPath && one.WorkBytes == other.WorkBytes &&
+           one.TurnWait == other.TurnWait;
+}
+
 std::shared_ptr<const TLetterSource> PoolLetters(const TComposition& composition, bool rna) {
     return std::make_shared<const TPoolSource>(composition, rna);
 }
 
 std::shared_ptr<const TLetterSource> MarkovLetters(std::shared_ptr<const TMarkovChain> chain, bool rna) {
     return std::make_shared<const TChainSource>(std::move(chain), rna);
+}
+
+std::shared_ptr<const TLetterSource> RecordMarkovLetters(std::vector<std::shared_ptr<const TMarkovChain>> recordChains,
+                                                         bool rna) {
+    return std::make_shared<const TChainSource>(std::move(recordChains), rna);
 }
 
 TRunDescription DescribeUniformRun(std::shared_ptr<const TLetterSource> letters, std::uint32_t length,
@@ -40,8 +53,15 @@ TRunDescription DescribeShapedRun(std::shared_ptr<const TLetterSource> letters,
     return run;
 }
 
+TRunDescription MateRun(TRunDescription run, int mate) {
+    run.Layout.Suffix = mate == 1 ? "/1" : "/2";
+    run.RecordStep = 2;
+    run.StreamOffset = mate == 1 ? 0 : 1;
+    return run;
+}
+
 TRecordStream StreamOf(const TRunDescription& run, std::uint32_t seed) {
-    return {seed, run.Shape.get(), run.RecordStep};
+    return {seed, run.Shape.get(), run.RecordStep, run.StreamOffset};
 }
 
 std::uint64_t RunBytes(const TRunDescription& run) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/draw/draw_path.h"
 #include "engine/draw/markov_chain.h"
@@ -36,10 +37,12 @@ struct TRunDescription {
     std::uint32_t FirstRecord = 1;
     std::uint32_t Count = 0;
     TRecordLayout Layout;
-    // The run's records are every RecordStep-th record of the stream that the source starts:
-    // record K is stream record (K - 1) * RecordStep + 1. 2 writes one mate of each pair, the
-    // other mate's run starting one record's draws later. 1 with a named shape.
+    // The run's records are every RecordStep-th record of the stream that the source starts, from
+    // its record StreamOffset + 1 on: record K is stream record (K - 1) * RecordStep +
+    // StreamOffset + 1. RecordStep 2 writes one mate of each pair (MateRun). 1 and 0 with a named
+    // shape.
     std::uint32_t RecordStep = 1;
+    std::uint32_t StreamOffset = 0;
     // 1 draws and writes on the calling thread; more draw and write in turn on the calling
     // thread and worker threads, that many in all (at most kMaxThreads).
     std::uint32_t Threads = 1;
@@ -56,9 +59,15 @@ struct TRunDescription {
     static std::shared_ptr<const TRecordShape> NoRecords();
 };
 
+// The same run: the same letters (SameLetters), shape and values.
+bool operator==(const TRunDescription& one, const TRunDescription& other);
+
 // The sources of letters, from numbers.
 std::shared_ptr<const TLetterSource> PoolLetters(const TComposition& composition, bool rna);
 std::shared_ptr<const TLetterSource> MarkovLetters(std::shared_ptr<const TMarkovChain> chain, bool rna);
+// Record k of the run's shape drawn from recordChains[k - 1], one for each of its records.
+std::shared_ptr<const TLetterSource> RecordMarkovLetters(std::vector<std::shared_ptr<const TMarkovChain>> recordChains,
+                                                         bool rna);
 
 // `count` records of `length` letters, numbered from `first` on (first + count - 1 within 32
 // bits), drawn from `letters`.
@@ -67,6 +76,10 @@ TRunDescription DescribeUniformRun(std::shared_ptr<const TLetterSource> letters,
 // The records first..first+count-1 of `shape`, drawn from `letters`.
 TRunDescription DescribeShapedRun(std::shared_ptr<const TLetterSource> letters,
                                   std::shared_ptr<const TRecordShape> shape, std::uint32_t first, std::uint32_t count);
+
+// The run of the first (`mate` 1) or second (2) mates of pairs of `run`'s records: pair K's
+// mates are records 2K-1 and 2K of one stream, named K/1 and K/2 to the readers of pairs.
+TRunDescription MateRun(TRunDescription run, int mate);
 
 // The stream of the run's records from `seed`, the state at the start of the stream's record 1;
 // valid while `run` is.

@@ -7,9 +7,13 @@
 // (or its hash beside it) makes the run again with nothing else. It takes about the bytes of
 // the names and 12 more a record: a few kilobytes for a reference genome, about 70 MB for an
 // assembly of 3 million contigs.
+// A record with gaps (runs of N kept at their places) has a third column: its gaps as BEGIN-END
+// pairs of letter positions from 0, END excluded, in order and apart, joined by commas, as in
+// "chr1<TAB>5000<TAB>0-100,2300-2400". A shape without gaps has the same text as before gaps.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/output/record_shape.h"
 #include "fields/errors.h"
@@ -29,3 +33,8 @@ std::string ShapeText(const TRecordShape& shape);
 // IsValidRecordName refuses, a length outside 1..4294967295 or with a leading zero or a sign,
 // more than kMostRecords lines.
 TRecordShape ParseShapeText(std::string_view text);
+
+// Reads the third column of record `record` of `length` letters into `gaps`; false for a column
+// that ShapeText would not write.
+bool ParseGapsColumn(std::string_view column, std::uint32_t record, std::uint32_t length,
+                     std::vector<TRecordGap>& gaps);

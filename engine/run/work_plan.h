@@ -95,7 +95,7 @@ TShapedWorkPlan PlanShapedWork(const TRecordShape& shape, std::uint32_t first, s
                                const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes);
 
 // The cut of the records first..first+count-1 of any shape: of a Uniform one, PlanWork's items
-// of records of one length (Items left empty), which FASTQ's quality pieces and the mates of
-// pairs need; of a named one, PlanShapedWork's.
+// of records of one length (Items left empty), which the mates of pairs need; of a named one,
+// PlanShapedWork's.
 TShapedWorkPlan PlanRunWork(const TRecordShape& shape, std::uint32_t first, std::uint32_t count,
                             const TRecordLayout& layout, std::uint32_t threads, std::size_t workBytes);

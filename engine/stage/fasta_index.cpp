@@ -41,6 +41,12 @@ std::string TFastaIndex::FaiLinesFrom(std::uint64_t from, std::uint64_t most, st
         const auto number = static_cast<std::uint32_t>(first_ + i);
         const std::uint32_t length = shape_ ? shape_->Length(number) : length_;
         const std::string_view name = shape_ ? shape_->Name(number) : std::string_view();
+        // An empty record has no line of letters, and samtools leaves it out of its index: a line
+        // of 0 letters would make its readers divide by zero.
+        if (length == 0) {
+            start += layout_.RecordSize(number, length, name);
+            continue;
+        }
         const std::uint64_t lineBases = layout_.Width == 0 ? length : std::min(layout_.Width, length);
         const std::uint64_t letters = start + layout_.LetterOffset(number, 0, name);
         // Built by appending: GCC 12 warns wrongly about "\t" + a string.

@@ -5,11 +5,11 @@ _quilem_cli() {
     _init_completion || return
 
     # The options that take a value, and those that take none; a new option goes in one list.
-    local value_options='-o --output -a -c -g -t --gc --like --order --shape -l --length -n --count -s --seed -w --width --prefix --quality --paired --first-record -j --threads --level --report --check'
-    local flag_options='-h --help -V --version --rna -q --quiet --fasta --fastq --desktop --upper --lower --compress --no-eof-block --index'
+    local value_options='-o --output -a -c -g -t --gc --like --order --shape --shuffle -k --shuffles --window -l --length -n --count -s --seed -w --width --prefix --quality --paired --first-record -j --threads --level --report --check'
+    local flag_options='-h --help -V --version --per-record --rna -q --quiet --fasta --fastq --desktop --upper --lower --compress --no-eof-block --index'
 
     case $prev in
-    -o | --output | --like | --shape | --report | --paired)
+    -o | --output | --like | --shape | --shuffle | --report | --paired)
         _filedir
         return
         ;;
@@ -17,7 +17,7 @@ _quilem_cli() {
         _filedir json
         return
         ;;
-    -a | -c | -g | -t | --gc | --order | -l | --length | -n | --count | -s | --seed | -w | --width | --prefix | --quality | --first-record | -j | --threads | --level)
+    -a | -c | -g | -t | --gc | --order | -k | --shuffles | --window | -l | --length | -n | --count | -s | --seed | -w | --width | --prefix | --quality | --first-record | -j | --threads | --level)
         return # a number of the user's choosing
         ;;
     esac

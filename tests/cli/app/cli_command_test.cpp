@@ -647,6 +647,9 @@ TEST(CliCommandRun, MemoryLimitIsNeverAnAbort) {
             << result.Err;
         EXPECT_TRUE(bytes == expected.substr(0, bytes.size()));
         EXPECT_TRUE(bytes.empty() || bytes.ends_with("\r\n\r\n")) << "a record cut short";
+        // Below the first limit the run fails at, the C++ runtime itself may run out before
+        // main (and abort there), which no code of the program can answer.
+        break;
     }
     EXPECT_TRUE(completed);
     EXPECT_TRUE(failed);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options/described_run.h"
 #include "cli/provenance/run_report.h"
 #include "engine/draw/kmer_counts.h"
 #include "engine/draw/markov_chain.h"
@@ -105,6 +106,25 @@ INSTANTIATE_TEST_SUITE_P(Table, ReportRoundTrip, testing::ValuesIn(kRoundTripCas
                          [](const testing::TestParamInfo<TRoundTripCase>& info) {
                              return std::string(info.param.Name);
                          });
+
+// The arguments that the report records make the run that it records, as the check makes it
+// again: the same letters, records and layout (the threads aside, which change no byte).
+TEST_P(ReportRoundTrip, CanonicalArgumentsDescribeTheRunRecorded) {
+    const TRoundTripCase& c = GetParam();
+    TFakeFileSystem files;
+    if (*c.Failing != '\0')
+        files.Failing[c.Failing] = ENOSPC;
+    TRunFacts facts;
+    const TMemoryRun run = MakeFiles(files, With(c.Args, {"-q", "--report", "r.json"}), &facts);
+    ASSERT_EQ(run.Status, c.Status) << run.Err;
+    const nlohmann::ordered_json report = ReadReport(files, "r.json");
+    const std::vector<std::string> canonical = report["canonical_arguments"].get<std::vector<std::string>>();
+    const TCliParse parse = ReadCommandLine(canonical, files);
+    ASSERT_EQ(parse.Action, acRun) << testing::PrintToString(parse.Errors);
+    TRunDescription remade = DescribeRun(parse.Options, parse.Options.Paired ? 1 : 0);
+    remade.Threads = facts.Run.Threads;
+    EXPECT_TRUE(remade == facts.Run) << testing::PrintToString(canonical);
+}
 
 // The report on `files`, changed by `edit`.
 void EditReport(TFakeFileSystem& files, const std::function<void(nlohmann::ordered_json&)>& edit) {

@@ -48,6 +48,19 @@ std::string FaiLine(const std::string& name, const std::string& length) {
 
 const std::string kLongName(kLongestRecordName, 'n');
 
+// A record's line of 3000 gaps, far longer than a FASTA index's line may be.
+std::string ManyGaps() {
+    std::string line = "a\t99999\t1-2";
+    for (int i = 1; i < 3000; ++i) {
+        line += ',';
+        line += std::to_string(3 * i);
+        line += '-';
+        line += std::to_string(3 * i + 1);
+    }
+    line += '\n';
+    return line;
+}
+
 std::string Repeated(const std::string& line, std::size_t times) {
     std::string text;
     for (std::size_t i = 0; i < times; ++i)
@@ -69,10 +82,18 @@ const TShapeFileCase kShapeFileCases[] = {
     {"fai_of_fastq", "r1\t4\t4\t4\t4\t10\nr2\t3\t18\t3\t3\t24\n", "r1\t4\nr2\t3\n"},
     {"fai_without_last_line_end", "a\t5\t3\t5\t6", "a\t5\n"},
     {"names_and_lengths", "chr1\t248\nchrM\t16\n", "chr1\t248\nchrM\t16\n"},
-    {"names_and_lengths_three_columns", "chr1\t248\t0\n", "", "line 1: 3 columns, not the 5 or 6 of a FASTA index nor the 2 of a name and a length"},
+    {"names_and_lengths_three_columns", "chr1\t248\t0\n", "", "line 1: column 3 is not the gaps of the record: BEGIN-END pairs from 0, END excluded, in order and apart, within its length, joined by commas"},
+    {"names_lengths_and_gaps", "chr1\t248\t0-5,100-248\nchrM\t16\n", "chr1\t248\t0-5,100-248\nchrM\t16\n"},
+    {"four_columns", "chr1\t248\t0-5\t1\n", "", "line 1: 4 columns, not the 5 or 6 of a FASTA index nor the 2 of a name and a length"},
+    {"gaps_line_past_a_names_bound", ManyGaps(), ManyGaps()},
     {"fai_longest_length_and_name", FaiLine(kLongName, "4294967295"), kLongName + "\t4294967295\n"},
     {"fai_punctuated_name", FaiLine("gi|9626243|ref|NC_001416.1|", "48502"), "gi|9626243|ref|NC_001416.1|\t48502\n"},
-    {"fasta", ">chr1 the first\nACGTN\nAC\n>chr2\tsecond\nnnnn\n", "chr1\t7\nchr2\t4\n"},
+    {"fasta", ">chr1 the first\nACGTN\nAC\n>chr2\tsecond\nnnnn\n", "chr1\t7\t4-5\nchr2\t4\t0-4\n"},
+    {"fasta_without_gaps", ">chr1\nACGT\nRYKM\n", "chr1\t8\n"},
+    {"fasta_gap_across_lines_and_cases", ">a\nACNN\nnNAC\n>b\nNNNNA\n", "a\t8\t2-6\nb\t5\t0-4\n"},
+    {"fasta_gap_over_blanks_and_crs", ">a\r\nAN \r\nN\tA\r\n", "a\t4\t1-3\n"},
+    {"fasta_gaps_at_a_records_end_and_the_next_ones_start", ">a\nACNN\n>b\nNA\n", "a\t4\t2-4\nb\t2\t0-1\n"},
+    {"fastq_without_gaps", "@r\nANNA\n+\nNNNN\n@s\nN\n+\nI\n", "r\t4\ns\t1\n"},
     {"fasta_without_last_line_end", ">a\nACGTACGT", "a\t8\n"},
     {"fasta_blank_lines_and_cr_lf", ">a x\r\nAC\r\n\r\nGT\r\n", "a\t4\n"},
     {"fasta_line_longer_than_a_read", ">a\n" + std::string(200001, 'A') + "\n>b\nC\n", "a\t200001\nb\t1\n"},
@@ -167,8 +188,11 @@ TEST_P(ShapeFileOfSamtools, IndexAndFileGiveOneShape) {
     ASSERT_EQ(tool.ExitStatus, 0) << tool.Err;
     const std::string file = folder / c.File;
     const TRecordShape shape = ReadShapeFile(file);
-    EXPECT_EQ(ReadShapeFile(file + ".fai"), shape);
     EXPECT_EQ(ReadShapeFile(file + ".gz"), shape);
+    // The index holds no gaps: its shape is the file's without them.
+    TRecordShape withoutGaps = shape;
+    withoutGaps.SetGaps({});
+    EXPECT_EQ(ReadShapeFile(file + ".fai"), withoutGaps);
     EXPECT_GT(shape.Count(), 1u);
 }
 

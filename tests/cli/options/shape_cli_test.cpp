@@ -422,4 +422,48 @@ TEST_P(ShapeCheck, CheckFromAnotherFolderWithTheFileDeleted) {
 INSTANTIATE_TEST_SUITE_P(Table, ShapeCheck, testing::ValuesIn(kCheckCases),
                          [](const testing::TestParamInfo<TCheckCase>& info) { return std::string(info.param.Name); });
 
+// A shape of a FASTA too large for the report keeps its gaps in the file beside it, whose third
+// column the check reads back and --shape reads too: the canonical arguments make the same bytes
+// with nothing but that file, and an N written where no gap was is told by the check.
+TEST(ShapeGaps, KeptBesideTheReportAndReadBackFromIt) {
+    TTempFolder folder;
+    std::string fasta;
+    for (int i = 1; i <= 70000; ++i)
+        fasta += ">contig_" + std::to_string(i) + (i % 3 == 0 ? "\nACNNNGT\nNA\n" : "\nACGTACG\n");
+    WriteFile(folder / "g.fa", fasta);
+    const TChildResult made =
+        RunChild(CliPath(), {"-q", "-s", "4", "--shape", "g.fa", "-o", "o.fa", "--report", "r.json"}, folder.Path());
+    ASSERT_EQ(made.ExitStatus, 0) << made.Err;
+    const std::string out = ReadFile(folder / "o.fa");
+    const std::size_t third = out.find(">contig_3\n") + 10;
+    EXPECT_EQ(out.substr(third + 2, 3), "NNN");
+    EXPECT_EQ(out.substr(third + 7, 1), "N");
+    EXPECT_EQ(out.substr(third + 5, 2).find('N'), std::string::npos);
+    const std::string shape = ReadFile(folder / "r.json.shape");
+    EXPECT_TRUE(shape.starts_with("contig_1\t7\ncontig_2\t7\ncontig_3\t9\t2-5,7-8\n")) << shape.substr(0, 80);
+    std::filesystem::remove(folder / "g.fa");
+    const TChildResult check = RunChild(CliPath(), {"--check", "r.json"}, folder.Path());
+    EXPECT_EQ(check.ExitStatus, 0) << check.Err;
+    // The canonical arguments with --shape naming the file beside the report.
+    const std::string report = ReadFile(folder / "r.json");
+    const std::size_t start = report.find("\"canonical_arguments\": [") + 25;
+    std::vector<std::string> arguments;
+    for (std::size_t at = report.find('"', start); at < report.find(']', start); at = report.find('"', at + 1)) {
+        const std::size_t end = report.find('"', at + 1);
+        arguments.push_back(report.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    ASSERT_NE(std::find(arguments.begin(), arguments.end(), "r.json.shape"), arguments.end());
+    arguments.insert(arguments.end(), {"-q", "-o", "again.fa"});
+    const TChildResult again = RunChild(CliPath(), arguments, folder.Path());
+    ASSERT_EQ(again.ExitStatus, 0) << again.Err;
+    EXPECT_TRUE(ReadFile(folder / "again.fa") == out);
+    // An N over a letter that no gap holds.
+    std::string changed = out;
+    changed[changed.find(">contig_2\n") + 10] = 'N';
+    WriteFile(folder / "o.fa", changed);
+    const TChildResult told = RunChild(CliPath(), {"--check", "r.json"}, folder.Path());
+    EXPECT_EQ(told.ExitStatus, 1) << told.Err;
+}
+
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -123,5 +125,62 @@ TEST(MarkovChainTextTest, TheMessageNamesTheLine) {
 TEST(MarkovChainTextTest, AnEmptyTextIsRefused) {
     EXPECT_THROW(ChainFromText(""), EChainTextUnreadable);
 }
+
+// The chains of records, one text for all, read back into as many chains, one chain where
+// records share one.
+TEST(RecordChainsTextTest, ReadsBackEveryRecordsChain) {
+    const auto first = std::make_shared<const TMarkovChain>(ChainOf(1, "aacg"));
+    const auto second = std::make_shared<const TMarkovChain>(ChainOf(1, "ttgca"));
+    const std::vector<std::shared_ptr<const TMarkovChain>> chains = {first, second, second, first};
+    const std::string text = RecordChainsText(chains);
+    EXPECT_TRUE(text.starts_with("quilem record chains 1\nrecords 4\n" + kOrderOneText));
+    EXPECT_TRUE(IsRecordChainsText(text));
+    EXPECT_FALSE(IsRecordChainsText(kOrderOneText));
+    const std::vector<std::shared_ptr<const TMarkovChain>> read = RecordChainsFromText(text);
+    ASSERT_EQ(read.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(*read[i], *chains[i]) << i;
+    EXPECT_EQ(read[1], read[2]);
+    EXPECT_EQ(RecordChainsText(read), text);
+}
+
+struct TRecordChainsCase {
+    const char* Name;
+    std::string Text;
+    std::string Error;
+};
+
+void PrintTo(const TRecordChainsCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+const TRecordChainsCase kRecordChainsCases[] = {
+    {"one_chain_alone", kOrderOneText, "not the chains of records: it does not start with \"quilem record chains 1\""},
+    {"no_count", "quilem record chains 1\n" + kOrderOneText,
+     "not the chains of records: line 2 is not \"records\" and a number"},
+    {"fewer_chains", "quilem record chains 1\nrecords 2\n" + kOrderOneText,
+     "not the chains of records: 1 chains for its 2 records"},
+    {"more_chains", "quilem record chains 1\nrecords 1\n" + kOrderOneText + kOrderOneText,
+     "not the chains of records: more chains than its 1 records"},
+    {"damaged_chain", "quilem record chains 1\nrecords 2\n" + kOrderOneText + kOrderOneText.substr(0, 40) + "\n",
+     "not the chains of records: record 2's chain is not a Markov chain: line 3: not four numbers of steps"},
+};
+
+class RecordChainsTextRead : public testing::TestWithParam<TRecordChainsCase> {};
+
+TEST_P(RecordChainsTextRead, RefusesWhatItCouldNotHaveWritten) {
+    const TRecordChainsCase& c = GetParam();
+    try {
+        RecordChainsFromText(c.Text);
+        ADD_FAILURE() << "read";
+    } catch (const EChainTextUnreadable& error) {
+        EXPECT_EQ(error.Message(), c.Error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordChainsTextRead, testing::ValuesIn(kRecordChainsCases),
+                         [](const testing::TestParamInfo<TRecordChainsCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -123,4 +123,52 @@ const TNameCase kNameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, RecordName, testing::ValuesIn(kNameCases),
                          [](const testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
 
+struct TGapCase {
+    const char* Name;
+    std::vector<TRecordGap> Gaps;
+    bool Taken;
+};
+
+void PrintTo(const TGapCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+// Records "a" of 10 letters, "b" of 0 and "c" of 5.
+const TGapCase kGapCases[] = {
+    {"none", {}, true},
+    {"whole_records", {{1, 0, 10}, {3, 0, 5}}, true},
+    {"several_in_one_record", {{1, 0, 2}, {1, 2, 3}, {1, 9, 10}}, true},
+    {"record_zero", {{0, 0, 1}}, false},
+    {"record_past_the_last", {{4, 0, 1}}, false},
+    {"in_an_empty_record", {{2, 0, 1}}, false},
+    {"past_the_record_end", {{1, 5, 11}}, false},
+    {"empty", {{1, 5, 5}}, false},
+    {"overlapping", {{1, 0, 5}, {1, 4, 6}}, false},
+    {"records_out_of_order", {{3, 0, 1}, {1, 0, 1}}, false},
+};
+
+class RecordShapeGaps : public testing::TestWithParam<TGapCase> {};
+
+TEST_P(RecordShapeGaps, AreTakenInOrderWithinTheirRecordsAndFoundByRecord) {
+    const TGapCase& c = GetParam();
+    TRecordShape shape = NamedShape({{"a", 10}, {"b", 0}, {"c", 5}});
+    if (!c.Taken) {
+        EXPECT_THROW(shape.SetGaps(c.Gaps), std::invalid_argument);
+        EXPECT_TRUE(shape.AllGaps().empty());
+        return;
+    }
+    shape.SetGaps(c.Gaps);
+    std::vector<TRecordGap> found;
+    for (std::uint32_t number = 1; number <= 3; ++number)
+        for (const TRecordGap& gap : shape.Gaps(number)) {
+            EXPECT_EQ(gap.Record, number);
+            found.push_back(gap);
+        }
+    EXPECT_EQ(found, c.Gaps);
+    EXPECT_EQ(shape == NamedShape({{"a", 10}, {"b", 0}, {"c", 5}}), c.Gaps.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordShapeGaps, testing::ValuesIn(kGapCases),
+                         [](const testing::TestParamInfo<TGapCase>& info) { return std::string(info.param.Name); });
+
 } // namespace

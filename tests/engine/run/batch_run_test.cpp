@@ -10,6 +10,7 @@
 #include "engine/run/generation_run.h"
 #include "fields/errors.h"
 #include "tests/support/fake_file_system.h"
+#include "tests/support/file_run.h"
 #include "tests/support/record_support.h"
 #include "tests/support/recording_host.h"
 #include "tests/support/temp_folder.h"
@@ -148,23 +149,17 @@ TEST(BatchRunValues, TakesTheCompositionAndTheRnaSwitchAsGiven) {
 class BatchSlices : public testing::Test {
 protected:
     // Records first..first+count-1 of the run from `seed`; the state left in `state`.
-    // With `step` 2 and `mate` 1 or 2, that mate of the pairs first..first+count-1.
+    // With `mate` 1 or 2, that mate of the pairs first..first+count-1.
     std::string Slice(std::uint32_t first, std::uint32_t count, const TRecordLayout& layout = {},
-                      std::uint32_t* state = nullptr, std::uint32_t step = 1, std::uint32_t mate = 1) {
-        TTempFolder folder;
-        TRecordingHost host;
-        host.FileName = folder / "out.txt";
-        TOutputFile output;
-        output.Bind(host.FileName);
-        TRandomSource source;
-        source.Seed(StateAfter(kSeed, (mate - 1) * DrawsPerRecord(kLength)));
+                      std::uint32_t* state = nullptr, int mate = 0) {
         TRunDescription values = DescribeUniformRun(TRunDescription::DefaultLetters(), kLength, count, first);
         values.Layout = layout;
-        values.RecordStep = step;
-        RunBatch(host, values, output, source);
+        if (mate != 0)
+            values = MateRun(std::move(values), mate);
+        const TFileRun run = RunIntoFile(values, kSeed);
         if (state != nullptr)
-            *state = source.State();
-        return ReadFile(host.FileName);
+            *state = run.EndState;
+        return run.Bytes;
     }
 
     static constexpr std::uint32_t kSeed = 2024;
@@ -194,15 +189,11 @@ std::vector<std::string> LinesOf(const std::string& bytes) {
     return lines;
 }
 
-// Pair K's mates are records 2K-1 and 2K of the stream, named K/1 and K/2, and the slices of
-// pairs join as the slices of records do.
+// Pair K's mates are records 2K-1 and 2K of the stream from one seed, named K/1 and K/2, and
+// the slices of pairs join as the slices of records do.
 TEST_F(BatchSlices, MatesAreTheStreamsRecordsInTurn) {
     const std::vector<std::string> stream = LinesOf(Slice(5, 8, FastqLayout()));
-    TRecordLayout first = FastqLayout();
-    first.Suffix = "/1";
-    TRecordLayout second = first;
-    second.Suffix = "/2";
-    const std::string mates[2] = {Slice(3, 4, first, nullptr, 2, 1), Slice(3, 4, second, nullptr, 2, 2)};
+    const std::string mates[2] = {Slice(3, 4, FastqLayout(), nullptr, 1), Slice(3, 4, FastqLayout(), nullptr, 2)};
     for (std::uint32_t mate = 0; mate < 2; ++mate) {
         const std::vector<std::string> lines = LinesOf(mates[mate]);
         ASSERT_EQ(lines.size(), 16u);
@@ -213,10 +204,9 @@ TEST_F(BatchSlices, MatesAreTheStreamsRecordsInTurn) {
                 EXPECT_EQ(lines[4 * pair + line], stream[4 * (2 * pair + mate) + line]);
         }
     }
-    for (const std::uint32_t mate : {1u, 2u}) {
-        const TRecordLayout& layout = mate == 1 ? first : second;
-        EXPECT_EQ(Slice(3, 1, layout, nullptr, 2, mate) + Slice(4, 3, layout, nullptr, 2, mate), mates[mate - 1]);
-    }
+    for (const int mate : {1, 2})
+        EXPECT_EQ(Slice(3, 1, FastqLayout(), nullptr, mate) + Slice(4, 3, FastqLayout(), nullptr, mate),
+                  mates[mate - 1]);
 }
 
 TEST_F(BatchSlices, LateSliceStartsFromTheJumpedState) {

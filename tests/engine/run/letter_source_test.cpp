@@ -36,9 +36,13 @@ public:
     std::uint32_t RecordState(const TRecordStream& stream, std::uint64_t number) const override {
         return Mix(stream.Seed, number);
     }
+    bool SharesOneStream() const override { return false; }
     std::uint32_t DefaultThreads(std::uint64_t) const override { return 1; }
     std::unique_ptr<TLetterFill> NewFill(const TRecordStream& stream, std::optional<TDrawPath>) const override {
         return std::make_unique<TFill>(*this, stream);
+    }
+    bool SameLetters(const TLetterSource& other) const override {
+        return dynamic_cast<const TOwnStateSource*>(&other) != nullptr;
     }
 
     static std::uint32_t Mix(std::uint32_t seed, std::uint64_t number) {
@@ -54,12 +58,13 @@ private:
             for (std::uint32_t i = 0; i < count; ++i)
                 AppendRecord(buffer, number + i, [] {});
         }
-        void AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
-                          const std::function<void()>& lettersMade) override {
+        std::uint32_t AppendRecord(TRecordBuffer& buffer, std::uint32_t number,
+                                   const std::function<void()>& lettersMade) override {
             const std::uint32_t length = stream_.Shape->Length(number);
             draws_.Seed(source_.RecordState(stream_, number));
             buffer.AppendPiece(number, pool_, length, 0, length, draws_, lettersMade, stream_.Shape->Name(number));
             buffer.AppendQuality(length, 0, length);
+            return length;
         }
         void AppendPiece(TRecordBuffer& buffer, std::uint32_t number, std::uint32_t begin, std::uint32_t end) override {
             draws_.Seed(StateAfter(source_.RecordState(stream_, number), begin));
@@ -167,6 +172,27 @@ TEST(LetterSource, DrawsBeforeARecordAreTheShapes) {
         EXPECT_EQ(pools.DrawsBefore({0, &uniform, 2}, number), (number - 1) * 500);
         EXPECT_EQ(chain.DrawsBefore({0, &uniform, 2}, number), (number - 1) * 300);
     }
+}
+
+// Chains with the same rows, one for every record or one for each, are the same letters wherever
+// they were read from; a chain for each record is never the one chain of all, nor pools.
+TEST(LetterSource, ChainSourcesAreTheSameByTheirChains) {
+    const auto chainOf = [](std::uint64_t shift) {
+        std::vector<TChainRow> rows(ChainRows(1));
+        for (TChainRow& row : rows)
+            row = {(kChainSteps >> 2) + shift, (kChainSteps >> 2) - shift, kChainSteps >> 2, kChainSteps >> 2};
+        return std::make_shared<const TMarkovChain>(TMarkovChain::FromRows(1, rows));
+    };
+    const auto one = MarkovLetters(chainOf(5), false);
+    EXPECT_TRUE(one->SameLetters(*MarkovLetters(chainOf(5), false)));
+    EXPECT_FALSE(one->SameLetters(*MarkovLetters(chainOf(6), false)));
+    EXPECT_FALSE(one->SameLetters(*MarkovLetters(chainOf(5), true)));
+    const auto each = RecordMarkovLetters({chainOf(5), chainOf(6)}, false);
+    EXPECT_TRUE(each->SameLetters(*RecordMarkovLetters({chainOf(5), chainOf(6)}, false)));
+    EXPECT_FALSE(each->SameLetters(*RecordMarkovLetters({chainOf(5), chainOf(7)}, false)));
+    EXPECT_FALSE(each->SameLetters(*RecordMarkovLetters({chainOf(5)}, false)));
+    EXPECT_FALSE(RecordMarkovLetters({chainOf(5)}, false)->SameLetters(*one));
+    EXPECT_FALSE(one->SameLetters(*PoolLetters({25, 25, 25, 25}, false)));
 }
 
 } // namespace

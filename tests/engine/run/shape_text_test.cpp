@@ -15,6 +15,16 @@ TEST(ShapeText, IsTheNamesAndLengthsLineByLine) {
     EXPECT_EQ(ShapeText(TRecordShape()), "");
 }
 
+TEST(ShapeText, GapsAreAThirdColumnOfTheirRecords) {
+    TRecordShape shape;
+    shape.Add("chr1", 300);
+    shape.Add("chrM", 16569);
+    shape.Add("chr2", 40);
+    shape.SetGaps({{1, 0, 10}, {1, 200, 205}, {3, 39, 40}});
+    EXPECT_EQ(ShapeText(shape), "chr1\t300\t0-10,200-205\nchrM\t16569\nchr2\t40\t39-40\n");
+    EXPECT_EQ(ParseShapeText(ShapeText(shape)), shape);
+}
+
 TEST(ShapeText, AUniformShapeHasNone) {
     EXPECT_THROW(ShapeText(TRecordShape::Uniform(150, 3)), std::invalid_argument);
 }
@@ -55,7 +65,25 @@ const TTextCase kTextCases[] = {
     {"empty_name", "\t5\n", "line 1: not a name that can stand in a header"},
     {"name_with_blank", "a b\t5\n", "line 1: not a name that can stand in a header"},
     {"name_with_control_byte", "a\x01\t5\n", "line 1: not a name that can stand in a header"},
-    {"third_column", "a\t5\t0\n", "line 1: not a length of 1 to 4294967295 in decimal"},
+    {"third_column_of_no_gap", "a\t5\t0\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gap", "a\t5\t1-3\n", ""},
+    {"gaps_from_start_to_end", "chr1\t300\t0-10,50-70,299-300\nchr2\t5\nchr3\t9\t0-9\n", ""},
+    {"gaps_touching", "a\t9\t1-3,3-5\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gaps_out_of_order", "a\t9\t5-7,1-3\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gap_past_the_length", "a\t9\t5-10\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gap_empty", "a\t9\t5-5\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gap_with_leading_zero", "a\t9\t01-3\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gap_without_dash", "a\t9\t1\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"gaps_with_a_trailing_comma", "a\t9\t1-3,\n",
+     "line 1: not the gaps of the record: BEGIN-END pairs in order, apart, within its length"},
+    {"tab_without_gaps", "a\t9\t\n", "line 1: a tab with no gaps after it"},
     {"zero", "a\t0\n", "line 1: not a length of 1 to 4294967295 in decimal"},
     {"leading_zero", "a\t05\n", "line 1: not a length of 1 to 4294967295 in decimal"},
     {"sign", "a\t+5\n", "line 1: not a length of 1 to 4294967295 in decimal"},

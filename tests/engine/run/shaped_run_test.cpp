@@ -33,6 +33,15 @@ TRecordShape MixedShape() {
     return shape;
 }
 
+// The mixed shape with runs of N kept: at a record's start and end, within a line, across the
+// long record's pieces, and a record all gap.
+TRecordShape GappedShape() {
+    TRecordShape shape = MixedShape();
+    shape.SetGaps(
+        {{1, 0, 10}, {1, 500, 999}, {1, 1199, 1200}, {3, 5, 6}, {4, 1000, 200000}, {4, 299990, 300000}, {47, 0, 5}});
+    return shape;
+}
+
 // An order-1 chain that leans on the letter before.
 TMarkovChain LeaningChain() {
     std::vector<TChainRow> rows(ChainRows(1));
@@ -51,10 +60,30 @@ TRecordLayout Wrapped() {
     return layout;
 }
 
+// An order-2 chain of a record rich in g and c, unlike the leaning one.
+TMarkovChain RichChain() {
+    std::vector<TChainRow> rows(ChainRows(2));
+    for (std::uint32_t i = 0; i < rows.size(); ++i)
+        rows[i] = {kChainSteps / 8, kChainSteps * 3 / 8 - i, kChainSteps * 3 / 8 + i, kChainSteps / 8};
+    return TMarkovChain::FromRows(2, rows);
+}
+
+// A chain for each record of `shape`: the two above in turn.
+std::vector<std::shared_ptr<const TMarkovChain>> RecordChains(const TRecordShape& shape) {
+    const auto leaning = std::make_shared<const TMarkovChain>(LeaningChain());
+    const auto rich = std::make_shared<const TMarkovChain>(RichChain());
+    std::vector<std::shared_ptr<const TMarkovChain>> chains;
+    for (std::uint32_t number = 1; number <= shape.Count(); ++number)
+        chains.push_back(number % 2 == 0 ? rich : leaning);
+    return chains;
+}
+
 struct TShapedRunCase {
     const char* Name;
     TRecordLayout Layout;
     bool Chain = false;
+    bool Gaps = false;
+    bool PerRecord = false;
 };
 
 void PrintTo(const TShapedRunCase& c, std::ostream* out) {
@@ -67,18 +96,24 @@ const TShapedRunCase kShapedRunCases[] = {
     {"wrapped_upper_with_prefix", Wrapped()},
     {"chain_fasta", FastaLayout(), true},
     {"chain_wrapped", Wrapped(), true},
+    {"gaps_fasta", FastaLayout(), false, true},
+    {"gaps_wrapped", Wrapped(), false, true},
+    {"chain_gaps_desktop_layout", {}, true, true},
+    {"record_chains_fasta", FastaLayout(), true, false, true},
+    {"record_chains_gaps_wrapped", Wrapped(), true, true, true},
 };
 
 class ShapedRun : public testing::TestWithParam<TShapedRunCase> {};
 
 TEST_P(ShapedRun, BytesAreTheSameOnEveryThreadAndCutAndFromSlicesJoined) {
     const TShapedRunCase& c = GetParam();
-    const auto shared = std::make_shared<const TRecordShape>(MixedShape());
+    const auto shared = std::make_shared<const TRecordShape>(c.Gaps ? GappedShape() : MixedShape());
     const TRecordShape& shape = *shared;
-    TRunDescription values =
-        DescribeShapedRun(c.Chain ? MarkovLetters(std::make_shared<const TMarkovChain>(LeaningChain()), false)
-                                  : PoolLetters({30, 20, 20, 30}, false),
-                          shared, 1, shape.Count());
+    const std::shared_ptr<const TLetterSource> letters =
+        c.PerRecord ? RecordMarkovLetters(RecordChains(shape), false)
+        : c.Chain   ? MarkovLetters(std::make_shared<const TMarkovChain>(LeaningChain()), false)
+                    : PoolLetters({30, 20, 20, 30}, false);
+    TRunDescription values = DescribeShapedRun(letters, shared, 1, shape.Count());
     values.Layout = c.Layout;
     const TFileRun whole = RunIntoFile(values, 4242);
     ASSERT_FALSE(whole.Bytes.empty());
@@ -164,6 +199,72 @@ TEST(ShapedRun, RecordsOfOneLengthDrawTheLettersOfTheRunWithoutAShape) {
             EXPECT_TRUE(RunIntoFile(values, 31).Bytes == plain.Bytes) << threads;
         }
     }
+}
+
+// The letters of each record, in order, of a run's FASTA on one line a record.
+std::vector<std::string> RecordLetters(const std::string& bytes) {
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t header = bytes.find('\n', at);
+        const std::size_t end = bytes.find('\n', header + 1);
+        records.push_back(bytes.substr(header + 1, end - header - 1));
+        at = end + 1;
+    }
+    return records;
+}
+
+// A gap is N over the letters that the record draws without it: every other letter of every
+// record, and the draws of the records after it, stay as they were; with pools and a chain, in
+// lower and upper case.
+TEST(ShapedRun, GapsAreNOverTheLettersDrawnWithoutThem) {
+    const auto chain = MarkovLetters(std::make_shared<const TMarkovChain>(LeaningChain()), false);
+    for (const auto& letters : {PoolLetters({30, 20, 20, 30}, false), chain}) {
+        for (const bool upper : {false, true}) {
+            TRunDescription values =
+                DescribeShapedRun(letters, std::make_shared<const TRecordShape>(MixedShape()), 1, MixedShape().Count());
+            values.Layout = FastaLayout();
+            values.Layout.Width = 0;
+            values.Layout.Upper = upper;
+            const TFileRun plain = RunIntoFile(values, 77);
+            const auto gapped = std::make_shared<const TRecordShape>(GappedShape());
+            values.Shape = gapped;
+            values.Threads = 3;
+            values.WorkBytes = 997;
+            const TFileRun kept = RunIntoFile(values, 77);
+            EXPECT_EQ(kept.EndState, plain.EndState);
+            const std::vector<std::string> before = RecordLetters(plain.Bytes);
+            const std::vector<std::string> after = RecordLetters(kept.Bytes);
+            ASSERT_EQ(after.size(), before.size());
+            for (std::uint32_t number = 1; number <= gapped->Count(); ++number) {
+                std::string expected = before[number - 1];
+                for (const TRecordGap& gap : gapped->Gaps(number))
+                    expected.replace(gap.Begin, gap.End - gap.Begin, gap.End - gap.Begin, upper ? 'N' : 'n');
+                EXPECT_TRUE(after[number - 1] == expected) << "record " << number << (upper ? " upper" : "");
+            }
+        }
+    }
+}
+
+// Each record of a run of record chains is the record that its own chain draws at its place in
+// the stream: the run of that one chain over the same shape, record for record.
+TEST(ShapedRun, EachRecordFollowsItsOwnChain) {
+    const auto shape = std::make_shared<const TRecordShape>(MixedShape());
+    const std::vector<std::shared_ptr<const TMarkovChain>> chains = RecordChains(*shape);
+    TRunDescription values = DescribeShapedRun(RecordMarkovLetters(chains, false), shape, 1, shape->Count());
+    values.Layout = FastaLayout();
+    values.Layout.Width = 0;
+    values.Threads = 4;
+    values.WorkBytes = std::size_t{64} << 10;
+    const std::vector<std::string> mixed = RecordLetters(RunIntoFile(values, 5).Bytes);
+    std::vector<std::vector<std::string>> alone;
+    for (const std::uint32_t which : {0u, 1u}) {
+        values.Letters = MarkovLetters(chains[which], false);
+        alone.push_back(RecordLetters(RunIntoFile(values, 5).Bytes));
+    }
+    ASSERT_EQ(mixed.size(), shape->Count());
+    for (std::uint32_t number = 1; number <= shape->Count(); ++number)
+        EXPECT_TRUE(mixed[number - 1] == alone[number % 2 == 0 ? 1 : 0][number - 1]) << "record " << number;
+    EXPECT_NE(alone[0], alone[1]);
 }
 
 } // namespace
