@@ -1,5 +1,5 @@
 // Two runs on one name: a run holds every name it writes (the output, the report, the second
-// mates' file) against other writers from its start until its side files are in place, and a
+// mates' file, the indexes) against other writers from its start until its side files are in place, and a
 // run that finds one of them held is refused before it writes anything, leaving the other run's
 // files as they are. Another run is stood for here by a lock that the test takes, the lock that
 // quilem-cli takes; two real runs at once are tried many times over in two_runs_one_name_test.sh.
