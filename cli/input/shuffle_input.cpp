@@ -52,7 +52,7 @@ std::optional<TRecordShape> ShuffledShape(const TRecordShape& input, std::uint32
 TShuffledLetters::TShuffledLetters(TShuffleSettings settings, std::shared_ptr<const TRecordShape> output,
                                    std::uint32_t seed, std::uint64_t firstInput, std::uint64_t endOutput)
     : settings_(std::move(settings)), output_(std::move(output)), seed_(seed), firstInput_(firstInput),
-      endOutput_(endOutput) {}
+      endOutput_(endOutput), unclaimed_(firstInput * settings_.Shuffles + 1) {}
 
 TShuffledLetters::~TShuffledLetters() = default;
 
@@ -102,6 +102,11 @@ TShuffledLetters::TClaim TShuffledLetters::Claim(std::uint32_t number) {
     }
     if (--entry.ShufflesLeft == 0)
         inputs_.erase(found);
+    claimedAbove_.insert(number);
+    // Records without letters are never claimed, so the mark steps over them too.
+    while (unclaimed_ < endOutput_ &&
+           (claimedAbove_.erase(unclaimed_) != 0 || output_->Length(static_cast<std::uint32_t>(unclaimed_)) == 0))
+        ++unclaimed_;
     claim.Made.emplace();
     outputs_.emplace(number, TOutput{claim.Made->get_future().share(), output_->Length(number)});
     ahead_ += output_->Length(number);
@@ -159,7 +164,7 @@ std::vector<std::shared_ptr<const std::string>> TShuffledLetters::Acquire(std::u
         if (waits && claims.empty())
             for (std::uint64_t next = last; next < endOutput_ && next < last + kMaxThreads; ++next) {
                 const auto later = static_cast<std::uint32_t>(next);
-                if (outputs_.count(later) != 0 || output_->Length(later) == 0)
+                if (later < unclaimed_ || claimedAbove_.count(later) != 0 || output_->Length(later) == 0)
                     continue;
                 if (ahead_ + output_->Length(later) <= kMostLettersAhead)
                     claims.push_back(Claim(later));

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ private:
     std::map<std::uint64_t, TInput> inputs_ QUILEM_GUARDED_BY(mutex_);
     std::map<std::uint32_t, TOutput> outputs_ QUILEM_GUARDED_BY(mutex_);
     std::uint64_t ahead_ QUILEM_GUARDED_BY(mutex_) = 0; // the letters of outputs_
+    // The output records claimed so far: every one below unclaimed_, and those above it in
+    // claimedAbove_. A record made and released is gone from outputs_, so outputs_ alone cannot
+    // tell a thread that looks ahead whether a later record is still to make.
+    std::uint64_t unclaimed_ QUILEM_GUARDED_BY(mutex_);
+    std::set<std::uint64_t> claimedAbove_ QUILEM_GUARDED_BY(mutex_);
 };
 
 // The letters of a run of --shuffle (letter_source.h): output record R of `output`, the shape

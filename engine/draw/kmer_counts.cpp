@@ -76,12 +76,13 @@ void TKmerCounts::Count(std::string_view letters) const {
     // One letter counted after `state`.
     const auto count = [&](TFeedState& state, char letter) {
         const std::uint8_t next = LetterCode(letter);
-        if (next == kNoLetter) {
+        if (next == kNoLetter) [[unlikely]] {
             state = {};
             return;
         }
         state.Code = ((state.Code << 2) | next) & mask;
-        if (state.Run > order) {
+        // Laid out so that a letter inside a run, nearly every one, takes no jump.
+        if (state.Run > order) [[likely]] {
             ++longest[state.Code];
         } else if (++state.Run > order) {
             ++longest[state.Code];

@@ -10,6 +10,11 @@ namespace {
 std::uint64_t StepsOf(std::uint64_t part, std::uint64_t whole) {
     if (part == whole)
         return kChainSteps;
+    // Counts below 2^32, every file's but the largest, shifted up still fit a 64-bit word:
+    // one division, where the long division's 32 rounds each take a branch that no processor
+    // can foresee (a chain of order 8 has 87,381 rows of three).
+    if (whole < kChainSteps)
+        return (part << 32) / whole;
     std::uint64_t quotient = 0;
     std::uint64_t remainder = part; // below whole
     for (int bit = 0; bit < 32; ++bit) {

@@ -21,7 +21,9 @@
 // the composition measured from a file refuses one.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "engine/draw/kmer_counts.h"
@@ -90,5 +92,17 @@ private:
     std::uint32_t order_;
     std::vector<std::array<std::uint64_t, 3>> bounds_;
     std::vector<std::uint8_t> buckets_;
-    std::vector<TCompactRow> compact_;
+    // The rows of the four contexts that can follow a context lie side by side, 64 bytes, one
+    // line of the caches when the rows start at a line's start; the draws ask for that line a
+    // letter ahead.
+    template <typename T> struct TLineAllocator {
+        using value_type = T;
+        static constexpr std::align_val_t kLine{64};
+        TLineAllocator() = default;
+        template <typename U> TLineAllocator(const TLineAllocator<U>&) {}
+        T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+        void deallocate(T* p, std::size_t) { ::operator delete(p, kLine); }
+        bool operator==(const TLineAllocator&) const = default;
+    };
+    std::vector<TCompactRow, TLineAllocator<TCompactRow>> compact_;
 };

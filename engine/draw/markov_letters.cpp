@@ -82,6 +82,11 @@ void DrawLanes(const TChainRows& rows, std::array<std::uint32_t, Lanes>& states,
 #pragma GCC unroll 16
         for (std::size_t lane = 0; lane < Lanes; ++lane) {
             state[lane] = NextState(state[lane]);
+            if constexpr (!Buckets)
+                // The next letter's row is one of the four after this context, which share a
+                // line of the caches (TMarkovChain::CompactRows): asked for now, the line comes
+                // while this letter is drawn, rather than after it.
+                __builtin_prefetch(&local.Rows[(code[lane] << 2) & local.Mask]);
             const std::uint32_t letter = StepCode<Buckets>(local, code[lane], state[lane]);
             if constexpr (Write)
                 out[lane * step + t] = local.Bytes[letter];
@@ -276,24 +281,48 @@ TChainContext ChainContextAt(const TMarkovChain& chain, std::uint32_t recordStat
     // The tries together take no more steps than the letters before `letter`, drawn through.
     std::uint64_t spent = 0;
     std::vector<std::uint32_t> codes;
+    codes.reserve(contexts);
     // The step at which each context was last reached, so that each step keeps it once.
     std::vector<std::uint64_t> reached(contexts, 0);
+    // The whole contexts' rows in 32-bit words, as the letters are drawn from them.
+    const TMarkovChain::TCompactRow* const rows = chain.CompactRows();
+    const std::uint32_t mask = contexts - 1;
     std::uint64_t step = 0;
     for (std::uint64_t stretch = kFirstStretch; stretch + order <= letter && spent < letter; stretch *= 4) {
         // From letter - stretch on, past the record's first letters, every context is one of
         // the whole contexts.
         std::uint64_t at = letter - stretch;
         std::uint32_t state = StateAfter(recordState, at);
-        codes.resize(contexts);
-        for (std::uint32_t code = 0; code < contexts; ++code)
-            codes[code] = code;
+        codes.clear();
+        if (contexts == 1) {
+            codes.push_back(0);
+        } else {
+            // The first step, from every context, the most of them by far: the four contexts
+            // that differ only in their oldest letter go to contexts that differ only in their
+            // newest, so no two such groups meet, and each keeps its own distinct ones in
+            // place of marking all contexts as reached.
+            state = NextState(state);
+            spent += contexts;
+            ++at;
+            const std::uint32_t groups = contexts / 4;
+            for (std::uint32_t rest = 0; rest < groups; ++rest) {
+                unsigned drawn = 0;
+                for (std::uint32_t oldest = 0; oldest < 4; ++oldest) {
+                    const std::uint32_t next = LetterFor(rows[oldest * groups + rest], state);
+                    if ((drawn & (1u << next)) == 0) {
+                        drawn |= 1u << next;
+                        codes.push_back((rest << 2) | next);
+                    }
+                }
+            }
+        }
         for (; at < letter && codes.size() > 1 && spent < letter; ++at) {
             state = NextState(state);
             spent += codes.size();
             ++step;
             std::size_t kept = 0;
             for (std::size_t i = 0; i < codes.size(); ++i) {
-                const std::uint32_t next = Step(chain, {codes[i], order}, state).Code;
+                const std::uint32_t next = ((codes[i] << 2) | LetterFor(rows[codes[i]], state)) & mask;
                 if (reached[next] != step) {
                     reached[next] = step;
                     codes[kept++] = next;

@@ -1,6 +1,7 @@
 #include "engine/run/chain_source.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/draw/markov_letters.h"
 #include "engine/random/random_jump.h"
@@ -50,10 +51,16 @@ public:
         static const std::function<void()> kNothing = [] {};
         const std::uint32_t recordState = source_.RecordState(stream_, number);
         const TMarkovChain& chain = source_.ChainOf(number);
-        TChainContext context = ChainContextAt(chain, recordState, begin);
+        // A piece right after the one that this fill drew last starts from the context that
+        // one left, which one thread drawing a long record finds at every piece but the first.
+        TChainContext context = last_.has_value() && last_->Record == number && last_->End == begin
+                                    ? last_->Context
+                                    : ChainContextAt(chain, recordState, begin);
         draws_.Seed(StateAfter(recordState, begin));
+        last_.reset();
         buffer.AppendChainPiece(number, chain, letters_, shape_.Length(number), begin, end, context, draws_, kNothing,
                                 shape_.Name(number), shape_.Gaps(number));
+        last_ = TPieceEnd{number, end, context};
         next_ = 0;
     }
 
@@ -65,6 +72,13 @@ private:
     TRandomSource draws_;
     // The record whose start the draws stand at; 0: none.
     std::uint64_t next_ = 0;
+    // Where the last piece drawn ended, and the context after it.
+    struct TPieceEnd {
+        std::uint32_t Record;
+        std::uint32_t End;
+        TChainContext Context;
+    };
+    std::optional<TPieceEnd> last_;
 };
 
 } // namespace

@@ -42,7 +42,10 @@ for prefix in /usr/local /usr; do
     if command -v zsh >/dev/null; then
         file=$(installed "$root" _quilem-cli)
         folder=${file%/*}
-        zsh -fc 'print -l $fpath' | grep -qx -- "${folder#"$root"}" ||
+        # Read whole before grep: grep -q leaves at its first match, and under pipefail the shell's
+        # SIGPIPE while it still writes would fail the line now and then.
+        searched=$(zsh -fc 'print -l $fpath')
+        grep -qx -- "${folder#"$root"}" <<<"$searched" ||
             fail "$prefix: zsh's fpath does not hold ${folder#"$root"}"
         listed=$(timeout 30 zsh -f "$here/zsh_completion_listing.zsh" "$folder" --f | tr -d '\r') || true
         for option in --fasta --fastq --first-record; do
@@ -53,8 +56,9 @@ for prefix in /usr/local /usr; do
     if command -v fish >/dev/null; then
         file=$(installed "$root" quilem-cli.fish)
         folder=${file%/*}
-        env -u XDG_DATA_DIRS -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$stage/home" fish -c \
-            'printf "%s\n" $fish_complete_path' | grep -qx -- "${folder#"$root"}" ||
+        searched=$(env -u XDG_DATA_DIRS -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$stage/home" fish -c \
+            'printf "%s\n" $fish_complete_path')
+        grep -qx -- "${folder#"$root"}" <<<"$searched" ||
             fail "$prefix: fish's fish_complete_path does not hold ${folder#"$root"}"
         # fish completes a command that it finds on PATH.
         offered=$(HOME="$stage/home" PATH="$root$prefix/bin:$PATH" fish -c \

@@ -262,6 +262,37 @@ TEST_P(ShuffleLayout, SameBytesOnEveryThreadCountAndFromSlicesJoined) {
 INSTANTIATE_TEST_SUITE_P(Table, ShuffleLayout, testing::ValuesIn(kLayoutCases),
                          [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
 
+// Short records, an empty one among them, on more threads than records: a thread that waits for
+// another's shuffle makes a later record meanwhile, and one already made and handed on must never
+// be made again. The race shows in a few runs of a hundred, so the run is made many times.
+TEST(ShuffleThreads, NoRecordIsMadeTwiceByAThreadThatLooksAhead) {
+    TTempFolder folder;
+    std::string records;
+    std::mt19937 random(1);
+    const std::vector<std::string> fixed = {"acgtTTGACCAnnacgtaggat", "uuacgUAGCu", "a", "", "NNNN",
+                                            "acgt-acgt.acgtacgt",     "ggggg"};
+    for (std::size_t i = 0; i < fixed.size() + 5; ++i) {
+        std::string letters = i < fixed.size() ? fixed[i] : std::string(300, 'a');
+        if (i >= fixed.size())
+            for (char& letter : letters)
+                letter = "acgt"[random() % 4];
+        records += ">r" + std::to_string(i + 1) + "\n" + letters + "\n";
+    }
+    WriteFile(folder / "in.fa", records);
+    const auto run = [&](const char* threads) {
+        return RunChild(CliPath(),
+                        {"-q", "-s", "3", "-k", "2", "--shuffle", "in.fa", "--fasta", "-j", threads, "-o", "-"},
+                        folder.Path());
+    };
+    const TChildResult one = run("1");
+    ASSERT_EQ(one.ExitStatus, 0) << one.Err;
+    for (int trial = 0; trial < 200; ++trial) {
+        const TChildResult eight = run("8");
+        ASSERT_EQ(eight.ExitStatus, 0) << "trial " << trial << ": " << eight.Err;
+        ASSERT_TRUE(eight.Out == one.Out) << "trial " << trial;
+    }
+}
+
 // The index is samtools' own of the output, which leaves the empty record out, and a region of
 // the long record's N run is all N.
 TEST(ShuffleIndex, SamtoolsIndexesTheOutput) {

@@ -48,6 +48,8 @@ const TRowCase kRowCases[] = {
     {"a_long_context_never_seen_falls_back_one_letter", 2, "aacaagt", "ga", {kHalf, kQuarter, kQuarter, 0}},
     // 4, 1 and 1 of 6: the bounds 2863311530.67 and 3579139413.33 rounded down.
     {"a_long_context_falls_back_as_far_as_it_must", 2, "aacaag", "tt", {2863311530, 715827883, 715827883, 0}},
+    // 3, 1, 2 and 1 of 7: the bounds 1840700269.71, 2454267026.29 and 3681400539.43 rounded down.
+    {"sevenths_round_down_at_each_bound", 0, "aaacggt", "", {1840700269, 613566757, 1227133513, 613566757}},
     {"the_first_letter_of_a_record_takes_the_letter_shares", 2, "acgt", "", {kQuarter, kQuarter, kQuarter, kQuarter}},
     {"the_second_letter_takes_the_pairs", 2, "acgtac", "a", {0, kChainSteps, 0, 0}},
     {"u_is_counted_as_t", 1, "aUaU", "a", {0, 0, 0, kChainSteps}},
