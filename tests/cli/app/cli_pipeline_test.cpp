@@ -14,6 +14,7 @@
 #include "engine/random/random_source.h"
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/record_support.h"
 
 namespace {
@@ -255,53 +256,43 @@ std::string RepeatWarning(const std::string& record, const std::string& repeats,
            " equals record " + repeats + ", and each later one the record " + period + " before it\n";
 }
 
-struct TPeriodCase {
-    const char* Name;
-    std::vector<std::string> Args; // length, count and first record
-    std::string Err;
-};
-
-void PrintTo(const TPeriodCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
-class CliPeriod : public testing::TestWithParam<TPeriodCase> {};
+class CliPeriod : public testing::TestWithParam<TCommandCase> {};
 
 // The reader takes a few bytes, so a long run ends early; the warnings come before the records.
 TEST_P(CliPeriod, WarnsOfReusedDrawsAndOfRepeatedRecords) {
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), With(GetParam().Args, {"-s", "1", "-o", "-"}), folder.Path(),
                                          {.Out = smPipe, .Err = smPipe, .OutKeep = 10});
-    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.ExitStatus, GetParam().Exit);
     EXPECT_EQ(result.Err, GetParam().Err);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, CliPeriod, testing::Values(
     // 250 draws a record, 2 * 125: records repeat every 2^31.
-    TPeriodCase{"l150_before_reuse", {"-l", "150", "-n", "1", "--first-record", "17179869"}, ""},
-    TPeriodCase{"l150_reuse", {"-l", "150", "-n", "1", "--first-record", "17179870"}, ReusedWarning("17179870")},
-    TPeriodCase{"l150_repeat", {"-l", "150", "-n", "1", "--first-record", "2147483649"},
-                ReusedWarning("2147483649") + RepeatWarning("2147483649", "1", "2147483648")},
+    TCommandCase{"l150_before_reuse", {"-l", "150", "-n", "1", "--first-record", "17179869"}, "", 0},
+    TCommandCase{"l150_reuse", {"-l", "150", "-n", "1", "--first-record", "17179870"}, ReusedWarning("17179870"), 0},
+    TCommandCase{"l150_repeat", {"-l", "150", "-n", "1", "--first-record", "2147483649"},
+                 ReusedWarning("2147483649") + RepeatWarning("2147483649", "1", "2147483648"), 0},
     // 384 draws, 2^7 * 3: every 2^25.
-    TPeriodCase{"l284_reuse", {"-l", "284", "-n", "2", "--first-record", "11184810"}, ReusedWarning("11184811")},
-    TPeriodCase{"l284_repeat", {"-l", "284", "-n", "1", "--first-record", "33554433"},
-                ReusedWarning("33554433") + RepeatWarning("33554433", "1", "33554432")},
+    TCommandCase{"l284_reuse", {"-l", "284", "-n", "2", "--first-record", "11184810"}, ReusedWarning("11184811"), 0},
+    TCommandCase{"l284_repeat", {"-l", "284", "-n", "1", "--first-record", "33554433"},
+                 ReusedWarning("33554433") + RepeatWarning("33554433", "1", "33554432"), 0},
     // 101 draws, odd: never a repeat.
-    TPeriodCase{"l1_before_reuse", {"-l", "1", "-n", "42524428"}, ""},
-    TPeriodCase{"l1_largest_count", {"-l", "1", "-n", "4294967295"}, ReusedWarning("42524429")},
+    TCommandCase{"l1_before_reuse", {"-l", "1", "-n", "42524428"}, "", 0},
+    TCommandCase{"l1_largest_count", {"-l", "1", "-n", "4294967295"}, ReusedWarning("42524429"), 0},
     // 2^26 draws: 64 records use the period up, and the 65th is the first again.
-    TPeriodCase{"l67108764_n64", {"-l", "67108764", "-n", "64"}, ""},
-    TPeriodCase{"l67108764_n65", {"-l", "67108764", "-n", "65"}, ReusedWarning("65") + RepeatWarning("65", "1", "64")},
-    TPeriodCase{"l67108764_slice", {"-l", "67108764", "-n", "2", "--first-record", "64"},
-                ReusedWarning("65") + RepeatWarning("65", "1", "64")},
-    TPeriodCase{"l67108764_quiet", {"-q", "-l", "67108764", "-n", "65"}, ""},
+    TCommandCase{"l67108764_n64", {"-l", "67108764", "-n", "64"}, "", 0},
+    TCommandCase{"l67108764_n65", {"-l", "67108764", "-n", "65"}, ReusedWarning("65") + RepeatWarning("65", "1", "64"), 0},
+    TCommandCase{"l67108764_slice", {"-l", "67108764", "-n", "2", "--first-record", "64"},
+                 ReusedWarning("65") + RepeatWarning("65", "1", "64"), 0},
+    TCommandCase{"l67108764_quiet", {"-q", "-l", "67108764", "-n", "65"}, "", 0},
     // 100000100 draws, 2^2 * 25000025: every 2^30.
-    TPeriodCase{"l100000000_n42", {"-l", "100000000", "-n", "42"}, ""},
-    TPeriodCase{"l100000000_n43", {"-l", "100000000", "-n", "43"}, ReusedWarning("43")},
-    TPeriodCase{"l100000000_repeat", {"-l", "100000000", "-n", "1", "--first-record", "1073741825"},
-                ReusedWarning("1073741825") + RepeatWarning("1073741825", "1", "1073741824")}),
-    [](const testing::TestParamInfo<TPeriodCase>& info) { return std::string(info.param.Name); });
+    TCommandCase{"l100000000_n42", {"-l", "100000000", "-n", "42"}, "", 0},
+    TCommandCase{"l100000000_n43", {"-l", "100000000", "-n", "43"}, ReusedWarning("43"), 0},
+    TCommandCase{"l100000000_repeat", {"-l", "100000000", "-n", "1", "--first-record", "1073741825"},
+                 ReusedWarning("1073741825") + RepeatWarning("1073741825", "1", "1073741824"), 0}),
+    TCaseName());
 // clang-format on
 
 // What the warnings say is what the records hold: the record named as a repeat has the letters

@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -113,18 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Table, NamedLayout, testing::ValuesIn(kConventionCases)
                              return std::string(info.param.Name);
                          });
 
-struct TRefusalCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Err;
-};
-
-void PrintTo(const TRefusalCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
 // clang-format off
-const TRefusalCase kRefusalCases[] = {
+const TCommandCase kRefusalCases[] = {
     {"upper_and_lower", {"--upper", "--lower", "-o", "r.fa"},
      "quilem-cli: --lower: capitals and lower case are two cases: leave out --upper\n"},
     {"desktop_and_fasta", {"--desktop", "--fasta", "-o", "r.fa"},
@@ -136,19 +127,18 @@ const TRefusalCase kRefusalCases[] = {
 };
 // clang-format on
 
-class NamedLayoutRefusal : public testing::TestWithParam<TRefusalCase> {};
+class NamedLayoutRefusal : public testing::TestWithParam<TCommandCase> {};
 
 TEST_P(NamedLayoutRefusal, WritesNothing) {
-    const TRefusalCase& c = GetParam();
+    const TCommandCase& c = GetParam();
     TTempFolder folder;
     const TChildResult run = RunChild(CliPath(), c.Args, folder.Path());
-    EXPECT_EQ(run.ExitStatus, 2);
+    EXPECT_EQ(run.ExitStatus, c.Exit);
     EXPECT_EQ(run.Err, c.Err);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NamedLayoutRefusal, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, NamedLayoutRefusal, testing::ValuesIn(kRefusalCases), TCaseName());
 
 // A name picked FASTA that samtools faidx indexes and reads back in capitals, and that seqkit
 // reads without a soft-masked letter.

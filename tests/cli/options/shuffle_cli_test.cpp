@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -37,18 +38,8 @@ std::string MixedFasta() {
     return fasta + ">empty\n>rna\nacguuuacgugcaugcnnacgu\n";
 }
 
-struct TRefusalCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    std::string Err;
-};
-
-void PrintTo(const TRefusalCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
 // in.fa holds 3 records.
-const TRefusalCase kRefusalCases[] = {
+const TCommandCase kRefusalCases[] = {
     {"k_zero", {"--shuffle", "in.fa", "-k", "0"}, "quilem-cli: -k: '0' is not a word length 1..16\n"},
     {"k_past_the_longest", {"--shuffle", "in.fa", "-k", "17"}, "quilem-cli: -k: '17' is not a word length 1..16\n"},
     {"no_shuffles",
@@ -93,10 +84,10 @@ const TRefusalCase kRefusalCases[] = {
      "quilem-cli: in.fa: the output and the --shuffle input are the same file\n"},
 };
 
-class ShuffleRefusal : public testing::TestWithParam<TRefusalCase> {};
+class ShuffleRefusal : public testing::TestWithParam<TCommandCase> {};
 
 TEST_P(ShuffleRefusal, OneLineAndExitTwo) {
-    const TRefusalCase& c = GetParam();
+    const TCommandCase& c = GetParam();
     TTempFolder folder;
     const std::string fasta = ">a\nACGTAC\n>b\nacgtgg\n>c\nNNNN\n";
     WriteFile(folder / "in.fa", fasta);
@@ -104,14 +95,13 @@ TEST_P(ShuffleRefusal, OneLineAndExitTwo) {
     WriteFile(folder / "cut.fq", "@r\nACGT\n+\nII");
     WriteFile(folder / "twice.fa", ">a\nAC\n>b\nG\n>a x\nT\n");
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.ExitStatus, c.Exit);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(result.Out.empty());
     EXPECT_EQ(ReadFile(folder / "in.fa"), fasta);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShuffleRefusal, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShuffleRefusal, testing::ValuesIn(kRefusalCases), TCaseName());
 
 // The records of a FASTA or FASTQ text as name and letters, in order.
 std::vector<std::pair<std::string, std::string>> Records(const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -137,28 +138,18 @@ TEST(BgzfOutput, CompressToStandardOutput) {
               ReadFile(folder / "plain.txt"));
 }
 
-struct TRefusedCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    const char* Error;
-};
-
-void PrintTo(const TRefusedCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
-class BgzfRefused : public testing::TestWithParam<TRefusedCase> {};
+class BgzfRefused : public testing::TestWithParam<TCommandCase> {};
 
 TEST_P(BgzfRefused, NothingIsWritten) {
-    const TRefusedCase& c = GetParam();
+    const TCommandCase& c = GetParam();
     TTempFolder folder;
     const TChildResult result = RunChild(CliPath(), With(c.Args, {"-s", "1"}), folder.Path());
-    EXPECT_EQ(result.ExitStatus, 2);
-    EXPECT_EQ(result.Err, c.Error);
+    EXPECT_EQ(result.ExitStatus, c.Exit);
+    EXPECT_EQ(result.Err, c.Err);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
-const TRefusedCase kRefusedCases[] = {
+const TCommandCase kRefusedCases[] = {
     {"xz",
      {"-o", "reads.fa.xz"},
      "quilem-cli: -o: 'reads.fa.xz' names xz compression, which is not written; name the file .gz or .bgz for BGZF "
@@ -181,7 +172,6 @@ const TRefusedCase kRefusedCases[] = {
      "add --compress\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, BgzfRefused, testing::ValuesIn(kRefusedCases),
-                         [](const testing::TestParamInfo<TRefusedCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, BgzfRefused, testing::ValuesIn(kRefusedCases), TCaseName());
 
 } // namespace
