@@ -13,6 +13,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ bool Installed(const std::string& program) {
 // capitals as FASTQ writes them.
 const std::string kKnownFastq = "@1\nACAGA\n+\nIIIII\n@2\nTAAGT\n+\nIIIII\n";
 
-struct TOptionCase {
-    const char* Name;
-    std::vector<std::string> Args;
-    int Exit;
-    std::string Err;
+struct TOptionCase : TCommandCase {
     std::string Output = {}; // x.fq's bytes; with exit 2 there is no x.fq
     std::string Mates = {};  // y.fq's bytes, with --paired y.fq
     // A shell command run in the case's folder first.
@@ -42,79 +39,79 @@ void PrintTo(const TOptionCase& c, std::ostream* out) {
 
 // clang-format off
 const TOptionCase kOptionCases[] = {
-    {"known_records", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "-o", "x.fq"}, 0, "", kKnownFastq},
+    {"known_records", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "-o", "x.fq"}, "", 0, kKnownFastq},
     {"quality_hash_prefix_upper", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "--quality", "#", "--prefix", "r",
-                                   "--upper", "-o", "x.fq"}, 0, "",
+                                   "--upper", "-o", "x.fq"}, "", 0,
      "@r1\nACAGA\n+\n#####\n@r2\nTAAGT\n+\n#####\n"},
-    {"quality_lowest_and_highest", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "--quality=!", "--rna", "-o", "x.fq"},
-     0, "", "@1\nACAGA\n+\n!!!!!\n"},
-    {"lower_case_asked_for", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "--lower", "-o", "x.fq"}, 0, "",
+    {"quality_lowest_and_highest", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "--quality=!", "--rna", "-o", "x.fq"}, "",
+     0, "@1\nACAGA\n+\n!!!!!\n"},
+    {"lower_case_asked_for", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "--lower", "-o", "x.fq"}, "", 0,
      "@1\nacaga\n+\nIIIII\n@2\ntaagt\n+\nIIIII\n"},
     // The name alone asks for FASTQ, compressed or not.
-    {"fastq_by_the_name", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.fq"}, 0, "", kKnownFastq},
-    {"paired_by_the_name", {"-s", "0", "-l", "5", "-n", "1", "-o", "x.fq", "--paired", "y.fq"}, 0, "",
+    {"fastq_by_the_name", {"-s", "0", "-l", "5", "-n", "2", "-o", "x.fq"}, "", 0, kKnownFastq},
+    {"paired_by_the_name", {"-s", "0", "-l", "5", "-n", "1", "-o", "x.fq", "--paired", "y.fq"}, "", 0,
      "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n"},
-    {"width_zero_is_fastqs_own", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "-w", "0", "-o", "x.fq"}, 0, "",
+    {"width_zero_is_fastqs_own", {"-s", "0", "-l", "5", "-n", "2", "--fastq", "-w", "0", "-o", "x.fq"}, "", 0,
      kKnownFastq},
     // Pair K is records 2K-1 and 2K: the known records are pair 1's mates.
-    {"paired_known_records", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "-o", "x.fq", "--paired", "y.fq"}, 0, "",
+    {"paired_known_records", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "-o", "x.fq", "--paired", "y.fq"}, "", 0,
      "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n"},
     {"paired_stale_second_file_replaced", {"-s", "0", "-l", "5", "-n", "1", "--fastq", "-o", "x.fq", "--paired",
-                                           "y.fq"}, 0, "", "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n",
+                                           "y.fq"}, "", 0, "@1/1\nACAGA\n+\nIIIII\n", "@1/2\nTAAGT\n+\nIIIII\n",
      "printf stale > y.fq"},
 
-    {"quality_two_characters", {"--fastq", "--quality", "II", "-o", "x.fq"}, 2,
-     "quilem-cli: --quality: 'II' is not one character ! to ~\n"},
-    {"quality_empty", {"--fastq", "--quality", "", "-o", "x.fq"}, 2,
-     "quilem-cli: --quality: '' is not one character ! to ~\n"},
-    {"quality_blank", {"--fastq", "--quality", " ", "-o", "x.fq"}, 2,
-     "quilem-cli: --quality: ' ' is not one character ! to ~\n"},
-    {"quality_outside_ascii", {"--fastq", "--quality", "\xc3\xa9", "-o", "x.fq"}, 2,
-     "quilem-cli: --quality: '\xc3\xa9' is not one character ! to ~\n"},
-    {"quality_without_fastq", {"--quality", "5", "-o", "x.fa"}, 2,
-     "quilem-cli: --quality: only FASTQ has qualities: add --fastq\n"},
-    {"fastq_with_fasta", {"--fasta", "--fastq", "-o", "x.fq"}, 2,
-     "quilem-cli: --fastq: FASTQ and FASTA are two layouts: leave out --fasta\n"},
-    {"fastq_with_a_width", {"--fastq", "--width", "60", "-o", "x.fq"}, 2,
-     "quilem-cli: --width: FASTQ puts each read on one line: leave out -w with --fastq\n"},
-    {"fastq_width_by_the_name", {"--width", "60", "-o", "x.fq"}, 2,
+    {"quality_two_characters", {"--fastq", "--quality", "II", "-o", "x.fq"},
+     "quilem-cli: --quality: 'II' is not one character ! to ~\n", 2},
+    {"quality_empty", {"--fastq", "--quality", "", "-o", "x.fq"},
+     "quilem-cli: --quality: '' is not one character ! to ~\n", 2},
+    {"quality_blank", {"--fastq", "--quality", " ", "-o", "x.fq"},
+     "quilem-cli: --quality: ' ' is not one character ! to ~\n", 2},
+    {"quality_outside_ascii", {"--fastq", "--quality", "\xc3\xa9", "-o", "x.fq"},
+     "quilem-cli: --quality: '\xc3\xa9' is not one character ! to ~\n", 2},
+    {"quality_without_fastq", {"--quality", "5", "-o", "x.fa"},
+     "quilem-cli: --quality: only FASTQ has qualities: add --fastq\n", 2},
+    {"fastq_with_fasta", {"--fasta", "--fastq", "-o", "x.fq"},
+     "quilem-cli: --fastq: FASTQ and FASTA are two layouts: leave out --fasta\n", 2},
+    {"fastq_with_a_width", {"--fastq", "--width", "60", "-o", "x.fq"},
+     "quilem-cli: --width: FASTQ puts each read on one line: leave out -w with --fastq\n", 2},
+    {"fastq_width_by_the_name", {"--width", "60", "-o", "x.fq"},
      "quilem-cli: --width: FASTQ, which the output's name asks for, puts each read on one line: leave out -w, or "
-     "add --fasta or --desktop\n"},
+     "add --fasta or --desktop\n", 2},
     // A read set as the shape: null reads of its names and lengths.
-    {"fastq_with_a_shape", {"-s", "0", "--fastq", "--shape", "g.fai", "-o", "x.fq"}, 0, "",
+    {"fastq_with_a_shape", {"-s", "0", "--fastq", "--shape", "g.fai", "-o", "x.fq"}, "", 0,
      "@chr1\nACAGATGTTA\n+\nIIIIIIIIII\n", {}, "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
-    {"fastq_shaped_by_a_read_set", {"-s", "0", "--shape", "r.fq", "-o", "x.fq"}, 0, "",
+    {"fastq_shaped_by_a_read_set", {"-s", "0", "--shape", "r.fq", "-o", "x.fq"}, "", 0,
      "@read_a\nACAGATGTTA\n+\nIIIIIIIIII\n@read_b\nACC\n+\nIII\n", {},
      "printf '@read_a one\\nNNNNNNNNNN\\n+\\n##########\\n@read_b\\nNNN\\n+\\n###\\n' > r.fq"},
-    {"paired_with_a_shape", {"--fastq", "--shape", "g.fai", "-o", "x.fq", "--paired", "y.fq"}, 2,
+    {"paired_with_a_shape", {"--fastq", "--shape", "g.fai", "-o", "x.fq", "--paired", "y.fq"},
      "quilem-cli: --paired: cannot go with --shape, whose FILE gives each record its own name and length: write the "
-     "reads of a shape to one file\n", {}, {}, "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
-    {"paired_without_fastq", {"--paired", "y.fq", "-o", "x.fa"}, 2,
-     "quilem-cli: --paired: pairs of reads are written as FASTQ: add --fastq\n"},
-    {"paired_to_the_standard_output", {"--fastq", "--paired", "-", "-o", "x.fq"}, 2,
-     "quilem-cli: --paired: the second mates go to a file of their own: name one\n"},
+     "reads of a shape to one file\n", 2, {}, {}, "printf 'chr1\\t10\\t6\\t10\\t11\\n' > g.fai"},
+    {"paired_without_fastq", {"--paired", "y.fq", "-o", "x.fa"},
+     "quilem-cli: --paired: pairs of reads are written as FASTQ: add --fastq\n", 2},
+    {"paired_to_the_standard_output", {"--fastq", "--paired", "-", "-o", "x.fq"},
+     "quilem-cli: --paired: the second mates go to a file of their own: name one\n", 2},
     // Length 0 creates or empties both files, as it does the output.
-    {"paired_length_zero_empties_both", {"-s", "0", "-l", "0", "-n", "3", "--fastq", "-o", "x.fq", "--paired", "y.fq"},
-     0, "", "", "", "printf stale > x.fq; printf stale > y.fq"},
-    {"paired_empty_name", {"--fastq", "--paired", "", "-o", "x.fq"}, 2, "quilem-cli: --paired: the file name is empty\n"},
+    {"paired_length_zero_empties_both", {"-s", "0", "-l", "0", "-n", "3", "--fastq", "-o", "x.fq", "--paired", "y.fq"}, "",
+     0, "", "", "printf stale > x.fq; printf stale > y.fq"},
+    {"paired_empty_name", {"--fastq", "--paired", "", "-o", "x.fq"}, "quilem-cli: --paired: the file name is empty\n", 2},
     // The second file is one more file that the run writes, held apart from all the others.
-    {"paired_is_the_output", {"--fastq", "-o", "x.fq", "--paired", "./x.fq"}, 2,
-     "quilem-cli: ./x.fq: the second mates' file and the output are the same file\n"},
-    {"paired_is_the_report", {"--fastq", "-o", "x.fq", "--paired", "r.json", "--report", "r.json"}, 2,
-     "quilem-cli: r.json: the report and the second mates' file are the same file\n"},
-    {"paired_is_the_index", {"--fastq", "-o", "x.fq", "--paired", "x.fq.fai", "--index"}, 2,
-     "quilem-cli: x.fq.fai: the index and the second mates' file are the same file\n"},
-    {"paired_index_is_the_output", {"--fastq", "-o", "y.fq.fai", "--paired", "y.fq", "--index"}, 2,
-     "quilem-cli: y.fq.fai: the second mates' index and the output are the same file\n"},
-    {"paired_is_the_like_input", {"--fastq", "-o", "x.fq", "--paired", "s.fq", "--like", "s.fq"}, 2,
-     "quilem-cli: s.fq: the second mates' file and the --like input are the same file\n", {}, {},
+    {"paired_is_the_output", {"--fastq", "-o", "x.fq", "--paired", "./x.fq"},
+     "quilem-cli: ./x.fq: the second mates' file and the output are the same file\n", 2},
+    {"paired_is_the_report", {"--fastq", "-o", "x.fq", "--paired", "r.json", "--report", "r.json"},
+     "quilem-cli: r.json: the report and the second mates' file are the same file\n", 2},
+    {"paired_is_the_index", {"--fastq", "-o", "x.fq", "--paired", "x.fq.fai", "--index"},
+     "quilem-cli: x.fq.fai: the index and the second mates' file are the same file\n", 2},
+    {"paired_index_is_the_output", {"--fastq", "-o", "y.fq.fai", "--paired", "y.fq", "--index"},
+     "quilem-cli: y.fq.fai: the second mates' index and the output are the same file\n", 2},
+    {"paired_is_the_like_input", {"--fastq", "-o", "x.fq", "--paired", "s.fq", "--like", "s.fq"},
+     "quilem-cli: s.fq: the second mates' file and the --like input are the same file\n", 2, {}, {},
      "printf '@s\\nacgt\\n+\\nIIII\\n' > s.fq"},
-    {"paired_index_of_a_device", {"--fastq", "-o", "x.fq", "--paired", "/dev/null", "--index"}, 2,
+    {"paired_index_of_a_device", {"--fastq", "-o", "x.fq", "--paired", "/dev/null", "--index"},
      "quilem-cli: --index: /dev/null is not a regular file, and only the bytes of a regular file can be indexed: "
-     "name one with --paired\n"},
+     "name one with --paired\n", 2},
     // Its folder is tried before anything is written.
-    {"paired_missing_folder", {"--fastq", "-o", "x.fq", "--paired", "nowhere/y.fq"}, 1,
-     "quilem-cli: write nowhere/y.fq: No such file or directory.\n"},
+    {"paired_missing_folder", {"--fastq", "-o", "x.fq", "--paired", "nowhere/y.fq"},
+     "quilem-cli: write nowhere/y.fq: No such file or directory.\n", 1},
 };
 // clang-format on
 
@@ -143,8 +140,7 @@ TEST_P(FastqOptions, Run) {
         EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FastqOptions, testing::ValuesIn(kOptionCases),
-                         [](const testing::TestParamInfo<TOptionCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, FastqOptions, testing::ValuesIn(kOptionCases), TCaseName());
 
 struct TRunCase {
     const char* Name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -22,14 +23,10 @@ enum TRunKind {
     rkLike,  // a run that measured like.fa
 };
 
-struct TNonRegularCase {
-    const char* Name;
+struct TNonRegularCase : TCommandCase {
     TRunKind Run;
     bool OldReport;    // the report made one of version 1.1, from its arguments as given
     std::string Shell; // run in the folder before the command
-    std::vector<std::string> Args;
-    int Exit;
-    std::string Err;
 };
 
 void PrintTo(const TNonRegularCase& c, std::ostream* out) {
@@ -53,37 +50,37 @@ constexpr const char* kDevice = "a device, not a regular file";
 
 // clang-format off
 const TNonRegularCase kNonRegularCases[] = {
-    {"check_of_a_fifo", rkNone, false, "mkfifo f", {"--check", "f"}, 1,
-     std::string("quilem-cli: read f: ") + kFifo + ".\n"},
-    {"check_of_dev_zero", rkNone, false, "", {"--check", "/dev/zero"}, 1,
-     std::string("quilem-cli: read /dev/zero: ") + kDevice + ".\n"},
-    {"check_of_a_link_to_dev_zero", rkNone, false, "ln -s /dev/zero z", {"--check", "z"}, 1,
-     std::string("quilem-cli: read z: ") + kDevice + ".\n"},
-    {"check_of_a_link_to_a_fifo", rkNone, false, "mkfifo f && ln -s f l", {"--check", "l"}, 1,
-     std::string("quilem-cli: read l: ") + kFifo + ".\n"},
-    {"chain_of_a_fifo", rkNone, false, "mkfifo f", {"-s", "1", "--chain", "f", "-o", "o.fa"}, 2,
-     std::string("quilem-cli: --chain: f: ") + kFifo + "\n"},
-    {"chain_of_dev_zero", rkNone, false, "", {"-s", "1", "--chain", "/dev/zero", "-o", "o.fa"}, 2,
-     std::string("quilem-cli: --chain: /dev/zero: ") + kDevice + "\n"},
-    {"chain_of_a_link_to_dev_zero", rkNone, false, "ln -s /dev/zero z", {"-s", "1", "--chain", "z", "-o", "o.fa"}, 2,
-     std::string("quilem-cli: --chain: z: ") + kDevice + "\n"},
-    {"report_chain_a_link_to_dev_zero", rkChain, false, "rm r.json.chain && ln -s /dev/zero r.json.chain", kCheck, 1,
-     std::string("quilem-cli: read r.json.chain: ") + kDevice + ".\n"},
-    {"report_chain_a_fifo", rkChain, false, "rm r.json.chain && mkfifo r.json.chain", kCheck, 1,
-     std::string("quilem-cli: read r.json.chain: ") + kFifo + ".\n"},
-    {"report_shape_a_link_to_dev_zero", rkShape, false, "ln -s /dev/zero r.json.shape", kCheck, 1,
-     std::string("quilem-cli: read r.json.shape: ") + kDevice + ".\n"},
-    {"report_shape_a_link_to_a_fifo", rkShape, false, "mkfifo f && ln -s f r.json.shape", kCheck, 1,
-     std::string("quilem-cli: read r.json.shape: ") + kFifo + ".\n"},
-    {"report_file_named_a_fifo", rkChain, false,
-     "mkfifo f && sed -i 's/\"file\": \"r.json.chain\"/\"file\": \"f\"/' r.json", kCheck, 1,
-     std::string("quilem-cli: read f: ") + kFifo + ".\n"},
-    {"old_report_like_a_fifo", rkLike, true, "rm like.fa && mkfifo like.fa", kCheck, 1,
-     std::string("quilem-cli: r.json: the file of --like in the arguments recorded, \"like.fa\", is ") + kFifo + ".\n"},
-    {"old_report_like_a_link_to_dev_zero", rkLike, true, "rm like.fa && ln -s /dev/zero like.fa", kCheck, 1,
-     std::string("quilem-cli: r.json: the file of --like in the arguments recorded, \"like.fa\", is ") + kDevice + ".\n"},
-    {"old_report_shape_a_fifo", rkShape, true, "rm s.txt && mkfifo s.txt", kCheck, 1,
-     std::string("quilem-cli: r.json: the file of --shape in the arguments recorded, \"s.txt\", is ") + kFifo + ".\n"},
+    {"check_of_a_fifo", {"--check", "f"},
+     std::string("quilem-cli: read f: ") + kFifo + ".\n", 1, rkNone, false, "mkfifo f"},
+    {"check_of_dev_zero", {"--check", "/dev/zero"},
+     std::string("quilem-cli: read /dev/zero: ") + kDevice + ".\n", 1, rkNone, false, ""},
+    {"check_of_a_link_to_dev_zero", {"--check", "z"},
+     std::string("quilem-cli: read z: ") + kDevice + ".\n", 1, rkNone, false, "ln -s /dev/zero z"},
+    {"check_of_a_link_to_a_fifo", {"--check", "l"},
+     std::string("quilem-cli: read l: ") + kFifo + ".\n", 1, rkNone, false, "mkfifo f && ln -s f l"},
+    {"chain_of_a_fifo", {"-s", "1", "--chain", "f", "-o", "o.fa"},
+     std::string("quilem-cli: --chain: f: ") + kFifo + "\n", 2, rkNone, false, "mkfifo f"},
+    {"chain_of_dev_zero", {"-s", "1", "--chain", "/dev/zero", "-o", "o.fa"},
+     std::string("quilem-cli: --chain: /dev/zero: ") + kDevice + "\n", 2, rkNone, false, ""},
+    {"chain_of_a_link_to_dev_zero", {"-s", "1", "--chain", "z", "-o", "o.fa"},
+     std::string("quilem-cli: --chain: z: ") + kDevice + "\n", 2, rkNone, false, "ln -s /dev/zero z"},
+    {"report_chain_a_link_to_dev_zero", kCheck,
+     std::string("quilem-cli: read r.json.chain: ") + kDevice + ".\n", 1, rkChain, false, "rm r.json.chain && ln -s /dev/zero r.json.chain"},
+    {"report_chain_a_fifo", kCheck,
+     std::string("quilem-cli: read r.json.chain: ") + kFifo + ".\n", 1, rkChain, false, "rm r.json.chain && mkfifo r.json.chain"},
+    {"report_shape_a_link_to_dev_zero", kCheck,
+     std::string("quilem-cli: read r.json.shape: ") + kDevice + ".\n", 1, rkShape, false, "ln -s /dev/zero r.json.shape"},
+    {"report_shape_a_link_to_a_fifo", kCheck,
+     std::string("quilem-cli: read r.json.shape: ") + kFifo + ".\n", 1, rkShape, false, "mkfifo f && ln -s f r.json.shape"},
+    {"report_file_named_a_fifo", kCheck,
+     std::string("quilem-cli: read f: ") + kFifo + ".\n", 1, rkChain, false,
+     "mkfifo f && sed -i 's/\"file\": \"r.json.chain\"/\"file\": \"f\"/' r.json"},
+    {"old_report_like_a_fifo", kCheck,
+     std::string("quilem-cli: r.json: the file of --like in the arguments recorded, \"like.fa\", is ") + kFifo + ".\n", 1, rkLike, true, "rm like.fa && mkfifo like.fa"},
+    {"old_report_like_a_link_to_dev_zero", kCheck,
+     std::string("quilem-cli: r.json: the file of --like in the arguments recorded, \"like.fa\", is ") + kDevice + ".\n", 1, rkLike, true, "rm like.fa && ln -s /dev/zero like.fa"},
+    {"old_report_shape_a_fifo", kCheck,
+     std::string("quilem-cli: r.json: the file of --shape in the arguments recorded, \"s.txt\", is ") + kFifo + ".\n", 1, rkShape, true, "rm s.txt && mkfifo s.txt"},
 };
 // clang-format on
 
@@ -128,9 +125,6 @@ TEST_P(NonRegularInput, IsRefusedAtOnce) {
     EXPECT_EQ(result.Err, c.Err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NonRegularInput, testing::ValuesIn(kNonRegularCases),
-                         [](const testing::TestParamInfo<TNonRegularCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, NonRegularInput, testing::ValuesIn(kNonRegularCases), TCaseName());
 
 } // namespace

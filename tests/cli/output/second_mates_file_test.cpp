@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -26,11 +27,8 @@ TKind KindOf(const std::filesystem::path& path) {
     return bytes.starts_with("\x1f\x8b\x08\x04") ? kdBgzf : kdPlain;
 }
 
-struct TNameCase {
-    const char* Name;
-    std::vector<std::string> Args; // after kPairs
-    int Exit;
-    std::string Err;
+// Args come after kPairs.
+struct TNameCase : TCommandCase {
     TKind First;  // 1.fq... : the output's kind
     TKind Second; // the second file's
 };
@@ -41,28 +39,28 @@ void PrintTo(const TNameCase& c, std::ostream* out) {
 
 // clang-format off
 const TNameCase kNameCases[] = {
-    {"plain_then_gzip", {"-o", "p1.fq", "--paired", "p2.fq.gz"}, 0, "", kdPlain, kdBgzf},
-    {"gzip_then_plain", {"-o", "p1.fq.gz", "--paired", "p2.fq"}, 0, "", kdBgzf, kdPlain},
-    {"bgz_suffix_in_capitals", {"-o", "p1.fq", "--paired", "p2.fq.BGZ"}, 0, "", kdPlain, kdBgzf},
+    {"plain_then_gzip", {"-o", "p1.fq", "--paired", "p2.fq.gz"}, "", 0, kdPlain, kdBgzf},
+    {"gzip_then_plain", {"-o", "p1.fq.gz", "--paired", "p2.fq"}, "", 0, kdBgzf, kdPlain},
+    {"bgz_suffix_in_capitals", {"-o", "p1.fq", "--paired", "p2.fq.BGZ"}, "", 0, kdPlain, kdBgzf},
     // --compress is the output's, for an output without a name such as -; the second file has one.
-    {"compress_is_the_outputs", {"-o", "p1.fq", "--paired", "p2.fq", "--compress"}, 0, "", kdBgzf, kdPlain},
-    {"level_of_the_second_file_alone", {"-o", "p1.fq", "--paired", "p2.fq.gz", "--level", "6"}, 0, "", kdPlain,
+    {"compress_is_the_outputs", {"-o", "p1.fq", "--paired", "p2.fq", "--compress"}, "", 0, kdBgzf, kdPlain},
+    {"level_of_the_second_file_alone", {"-o", "p1.fq", "--paired", "p2.fq.gz", "--level", "6"}, "", 0, kdPlain,
      kdBgzf},
-    {"level_of_neither_file", {"-o", "p1.fq", "--paired", "p2.fq", "--level", "6"}, 2,
-     "quilem-cli: --level: only compressed output has a level: name the file .gz or .bgz, or add --compress\n",
+    {"level_of_neither_file", {"-o", "p1.fq", "--paired", "p2.fq", "--level", "6"},
+     "quilem-cli: --level: only compressed output has a level: name the file .gz or .bgz, or add --compress\n", 2,
      kdNone, kdNone},
-    {"bzip2_refused", {"-o", "p1.fq", "--paired", "p2.fq.bz2"}, 2,
+    {"bzip2_refused", {"-o", "p1.fq", "--paired", "p2.fq.bz2"},
      "quilem-cli: --paired: 'p2.fq.bz2' names bzip2 compression, which is not written; name the file .gz or .bgz "
-     "for BGZF (gzip), or leave the suffix out for plain text\n", kdNone, kdNone},
-    {"zstd_refused", {"-o", "p1.fq.gz", "--paired", "p2.fq.zst"}, 2,
+     "for BGZF (gzip), or leave the suffix out for plain text\n", 2, kdNone, kdNone},
+    {"zstd_refused", {"-o", "p1.fq.gz", "--paired", "p2.fq.zst"},
      "quilem-cli: --paired: 'p2.fq.zst' names zstd compression, which is not written; name the file .gz or .bgz "
-     "for BGZF (gzip), or leave the suffix out for plain text\n", kdNone, kdNone},
+     "for BGZF (gzip), or leave the suffix out for plain text\n", 2, kdNone, kdNone},
     // Tried before the first file is touched, as the other side files are.
-    {"second_file_a_folder", {"-o", "p1.fq", "--paired", "dir"}, 1, "quilem-cli: write dir: Is a directory.\n", kdNone,
+    {"second_file_a_folder", {"-o", "p1.fq", "--paired", "dir"}, "quilem-cli: write dir: Is a directory.\n", 1, kdNone,
      kdNone},
-    {"second_file_a_full_device", {"-o", "p1.fq", "--paired", "/dev/full"}, 1,
-     "quilem-cli: write /dev/full: No space left on device.\n", kdNone, kdNone},
-    {"second_file_a_device_that_takes_bytes", {"-o", "p1.fq", "--paired", "/dev/null"}, 0, "", kdPlain, kdNone},
+    {"second_file_a_full_device", {"-o", "p1.fq", "--paired", "/dev/full"},
+     "quilem-cli: write /dev/full: No space left on device.\n", 1, kdNone, kdNone},
+    {"second_file_a_device_that_takes_bytes", {"-o", "p1.fq", "--paired", "/dev/null"}, "", 0, kdPlain, kdNone},
 };
 // clang-format on
 
@@ -93,8 +91,7 @@ TEST_P(SecondMatesName, CompressesOrRefusesItsOwnName) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SecondMatesName, testing::ValuesIn(kNameCases),
-                         [](const testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, SecondMatesName, testing::ValuesIn(kNameCases), TCaseName());
 
 // --check makes both files again, each compressed as its name says.
 TEST(SecondMatesName, CheckMakesEachFileByItsName) {
