@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-struct TStaleCase {
-    const char* Name;
+struct TStaleCase : TCommandCase {
     std::string Setup; // a shell command run in the folder first: the earlier run
-    std::vector<std::string> Args;
-    std::string Err;
     std::vector<std::string> Gone;
     std::vector<std::string> Kept = {};
 };
@@ -29,28 +27,28 @@ const std::string kEarlierIndex = "printf '1\\t1000\\t3\\t1000\\t1001\\n' > g.fa
 
 // clang-format off
 const TStaleCase kStaleCases[] = {
-    {"index_of_a_file_written_without_one", kEarlierIndex,
+    {"index_of_a_file_written_without_one",
      {"-s", "2", "-l", "1000", "-n", "10", "--fasta", "-w", "70", "-o", "g.fa"},
-     "quilem-cli: g.fa.fai is removed: it indexed the bytes of g.fa that this run replaced\n", {"g.fa.fai"}},
-    {"quiet_run_removes_it_all_the_same", kEarlierIndex, {"-q", "-n", "10", "-o", "g.fa"}, "", {"g.fa.fai"}},
-    {"both_indexes_of_a_compressed_file", "printf x > g.fa.gz.fai; printf x > g.fa.gz.gzi",
-     {"-q", "-n", "10", "-o", "g.fa.gz"}, "", {"g.fa.gz.fai", "g.fa.gz.gzi"}},
+     "quilem-cli: g.fa.fai is removed: it indexed the bytes of g.fa that this run replaced\n", 0, kEarlierIndex, {"g.fa.fai"}},
+    {"quiet_run_removes_it_all_the_same", {"-q", "-n", "10", "-o", "g.fa"}, "", 0, kEarlierIndex, {"g.fa.fai"}},
+    {"both_indexes_of_a_compressed_file",
+     {"-q", "-n", "10", "-o", "g.fa.gz"}, "", 0, "printf x > g.fa.gz.fai; printf x > g.fa.gz.gzi", {"g.fa.gz.fai", "g.fa.gz.gzi"}},
     // An indexed plain file has no .gzi.
-    {"gzi_of_a_file_now_plain", "printf x > g.fa.gzi", {"-q", "-n", "10", "-o", "g.fa", "--index"}, "", {"g.fa.gzi"},
+    {"gzi_of_a_file_now_plain", {"-q", "-n", "10", "-o", "g.fa", "--index"}, "", 0, "printf x > g.fa.gzi", {"g.fa.gzi"},
      {"g.fa.fai"}},
-    {"index_of_the_second_mates", "printf x > y.fq.fai",
+    {"index_of_the_second_mates",
      {"--fastq", "-s", "1", "-n", "10", "-o", "x.fq", "--paired", "y.fq"},
-     "quilem-cli: y.fq.fai is removed: it indexed the bytes of y.fq that this run replaced\n", {"y.fq.fai"}},
-    {"chain_and_shape_of_the_report_replaced", "printf x > r.json.chain; printf x > r.json.shape",
-     {"-q", "-n", "10", "-o", "g.fa", "--report", "r.json"}, "", {"r.json.chain", "r.json.shape"}, {"r.json"}},
+     "quilem-cli: y.fq.fai is removed: it indexed the bytes of y.fq that this run replaced\n", 0, "printf x > y.fq.fai", {"y.fq.fai"}},
+    {"chain_and_shape_of_the_report_replaced",
+     {"-q", "-n", "10", "-o", "g.fa", "--report", "r.json"}, "", 0, "printf x > r.json.chain; printf x > r.json.shape", {"r.json.chain", "r.json.shape"}, {"r.json"}},
     // The index that --shape reads is the run's input, never removed.
-    {"index_read_as_the_shape", kEarlierIndex, {"-q", "-s", "1", "--shape", "g.fa.fai", "-o", "g.fa"}, "", {},
+    {"index_read_as_the_shape", {"-q", "-s", "1", "--shape", "g.fa.fai", "-o", "g.fa"}, "", 0, kEarlierIndex, {},
      {"g.fa.fai", "g.fa"}},
     // A run of no records writes no index, compressed or not, and leaves none of an earlier run.
-    {"no_records_no_index", kEarlierIndex, {"-q", "-n", "0", "-o", "g.fa", "--index"}, "", {"g.fa.fai"}, {"g.fa"}},
-    {"no_records_no_compressed_index", "", {"-q", "-n", "0", "-o", "g.fa.gz", "--index"}, "",
+    {"no_records_no_index", {"-q", "-n", "0", "-o", "g.fa", "--index"}, "", 0, kEarlierIndex, {"g.fa.fai"}, {"g.fa"}},
+    {"no_records_no_compressed_index", {"-q", "-n", "0", "-o", "g.fa.gz", "--index"}, "", 0, "",
      {"g.fa.gz.fai", "g.fa.gz.gzi"}, {"g.fa.gz"}},
-    {"no_pairs_no_index", "", {"-q", "--fastq", "-n", "0", "-o", "x.fq", "--paired", "y.fq.gz", "--index"}, "",
+    {"no_pairs_no_index", {"-q", "--fastq", "-n", "0", "-o", "x.fq", "--paired", "y.fq.gz", "--index"}, "", 0, "",
      {"x.fq.fai", "y.fq.gz.fai", "y.fq.gz.gzi"}, {"x.fq", "y.fq.gz"}},
 };
 // clang-format on
@@ -63,7 +61,7 @@ TEST_P(StaleSideFile, GoesWithTheBytesItDescribed) {
     if (!c.Setup.empty())
         Shell(folder, c.Setup);
     const TChildResult result = RunChild(CliPath(), c.Args, folder.Path());
-    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.ExitStatus, c.Exit) << result.Err;
     EXPECT_EQ(result.Err, c.Err);
     for (const std::string& name : c.Gone)
         EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
@@ -71,8 +69,7 @@ TEST_P(StaleSideFile, GoesWithTheBytesItDescribed) {
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StaleSideFile, testing::ValuesIn(kStaleCases),
-                         [](const testing::TestParamInfo<TStaleCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, StaleSideFile, testing::ValuesIn(kStaleCases), TCaseName());
 
 // samtools reads the letters of the new file, not those that the removed index points at.
 TEST(StaleSideFile, SamtoolsReadsTheNewLetters) {
