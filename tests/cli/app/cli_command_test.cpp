@@ -391,10 +391,7 @@ const TStandardOutputName kStandardOutputNames[] = {
     {"the_appended_file_itself", "acc.txt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames),
-                         [](const testing::TestParamInfo<TStandardOutputName>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CliStandardOutputName, testing::ValuesIn(kStandardOutputNames), TCaseName());
 
 TEST(CliCommandRun, ExistingFileIsEmptiedFirst) {
     TTempFolder folder;
@@ -542,8 +539,7 @@ TEST_P(CliValueSyntax, IsTheOneTheHelpNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CliValueSyntax, testing::ValuesIn(kSyntaxCases),
-                         [](const testing::TestParamInfo<TSyntaxCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliValueSyntax, testing::ValuesIn(kSyntaxCases), TCaseName());
 
 TEST(CliCommandRun, Version) {
     TTempFolder folder;
@@ -697,10 +693,7 @@ TEST_P(CliLikeMemory, StaysBounded) {
     EXPECT_LT(result.MaxResidentKb, baseline.MaxResidentKb + 20000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CliLikeMemory, testing::ValuesIn(kLikeMemoryCases),
-                         [](const testing::TestParamInfo<TLikeMemoryCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CliLikeMemory, testing::ValuesIn(kLikeMemoryCases), TCaseName());
 
 struct TInterruptCase {
     const char* Name;

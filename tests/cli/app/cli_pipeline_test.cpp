@@ -109,8 +109,7 @@ const TLayoutCase kLayoutCases[] = {
     {"prefix_empty", {"--prefix", ""}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliLayout, testing::ValuesIn(kLayoutCases), TCaseName());
 
 TEST(CliPipeline, NumbersGoOnPastSixteenBits) {
     const std::vector<std::string> values{"-s", "8", "-l", "3", "-n", "70000"};
@@ -162,8 +161,7 @@ const TSliceCase kSliceCases[] = {
     {"fasta", {"--fasta", "--prefix", "r"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliSlices, testing::ValuesIn(kSliceCases),
-                         [](const testing::TestParamInfo<TSliceCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliSlices, testing::ValuesIn(kSliceCases), TCaseName());
 
 struct TThreadsCase {
     const char* Name;
@@ -196,8 +194,7 @@ const TThreadsCase kThreadsCases[] = {
       "10", "-c", "40"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliThreads, testing::ValuesIn(kThreadsCases),
-                         [](const testing::TestParamInfo<TThreadsCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliThreads, testing::ValuesIn(kThreadsCases), TCaseName());
 
 TEST(CliPipeline, LastNumberableRecord) {
     // Record 4294967295 of a run of 5-letter records: the source jumped over all the others.

@@ -18,6 +18,7 @@
 #include "engine/stage/bgzf_blocks.h"
 #include "engine/stage/bgzf_writer.h"
 #include "tests/support/arguments.h"
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/memory_run.h"
 
@@ -248,9 +249,6 @@ TEST_P(ExhaustedRun, NamesTheFileAndWhatItHolds) {
     EXPECT_EQ(run.Err, "quilem-cli: " + c.Args[8] + ": " + c.Reason + held + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExhaustedRun, testing::ValuesIn(kExhaustedCases),
-                         [](const testing::TestParamInfo<TExhaustedCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ExhaustedRun, testing::ValuesIn(kExhaustedCases), TCaseName());
 
 } // namespace

@@ -244,8 +244,7 @@ TEST_P(FastqRun, SlicesJoinIntoTheWholeRun) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FastqRun, testing::ValuesIn(kRunCases),
-                         [](const testing::TestParamInfo<TRunCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, FastqRun, testing::ValuesIn(kRunCases), TCaseName());
 
 // --index writes what samtools fqidx writes for the file, its .gzi too, for both mates' files;
 // and samtools fetches a read through it.

@@ -20,6 +20,7 @@
 #include "engine/draw/markov_chain.h"
 #include "engine/draw/markov_chain_text.h"
 #include "tests/support/arguments.h"
+#include "tests/support/command_case.h"
 #include "tests/support/memory_run.h"
 
 namespace {
@@ -102,10 +103,7 @@ const TRoundTripCase kRoundTripCases[] = {
      0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ReportRoundTrip, testing::ValuesIn(kRoundTripCases),
-                         [](const testing::TestParamInfo<TRoundTripCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ReportRoundTrip, testing::ValuesIn(kRoundTripCases), TCaseName());
 
 // The arguments that the report records make the run that it records, as the check makes it
 // again: the same letters, records and layout (the threads aside, which change no byte).
@@ -222,8 +220,7 @@ TEST_P(CheckVerdict, ExitAndMessage) {
         EXPECT_TRUE(err.str().starts_with(expected)) << err.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CheckVerdict, testing::ValuesIn(kVerdictCases),
-                         [](const testing::TestParamInfo<TVerdictCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CheckVerdict, testing::ValuesIn(kVerdictCases), TCaseName());
 
 // What the check says of a report whose values or arguments differ from those of a run: the
 // member of an object that differs, the argument refused and why, and that a report is of a
@@ -301,8 +298,7 @@ TEST_P(CheckWording, NamesWhatDiffers) {
     EXPECT_EQ(err.str().substr(0, c.Err.size()), c.Err) << err.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CheckWording, testing::ValuesIn(kWordingCases),
-                         [](const testing::TestParamInfo<TWordingCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CheckWording, testing::ValuesIn(kWordingCases), TCaseName());
 
 // Reports of the defaults before FASTA and FASTQ were in capitals and the output's name picked
 // the layout: their arguments name neither the case nor the desktop layout, and the layout they
@@ -358,9 +354,6 @@ TEST_P(CheckOldDefaults, StillAgree) {
     EXPECT_EQ(CheckReport("r.json", TCliEnvironment{out, changed}, files), kExitFailed) << changed.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CheckOldDefaults, testing::ValuesIn(kOldDefaultsCases),
-                         [](const testing::TestParamInfo<TOldDefaultsCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CheckOldDefaults, testing::ValuesIn(kOldDefaultsCases), TCaseName());
 
 } // namespace

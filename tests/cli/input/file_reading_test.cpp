@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ const TReadCase kReadCases[] = {
     {"folder", "folder", "", EISDIR, 5},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileOf, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<TReadCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileOf, testing::ValuesIn(kReadCases), TCaseName());
 
 // What is no regular file is refused for what it is, at once: a FIFO without a writer is never
 // waited for, and a file is never read past the bound, whatever its size is said to be.
@@ -104,7 +104,6 @@ const TRefusalCase kRefusalCases[] = {
     {"larger_than_its_size_says", "ln -s /proc/self/mountinfo f", 8, "", "more than 8 bytes"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileRefuses, testing::ValuesIn(kRefusalCases),
-                         [](const testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ReadWholeFileRefuses, testing::ValuesIn(kRefusalCases), TCaseName());
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "tests/support/command_case.h"
 #include "tests/support/kseq_counts.h"
 
 namespace {
@@ -105,7 +106,6 @@ TEST_P(LikeFileScannerCase, CountsOrRefuses) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LikeFileScannerCase, testing::ValuesIn(kScanCases),
-                         [](const testing::TestParamInfo<TScanCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, LikeFileScannerCase, testing::ValuesIn(kScanCases), TCaseName());
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "cli/input/shape_file.h"
 #include "engine/draw/kmer_counts.h"
 #include "engine/run/shape_text.h"
+#include "tests/support/command_case.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -72,10 +73,7 @@ TEST_P(RecordChains, EachRecordsChainIsThatOfItsLettersAlone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordChains, testing::ValuesIn(kRecordChainsCases),
-                         [](const testing::TestParamInfo<TRecordChainsCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RecordChains, testing::ValuesIn(kRecordChainsCases), TCaseName());
 
 // Chains of order 8 of 200 records take more than a bound of 64 MiB: refused before any is
 // counted, naming an order whose chains fit four times over.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/command_case.h"
+
 namespace {
 
 std::uint64_t OneValue(std::string_view) {
@@ -70,7 +72,6 @@ const TTableCase kTableCases[] = {
     {"colliding_look_alikes", OneValue, LookAlikes(), false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordNameTable, testing::ValuesIn(kTableCases),
-                         [](const testing::TestParamInfo<TTableCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, RecordNameTable, testing::ValuesIn(kTableCases), TCaseName());
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/run/shape_text.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -144,10 +145,7 @@ const TShapeFileCase kShapeFileCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeFile, testing::ValuesIn(kShapeFileCases),
-                         [](const testing::TestParamInfo<TShapeFileCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeFile, testing::ValuesIn(kShapeFileCases), TCaseName());
 
 // Records of many lengths, on wrapped lines and on one, with descriptions in their headers.
 std::string SampleFasta() {
@@ -203,8 +201,7 @@ const TToolCase kToolCases[] = {
      "samtools fqidx x.fq && gzip -k x.fq"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeFileOfSamtools, testing::ValuesIn(kToolCases),
-                         [](const testing::TestParamInfo<TToolCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeFileOfSamtools, testing::ValuesIn(kToolCases), TCaseName());
 
 struct TDamageCase {
     const char* Name;
@@ -238,7 +235,6 @@ const TDamageCase kDamageCases[] = {
     {"folder", "mkdir x", "Is a directory"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeFileDamaged, testing::ValuesIn(kDamageCases),
-                         [](const testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeFileDamaged, testing::ValuesIn(kDamageCases), TCaseName());
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/output/io_error_text.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LargestRemainder, testing::Values(
     // 0.4 % of a is not enough for a percent; 99.6 % of t rounds up.
     TRoundingCase{"small_share_rounds_to_zero", {4, 0, 0, 996}, {0, 0, 0, 100}},
     TRoundingCase{"large_counts", {3000000000000, 1000000000000, 1000000000000, 5000000000001}, {30, 10, 10, 50}}),
-    [](const testing::TestParamInfo<TRoundingCase>& info) { return std::string(info.param.Name); });
+    TCaseName());
 // clang-format on
 
 TEST(CompositionText, NamesEachLetter) {

@@ -101,8 +101,7 @@ TEST_P(MarkovLayout, SameBytesOnEveryThreadCount) {
     EXPECT_EQ(run({"--order", "2", "-j", "5"}), chain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MarkovLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, MarkovLayout, testing::ValuesIn(kLayoutCases), TCaseName());
 
 // The report holds the chain; the check needs neither FILE nor the run's folder.
 TEST(MarkovReport, CheckFromAnotherFolderWithTheFileDeleted) {

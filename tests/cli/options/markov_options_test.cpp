@@ -13,6 +13,7 @@
 
 #include "cli/options/cli_options.h"
 #include "engine/draw/kmer_counts.h"
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 
 namespace {
@@ -55,10 +56,7 @@ const TChainFileCase kChainFileCases[] = {
      "--chain: c.chain: no chain's text, at 16777217 bytes"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ChainFile, testing::ValuesIn(kChainFileCases),
-                         [](const testing::TestParamInfo<TChainFileCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ChainFile, testing::ValuesIn(kChainFileCases), TCaseName());
 
 // The warning of a chain whose file is too small for its order: the words counted within each
 // record, shared among the contexts, against some ten a context.
@@ -112,7 +110,6 @@ const TSparseCase kSparseCases[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Table, SparseChain, testing::ValuesIn(kSparseCases),
-                         [](const testing::TestParamInfo<TSparseCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, SparseChain, testing::ValuesIn(kSparseCases), TCaseName());
 
 } // namespace

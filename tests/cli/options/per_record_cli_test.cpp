@@ -197,8 +197,7 @@ TEST_P(PerRecordLayout, SameBytesOnEveryThreadCountAndFromSlicesJoined) {
     EXPECT_TRUE(joined == letters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PerRecordLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, PerRecordLayout, testing::ValuesIn(kLayoutCases), TCaseName());
 
 // With --shape of the same FASTA, the runs of N stand at their places and samtools reads the
 // output by its index; with --shape of other records, each takes the chain of its name.

@@ -51,8 +51,7 @@ TEST_P(LayoutOfOutputName, IsTheReadersOwn) {
     EXPECT_EQ(LayoutOfName(GetParam().Output), GetParam().Layout);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LayoutOfOutputName, testing::ValuesIn(kNameCases),
-                         [](const testing::TestParamInfo<TNameCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, LayoutOfOutputName, testing::ValuesIn(kNameCases), TCaseName());
 
 // The records of state 0 with -l 5 -n 2 are acaga and taagt.
 const std::string kDesktop = ">1\r\nacaga\r\n\r\n>2\r\ntaagt\r\n\r\n";
@@ -109,10 +108,7 @@ TEST_P(NamedLayout, WritesTheBytesOfItsConvention) {
     EXPECT_EQ(bytes, c.Bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NamedLayout, testing::ValuesIn(kConventionCases),
-                         [](const testing::TestParamInfo<TConventionCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, NamedLayout, testing::ValuesIn(kConventionCases), TCaseName());
 
 // clang-format off
 const TCommandCase kRefusalCases[] = {

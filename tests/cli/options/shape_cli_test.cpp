@@ -141,8 +141,7 @@ TEST_P(ShapeRule, RecordsHaveTheNamesAndLengthsOfTheFile) {
     EXPECT_EQ(seen, c.Out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeRule, testing::ValuesIn(kRuleCases),
-                         [](const testing::TestParamInfo<TRuleCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeRule, testing::ValuesIn(kRuleCases), TCaseName());
 
 struct TLayoutCase {
     const char* Name;
@@ -193,8 +192,7 @@ TEST_P(ShapeLayout, SameBytesOnEveryThreadCountAndFromSlicesJoined) {
     EXPECT_TRUE(joined == letters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeLayout, testing::ValuesIn(kLayoutCases), TCaseName());
 
 // The index that the run writes is samtools' own of the output, plain and compressed, and names
 // each record as the shape does, with its length.
@@ -419,8 +417,7 @@ TEST_P(ShapeCheck, CheckFromAnotherFolderWithTheFileDeleted) {
     EXPECT_NE(changed.Err.find("its shape has SHA-256 "), std::string::npos) << changed.Err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShapeCheck, testing::ValuesIn(kCheckCases),
-                         [](const testing::TestParamInfo<TCheckCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShapeCheck, testing::ValuesIn(kCheckCases), TCaseName());
 
 // A shape of a FASTA too large for the report keeps its gaps in the file beside it, whose third
 // column the check reads back and --shape reads too: the canonical arguments make the same bytes

@@ -201,8 +201,7 @@ TEST_P(ShuffleRule, EachRecordKeepsWhatItShould) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShuffleRule, testing::ValuesIn(kRuleCases),
-                         [](const testing::TestParamInfo<TRuleCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShuffleRule, testing::ValuesIn(kRuleCases), TCaseName());
 
 struct TLayoutCase {
     const char* Name;
@@ -249,8 +248,7 @@ TEST_P(ShuffleLayout, SameBytesOnEveryThreadCountAndFromSlicesJoined) {
     EXPECT_TRUE(joined == letters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShuffleLayout, testing::ValuesIn(kLayoutCases),
-                         [](const testing::TestParamInfo<TLayoutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, ShuffleLayout, testing::ValuesIn(kLayoutCases), TCaseName());
 
 // Short records, an empty one among them, on more threads than records: a thread that waits for
 // another's shuffle makes a later record meanwhile, and one already made and handed on must never

@@ -89,10 +89,7 @@ const TCompressedCase kCompressedCases[] = {
     {"empty_output", {"-s", "12", "-l", "10", "-n", "0"}, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, BgzfOutput, testing::ValuesIn(kCompressedCases),
-                         [](const testing::TestParamInfo<TCompressedCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BgzfOutput, testing::ValuesIn(kCompressedCases), TCaseName());
 
 // Slices without the end-of-file block, and a last one with it, joined with cat: one BGZF file
 // of the whole run.

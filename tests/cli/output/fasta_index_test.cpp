@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ const TIndexCase kIndexCases[] = {
     {"slice_numbers_gain_a_digit", {"-s", "6", "-l", "30", "-n", "20", "--fasta", "--first-record", "95"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, FastaIndex, testing::ValuesIn(kIndexCases),
-                         [](const testing::TestParamInfo<TIndexCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, FastaIndex, testing::ValuesIn(kIndexCases), TCaseName());
 
 TEST(FastaIndex, StandardOutputIsRefused) {
     TTempFolder folder;
@@ -110,10 +110,7 @@ const TStaleIndexCase kStaleIndexCases[] = {
     {"length_zero", "st.fa", "", "-l 0 -n 5", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StaleIndex, testing::ValuesIn(kStaleIndexCases),
-                         [](const testing::TestParamInfo<TStaleIndexCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, StaleIndex, testing::ValuesIn(kStaleIndexCases), TCaseName());
 
 // Interrupted after its output opened, a run leaves neither the output nor anything that
 // described the output before.

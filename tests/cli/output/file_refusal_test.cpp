@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -89,10 +90,7 @@ const TSameFileCase kSameFileCases[] = {
      "r.json: the report and the index are the same file"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, SameFile, testing::ValuesIn(kSameFileCases),
-                         [](const testing::TestParamInfo<TSameFileCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, SameFile, testing::ValuesIn(kSameFileCases), TCaseName());
 
 // The files that a run reads besides --like: the chain of --chain and the shape of --shape, and
 // the shape's file beside the report.
@@ -166,9 +164,6 @@ const TUnindexedCase kUnindexedCases[] = {
     {"fifo", "fifo"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, UnindexedOutput, testing::ValuesIn(kUnindexedCases),
-                         [](const testing::TestParamInfo<TUnindexedCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, UnindexedOutput, testing::ValuesIn(kUnindexedCases), TCaseName());
 
 } // namespace

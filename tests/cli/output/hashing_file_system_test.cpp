@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/temp_folder.h"
 
@@ -71,8 +72,7 @@ TEST_P(HashingFileSystemDigest, OfTheBytesWritten) {
     EXPECT_EQ(Files.Files["x"], all);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HashingFileSystemDigest, testing::ValuesIn(kDigestCases),
-                         [](const testing::TestParamInfo<TDigestCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, HashingFileSystemDigest, testing::ValuesIn(kDigestCases), TCaseName());
 
 TEST(HashingFileSystemNoFile, HashOfNoBytes) {
     TFakeFileSystem files;
@@ -173,8 +173,7 @@ TEST_P(HashingFileSystemCut, HashesTheBytesThatRemain) {
     EXPECT_EQ(Hashing.HexDigest(), c.Digest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HashingFileSystemCut, testing::ValuesIn(kCutCases),
-                         [](const testing::TestParamInfo<TCutCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, HashingFileSystemCut, testing::ValuesIn(kCutCases), TCaseName());
 
 // A fake whose read back fails: after a cut, what the file holds is not known.
 class TUnreadableFileSystem : public TFakeFileSystem {

@@ -13,6 +13,7 @@
 #include "cli/options/described_run.h"
 #include "cli/output/side_file.h"
 #include "engine/run/batch_run.h"
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/memory_run.h"
 #include "tests/support/recording_host.h"
@@ -104,10 +105,7 @@ TEST_P(RunPipeline, CompletedRunHoldsItsBytesAndFacts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunPipeline, testing::ValuesIn(kPipelineCases),
-                         [](const testing::TestParamInfo<TPipelineCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RunPipeline, testing::ValuesIn(kPipelineCases), TCaseName());
 
 struct TFailureCase {
     const char* Name;
@@ -164,7 +162,6 @@ TEST_P(RunPipelineFailure, KeepsTheWholeRecords) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunPipelineFailure, testing::ValuesIn(kFailureCases),
-                         [](const testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, RunPipelineFailure, testing::ValuesIn(kFailureCases), TCaseName());
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "cli/app/cli_app.h"
 #include "cli/options/cli_options.h"
+#include "tests/support/command_case.h"
 #include "tests/support/fake_file_system.h"
 #include "tests/support/memory_run.h"
 
@@ -92,8 +93,7 @@ const TFailureCase kFailureCases[] = {
     {"gzi_rename_fails", "rename", "x.fa.gz.gzi", EXDEV},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, SideFileFailure, testing::ValuesIn(kFailureCases),
-                         [](const testing::TestParamInfo<TFailureCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, SideFileFailure, testing::ValuesIn(kFailureCases), TCaseName());
 
 // Made in their folder first, renamed into place last, after the output is released.
 TEST(SideFile, RenamedIntoPlaceWhenWhole) {
@@ -163,8 +163,7 @@ const TStaleCase kStaleCases[] = {
     {"no_records", {"-n", "0"}, "", 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StaleSideFiles, testing::ValuesIn(kStaleCases),
-                         [](const testing::TestParamInfo<TStaleCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, StaleSideFiles, testing::ValuesIn(kStaleCases), TCaseName());
 
 // An output that cannot be opened keeps its bytes, and what describes them stays.
 TEST(SideFile, OutputRefusedKeepsTheEarlierIndex) {

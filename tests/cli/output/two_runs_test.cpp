@@ -18,6 +18,7 @@
 #include "engine/output/file_system.h"
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -126,8 +127,7 @@ TEST_P(HeldName, RefusesTheSecondRunBeforeItWrites) {
         EXPECT_TRUE(c.Earlier.contains(name) || name == c.Held) << name << " is left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HeldName, testing::ValuesIn(kHeldCases),
-                         [](const testing::TestParamInfo<THeldCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeldName, testing::ValuesIn(kHeldCases), TCaseName());
 
 // The output's lock outlives the output's close, so that the run's index and report go in place
 // under it, and goes with the run.
@@ -205,7 +205,6 @@ TEST_P(HeldPlace, LeavesTheRunsFileOrTheEarlierOne) {
         EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HeldPlace, testing::ValuesIn(kPlaceCases),
-                         [](const testing::TestParamInfo<TPlaceCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, HeldPlace, testing::ValuesIn(kPlaceCases), TCaseName());
 
 } // namespace

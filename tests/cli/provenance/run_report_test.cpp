@@ -19,6 +19,7 @@
 #include "engine/stage/bgzf_writer.h"
 #include "tests/support/arguments.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 
 namespace {
 
@@ -94,8 +95,7 @@ const TReportCase kReportCases[] = {
     {"seed_from_the_clock", {"-l", "100", "-n", "50"}, "x.txt", "acgt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RunReport, testing::ValuesIn(kReportCases),
-                         [](const testing::TestParamInfo<TReportCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, RunReport, testing::ValuesIn(kReportCases), TCaseName());
 
 TEST(RunReport, FailedRunIsReportedToo) {
     TTempFolder folder;
@@ -225,8 +225,7 @@ TEST_P(RunCheck, Verdict) {
     EXPECT_LT(check.Err.size(), 400u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunCheck, testing::ValuesIn(kCheckCases),
-                         [](const testing::TestParamInfo<TCheckCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, RunCheck, testing::ValuesIn(kCheckCases), TCaseName());
 
 // The values used, whatever words led to them: --gc worked out, the layout and the compression
 // spelled out.
@@ -277,10 +276,7 @@ const TDefaultThreadsCase kDefaultThreadsCases[] = {
     {"chain_run_takes_every_core", {"-l", "100", "-n", "1000", "--like", "like.fa", "--order", "2"}, 8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, DefaultThreads, testing::ValuesIn(kDefaultThreadsCases),
-                         [](const testing::TestParamInfo<TDefaultThreadsCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, DefaultThreads, testing::ValuesIn(kDefaultThreadsCases), TCaseName());
 
 TEST(RunReport, CanonicalArgumentsHoldTheValuesUsed) {
     TTempFolder folder;
@@ -378,9 +374,6 @@ const TRecordedCoderCase kRecordedCoderCases[] = {
     {"level_0_given_stays", "1.1.0", 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, RecordedCoder, testing::ValuesIn(kRecordedCoderCases),
-                         [](const testing::TestParamInfo<TRecordedCoderCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RecordedCoder, testing::ValuesIn(kRecordedCoderCases), TCaseName());
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "engine/output/output_file.h"
 #include "fields/errors.h"
 #include "tests/support/child_process.h"
+#include "tests/support/command_case.h"
 #include "tests/support/record_support.h"
 
 namespace {
@@ -136,8 +137,7 @@ const TResolveCase kResolveCases[] = {
     {"like_file_read_here", {"--like", "/nonexistent/in.fa"}, {}, "--like: "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliResolve, testing::ValuesIn(kResolveCases),
-                         [](const testing::TestParamInfo<TResolveCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliResolve, testing::ValuesIn(kResolveCases), TCaseName());
 
 struct TResolveRefusalsCase {
     const char* Name;
@@ -170,10 +170,7 @@ const TResolveRefusalsCase kResolveRefusalsCases[] = {
     {"chain_and_sum", {"--chain", "/nonexistent/c.txt", "-a", "60", "-g", "50"}, {"--chain: ", "a=60 g=50 add up"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliResolveRefusals, testing::ValuesIn(kResolveRefusalsCases),
-                         [](const testing::TestParamInfo<TResolveRefusalsCase>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CliResolveRefusals, testing::ValuesIn(kResolveRefusalsCases), TCaseName());
 
 // A steady clock that the test moves.
 TProgressDisplay::TClock::time_point gNow{};
@@ -439,8 +436,7 @@ const TClosingCase kClosingCases[] = {
      "quilem-cli: Writing file not selected!\n", false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CliHostClosing, testing::ValuesIn(kClosingCases),
-                         [](const testing::TestParamInfo<TClosingCase>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, CliHostClosing, testing::ValuesIn(kClosingCases), TCaseName());
 
 TEST(CliHost, InformationBoxIsAnErrorEvenWhenQuiet) {
     std::ostringstream err;
