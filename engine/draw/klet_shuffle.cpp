@@ -118,9 +118,20 @@ std::uint32_t ShuffleStreamState(std::uint32_t seed, std::uint64_t record, std::
 }
 
 TKletShuffler::TKletShuffler(std::string_view letters, TShuffleRules rules) : k_(rules.K) {
+    Reset(letters, rules);
+}
+
+void TKletShuffler::Reset(std::string_view letters, TShuffleRules rules) {
+    codes_.clear();
+    case_.clear();
+    pieces_.clear();
+    degree_.clear();
+    edges_.clear();
+    next_.clear();
     if (rules.K == 0 || rules.K > kMaxShuffleK)
         throw EShuffleKRefused("The word length of a shuffle is 1 to " + std::to_string(kMaxShuffleK) + ", not " +
                                std::to_string(rules.K) + ".");
+    k_ = rules.K;
     // Each byte's code and case from a table, as a record may have billions.
     static const auto kCodes = [] {
         std::array<std::uint8_t, 256> codes{};

@@ -108,6 +108,12 @@ public:
     // Throws EShuffleKRefused. Keeps no reference to `letters`.
     TKletShuffler(std::string_view letters, TShuffleRules rules);
 
+    // Prepares another record in place of this one, as the constructor would, keeping the
+    // storage of the last: a thread that goes through many short records allocates only while
+    // a record is longer, or has more pieces or words, than any before. Throws
+    // EShuffleKRefused, and then holds an empty record.
+    void Reset(std::string_view letters, TShuffleRules rules);
+
     std::size_t Size() const { return case_.size(); }
 
     // Writes one shuffle of the record, Size() bytes, to `out`, drawn from `state`.

@@ -1,6 +1,7 @@
 #include "python/module/shuffle_binding.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -59,6 +60,33 @@ struct TShuffleInput {
     std::vector<std::uint8_t> Decoded; // the letters of a one-hot array
 };
 
+// What one thread keeps from record to record: the prepared record, refilled in place, and the
+// work of up to four shuffles walked side by side.
+struct TThreadShuffler {
+    explicit TThreadShuffler(TShuffleRules rules) : Shuffler({}, rules) {}
+
+    TKletShuffler Shuffler;
+    std::array<TShuffleWork, TKletShuffler::kShuffleLanes> Works;
+};
+
+// Shuffles first .. first + shuffles - 1 of `record` (prepared in `thread.Shuffler`), shuffle
+// first + i written to `place(i)`: up to four at once, the same bytes as one at a time.
+template <class TPlace>
+void ShuffleRecord(TThreadShuffler& thread, std::uint32_t seed, std::size_t record, std::uint32_t first,
+                   std::uint32_t shuffles, const TPlace& place) {
+    constexpr std::uint32_t kLanes = TKletShuffler::kShuffleLanes;
+    for (std::uint32_t s = 0; s < shuffles; s += kLanes) {
+        const std::uint32_t lanes = std::min(kLanes, shuffles - s);
+        std::array<std::uint32_t, kLanes> states{};
+        std::array<char*, kLanes> outs{};
+        for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+            states[lane] = ShuffleStreamState(seed, record, first + s + lane);
+            outs[lane] = place(s + lane);
+        }
+        thread.Shuffler.ShuffleSeveral(states.data(), outs.data(), lanes, thread.Works.data());
+    }
+}
+
 // Shuffles every row `ask.Shuffles` times into `out`, where output row i * Shuffles + s, shuffle
 // s of row i, starts at out + starts[i * Shuffles + s]: the records and shuffles of quilem-cli
 // --shuffle FILE, row i being FILE's record i.
@@ -67,18 +95,17 @@ void ShuffleRows(const TShuffleInput& input, const TShuffleAsk& ask, const std::
     TSignalWatch watch;
     const std::size_t rows = input.Rows.size();
     const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(rows, 1, ask.Threads));
-    std::vector<TShuffleWork> works(threads);
+    std::vector<TThreadShuffler> shufflers(threads, TThreadShuffler(ask.Rules));
     bool whole = false;
     {
         py::gil_scoped_release release;
         whole = RunItemsOnThreads(rows, threads, watch, [&](unsigned thread, std::size_t row) {
-            const TKletShuffler shuffler(
-                std::string_view(reinterpret_cast<const char*>(input.Rows[row]), input.Lengths[row]), ask.Rules);
-            for (std::uint32_t s = 0; s < ask.Shuffles; ++s) {
-                const std::size_t at = row * ask.Shuffles + s;
-                shuffler.Shuffle(ShuffleStreamState(ask.Seed, row, s), reinterpret_cast<char*>(out + starts[at]),
-                                 works[thread]);
-            }
+            TThreadShuffler& mine = shufflers[thread];
+            mine.Shuffler.Reset(std::string_view(reinterpret_cast<const char*>(input.Rows[row]), input.Lengths[row]),
+                                ask.Rules);
+            ShuffleRecord(mine, ask.Seed, row, 0, ask.Shuffles, [&](std::uint32_t s) {
+                return reinterpret_cast<char*>(out + starts[row * ask.Shuffles + s]);
+            });
         });
     }
     if (!whole) {
@@ -114,14 +141,18 @@ template <class T> py::array ShuffleOneHot(const py::array& given, TOneHotLayout
     TSignalWatch watch;
     const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(count, 1, ask.Threads));
     struct TThreadRows {
+        explicit TThreadRows(TShuffleRules rules) : Shuffler(rules) {}
+
         std::vector<std::uint8_t> Letters;
+        // The letters of up to four shuffles, made one-hot once they are all written.
         std::vector<std::uint8_t> Shuffled;
-        TShuffleWork Work;
+        TThreadShuffler Shuffler;
     };
-    std::vector<TThreadRows> work(threads);
+    const std::uint32_t lanes = std::min(ask.Shuffles, TKletShuffler::kShuffleLanes);
+    std::vector<TThreadRows> work(threads, TThreadRows(ask.Rules));
     for (TThreadRows& rows : work) {
         rows.Letters.resize(length);
-        rows.Shuffled.resize(length);
+        rows.Shuffled.resize(length * lanes);
     }
     // The first row that is no one-hot block, and its position there.
     std::mutex badMutex;
@@ -142,12 +173,17 @@ template <class T> py::array ShuffleOneHot(const py::array& given, TOneHotLayout
                 }
                 return;
             }
-            const TKletShuffler shuffler(std::string_view(reinterpret_cast<const char*>(rows.Letters.data()), length),
+            rows.Shuffler.Shuffler.Reset(std::string_view(reinterpret_cast<const char*>(rows.Letters.data()), length),
                                          ask.Rules);
-            for (std::uint32_t s = 0; s < ask.Shuffles; ++s) {
-                shuffler.Shuffle(ShuffleStreamState(ask.Seed, row, s), reinterpret_cast<char*>(rows.Shuffled.data()),
-                                 rows.Work);
-                FillOneHot(rows.Shuffled.data(), length, layout, outBase + (row * ask.Shuffles + s) * length * 4);
+            for (std::uint32_t s = 0; s < ask.Shuffles; s += lanes) {
+                const std::uint32_t group = std::min(lanes, ask.Shuffles - s);
+                ShuffleRecord(rows.Shuffler, ask.Seed, row, s, group, [&](std::uint32_t lane) {
+                    return reinterpret_cast<char*>(rows.Shuffled.data() + lane * length);
+                });
+                for (std::uint32_t lane = 0; lane < group; ++lane) {
+                    FillOneHot(rows.Shuffled.data() + lane * length, length, layout,
+                               outBase + (row * ask.Shuffles + s + lane) * length * 4);
+                }
             }
         });
     }
