@@ -126,6 +126,13 @@ public:
     static constexpr std::uint32_t kShuffleLanes = 4;
     void ShuffleSeveral(const std::uint32_t* states, char* const* outs, std::uint32_t count, TShuffleWork* works) const;
 
+    // Writes one shuffle each of `count` records: shuffle i of *records[i] drawn from states[i]
+    // into outs[i] with works[i], the same bytes as records[i]->Shuffle(states[i], outs[i],
+    // works[i]). Records of one stretch of letters walk side by side, four at a time, as
+    // ShuffleSeveral's shuffles do: many short records go faster so.
+    static void ShuffleRecords(const TKletShuffler* const* records, const std::uint32_t* states, char* const* outs,
+                               std::uint32_t count, TShuffleWork* works);
+
 private:
     struct TPiece {
         std::uint64_t Start = 0;    // the first letter in the record
