@@ -1,5 +1,6 @@
 #include "cli/app/cli_app.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -329,6 +330,7 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     bool matesHeld = false;
     std::optional<TSideFile> mateFai;
     std::optional<TSideFile> mateGzi;
+    std::vector<TSideFile*> heldIndexes;
     try {
         if (reportName && *reportName != TCliFileSystem::kStandardOutputName) {
             reportFile.emplace(system, *reportName, 0, TSideFile::stReplacedOrWritten);
@@ -345,23 +347,25 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
                 shapeFile->Create();
             }
         }
+        // The indexes are held as the report is: another run's file of that name is never
+        // renamed over at the end of this one.
+        const auto makeIndex = [&](std::optional<TSideFile>& index, const std::string& name, int slot, int heldSlot) {
+            index.emplace(system, name, slot);
+            index->Create();
+            if (index->HoldPlace(heldSlot))
+                heldIndexes.push_back(&*index);
+        };
         if (options.Extras.Index) {
-            fai.emplace(system, options.Output + ".fai", 1);
-            fai->Create();
-            if (options.Extras.Bgzf) {
-                gzi.emplace(system, options.Output + ".gzi", 2);
-                gzi->Create();
-            }
+            makeIndex(fai, options.Output + ".fai", 1, kHeldFaiSlot);
+            if (options.Extras.Bgzf)
+                makeIndex(gzi, options.Output + ".gzi", 2, kHeldGziSlot);
         }
         if (options.Paired) {
             matesHeld = PrepareSecondMatesFile(system, *options.Paired, mates);
             if (options.Extras.Index) {
-                mateFai.emplace(system, *options.Paired + ".fai", 6);
-                mateFai->Create();
-                if (options.Extras.PairedBgzf) {
-                    mateGzi.emplace(system, *options.Paired + ".gzi", 7);
-                    mateGzi->Create();
-                }
+                makeIndex(mateFai, *options.Paired + ".fai", 6, kHeldMateFaiSlot);
+                if (options.Extras.PairedBgzf)
+                    makeIndex(mateGzi, *options.Paired + ".gzi", 7, kHeldMateGziSlot);
             }
         }
     } catch (const EError& error) {
@@ -373,7 +377,8 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
     std::vector<std::string> stale;
     for (const std::optional<TSideFile>* side :
          {&reportFile, &fai, &gzi, &chainFile, &shapeFile, &mates, &mateFai, &mateGzi})
-        if (*side && (*side)->Replaces() && !(side == &mates && matesHeld) && !(side == &reportFile && reportHeld))
+        if (*side && (*side)->Replaces() && !(side == &mates && matesHeld) && !(side == &reportFile && reportHeld) &&
+            std::find(heldIndexes.begin(), heldIndexes.end(), &**side) == heldIndexes.end())
             stale.push_back((*side)->Place());
     // So do the files of an earlier run that this one writes none of: an index describes the bytes
     // replaced, and a report's chain and shape belong to the report replaced.
@@ -390,6 +395,8 @@ int MakeRun(const TCliOptions& options, std::span<const std::string> args, const
             reportFile->EmptyHeldPlace();
         if (matesHeld)
             mates->EmptyHeldPlace();
+        for (TSideFile* index : heldIndexes)
+            index->EmptyHeldPlace();
         for (const std::string& name : staleIndexes) {
             TFileStatus status;
             if (system.Status(name, status) == ENOENT)

@@ -240,6 +240,18 @@ std::vector<std::string> WithoutFileOption(const std::vector<std::string>& argum
 int CompareOutput(const std::string& reportName, const std::string& output, const std::string& sha, TFileSystem& system,
                   TCliMessages& messages);
 
+// The SHA-256 of the regular file at `place`; nothing where no regular file stands there.
+std::optional<std::string> Sha256OfRegularFile(TFileSystem& system, const std::string& place) {
+    TFileStatus status;
+    if (system.Status(place, status) != 0 || status.Kind != fkRegular)
+        return std::nullopt;
+    try {
+        return Sha256OfFile(system, place);
+    } catch (const EInOutError& failure) {
+        throw EError(ReadFailureText(place, failure));
+    }
+}
+
 // Where the file that a shuffle read stands now with the bytes of SHA-256 `sha`: under the name
 // recorded or beside the report; nothing, and the reason told, when no file there holds them.
 std::optional<std::string> FindShuffledFile(TFileSystem& system, const std::string& file, const std::string& sha,
@@ -247,15 +259,10 @@ std::optional<std::string> FindShuffledFile(TFileSystem& system, const std::stri
     const std::vector<std::filesystem::path> places = OutputPlaces(file, reportName);
     std::vector<std::string> changed;
     for (const std::filesystem::path& place : places) {
-        TFileStatus status;
-        if (system.Status(place.string(), status) != 0 || status.Kind != fkRegular)
+        const std::optional<std::string> found = Sha256OfRegularFile(system, place.string());
+        if (!found)
             continue;
-        std::string fileSha;
-        try {
-            fileSha = Sha256OfFile(system, place.string());
-        } catch (const EInOutError& failure) {
-            throw EError(ReadFailureText(place.string(), failure));
-        }
+        const std::string& fileSha = *found;
         if (fileSha == sha)
             return place.string();
         changed.push_back(place.string() + " has SHA-256 " + fileSha);
@@ -471,15 +478,10 @@ int CompareOutput(const std::string& reportName, const std::string& output, cons
                   TCliMessages& messages) {
     const std::vector<std::filesystem::path> places = OutputPlaces(output, reportName);
     for (const std::filesystem::path& place : places) {
-        TFileStatus status;
-        if (system.Status(place.string(), status) != 0 || status.Kind != fkRegular)
+        const std::optional<std::string> found = Sha256OfRegularFile(system, place.string());
+        if (!found)
             continue;
-        std::string fileSha;
-        try {
-            fileSha = Sha256OfFile(system, place.string());
-        } catch (const EInOutError& failure) {
-            throw EError(ReadFailureText(place.string(), failure));
-        }
+        const std::string& fileSha = *found;
         if (fileSha != sha) {
             messages.Error(reportName + ": " + place.string() + " has SHA-256 " + fileSha +
                            ", not that of the run made again, " + sha);

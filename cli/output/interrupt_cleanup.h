@@ -49,10 +49,15 @@ void ForgetOutputFile();
 
 // The side files that a run can write at once: a report, a .fai, a .gzi, the report's chain,
 // the report's shape, and with --paired the second mates' file, its .fai and its .gzi; and the
-// files that hold the names of the report and of the second mates until theirs are renamed there.
+// files that hold the names of the report, of the second mates and of the four indexes until
+// theirs are renamed there.
 constexpr int kHeldReportSlot = 8;
 constexpr int kHeldMatesSlot = 9;
-constexpr int kSideFileSlots = 10;
+constexpr int kHeldFaiSlot = 10;
+constexpr int kHeldGziSlot = 11;
+constexpr int kHeldMateFaiSlot = 12;
+constexpr int kHeldMateGziSlot = 13;
+constexpr int kSideFileSlots = 14;
 // The side file of `slot` (0 .. kSideFileSlots - 1) is being written as `temporary`, to be renamed
 // to `name` at the end; an empty `name` is never removed.
 void WatchSideFile(int slot, const std::string& temporary, const std::string& name);

@@ -124,8 +124,14 @@ TEST(FastaIndex, InterruptedRunLeavesNoSideFile) {
     ASSERT_EQ(RunChild(CliPath(), small, folder.Path()).ExitStatus, 0);
     TChildStreams streams;
     streams.WhileRunning = [&](int pid) {
-        // The earlier index goes when the output opens.
-        for (int i = 0; i < 10000 && std::filesystem::exists(folder / "big.fa.gz.fai"); ++i)
+        // The earlier index is emptied when the output opens (its name stays held until the new
+        // one is renamed there).
+        const auto stillHeld = [&] {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(folder / "big.fa.gz.fai", error);
+            return !error && size != 0;
+        };
+        for (int i = 0; i < 10000 && stillHeld(); ++i)
             ::usleep(1000);
         ::kill(pid, SIGTERM);
     };

@@ -1,5 +1,5 @@
 // Two runs on one name: a run holds every name it writes (the output, the report, the second
-// mates' file) against other writers from its start until its side files are in place, and a
+// mates' file, the indexes) against other writers from its start until its side files are in place, and a
 // run that finds one of them held is refused before it writes anything, leaving the other run's
 // files as they are. Another run is stood for here by a lock that the test takes, the lock that
 // quilem-cli takes; two real runs at once are tried many times over in two_runs_one_name_test.sh.
@@ -90,6 +90,18 @@ const THeldCase kHeldCases[] = {
      "s.fa",
      {"--fastq", "-n", "5", "-o", "a.fq", "--paired", "s.fa"}},
     {"second_file_held_before_it_is_there", {}, "b.fq", {"--fastq", "-n", "5", "-o", "a.fq", "--paired", "b.fq"}},
+    // The indexes too: the other run writes a file named as this run's index, which this run
+    // would rename its own over at its end.
+    {"index_is_another_runs_output", kEarlierRun, "s.fa.fai", {"-n", "5", "--fasta", "-o", "s.fa", "--index"}},
+    {"gzi_is_another_runs_output", {}, "s.fa.gz.gzi", {"-n", "5", "--fasta", "-o", "s.fa.gz", "--index"}},
+    {"second_files_index_is_another_runs_output",
+     kEarlierRun,
+     "b.fq.fai",
+     {"--fastq", "-n", "5", "-o", "a.fq", "--paired", "b.fq", "--index"}},
+    {"second_files_gzi_is_another_runs_output",
+     {},
+     "b.fq.gz.gzi",
+     {"--fastq", "-n", "5", "-o", "a.fq.gz", "--paired", "b.fq.gz", "--index"}},
 };
 
 class HeldName : public testing::TestWithParam<THeldCase> {};
