@@ -118,9 +118,20 @@ std::uint32_t ShuffleStreamState(std::uint32_t seed, std::uint64_t record, std::
 }
 
 TKletShuffler::TKletShuffler(std::string_view letters, TShuffleRules rules) : k_(rules.K) {
+    Reset(letters, rules);
+}
+
+void TKletShuffler::Reset(std::string_view letters, TShuffleRules rules) {
+    codes_.clear();
+    case_.clear();
+    pieces_.clear();
+    degree_.clear();
+    edges_.clear();
+    next_.clear();
     if (rules.K == 0 || rules.K > kMaxShuffleK)
         throw EShuffleKRefused("The word length of a shuffle is 1 to " + std::to_string(kMaxShuffleK) + ", not " +
                                std::to_string(rules.K) + ".");
+    k_ = rules.K;
     // Each byte's code and case from a table, as a record may have billions.
     static const auto kCodes = [] {
         std::array<std::uint8_t, 256> codes{};
@@ -310,6 +321,74 @@ void WalkPaths(TWalkLane* lanes, const std::uint32_t* next, const char* cases, s
     std::copy(walk.begin(), walk.end(), lanes);
 }
 
+// A shuffle's walk along a piece of `vertices` vertices made ready: the tree of last exits
+// towards the last vertex, by Wilson's loop-erased random walks (each walk leaves a vertex by one
+// of its edges chosen uniformly, the last choice standing), and the counts of the edges left to
+// take in a uniform order before each vertex's last exit. work.Left and work.Total hold the
+// piece's counts.
+TWalkLane PrepareWalk(const std::uint32_t* counts, const std::uint32_t* degree, const std::uint32_t* next,
+                      std::uint32_t vertices, std::uint32_t first, std::uint32_t last, TUnbiasedDraws draws,
+                      char* place, TShuffleWork& work) {
+    std::uint32_t* left = work.Left.data();
+    std::uint32_t* total = work.Total.data();
+    work.Tree.resize(vertices);
+    work.InTree.assign(vertices, 0);
+    std::uint8_t* tree = work.Tree.data();
+    std::uint8_t* inTree = work.InTree.data();
+    inTree[last] = 1;
+    for (std::uint32_t i = 0; i < vertices; ++i) {
+        for (std::uint32_t u = i; !inTree[u];) {
+            tree[u] = PickLetter(counts + std::size_t{u} * kLetters, degree[u], draws);
+            u = next[u * kLetters + tree[u]];
+        }
+        for (std::uint32_t u = i; !inTree[u];) {
+            inTree[u] = 1;
+            u = next[u * kLetters + tree[u]];
+        }
+    }
+    // Each vertex's last exit is kept for its last visit; the others come in a uniform order.
+    for (std::uint32_t u = 0; u < vertices; ++u)
+        if (u != last) {
+            --left[std::size_t{u} * kLetters + tree[u]];
+            --total[u];
+        }
+    return TWalkLane{draws, first, left, total, tree, place};
+}
+
+// One shuffle's walk of a record of its own: the steps of WalkPaths, with the record's own graph
+// and cases, from position At on.
+struct TRecordWalk {
+    TWalkLane Walk;
+    const std::uint32_t* Next = nullptr;
+    const char* Cases = nullptr;
+    std::uint32_t At = 0;
+};
+
+// `steps` steps of each of kLanes walks of different records, a step of each in turn, as
+// WalkPaths goes for shuffles of one record.
+template <std::uint32_t kLanes> void WalkRecords(TRecordWalk* lanes, std::uint32_t steps) {
+    std::array<TRecordWalk, kLanes> walk;
+    std::copy(lanes, lanes + kLanes, walk.begin());
+    for (std::uint32_t p = 0; p < steps; ++p) {
+        for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+            TRecordWalk& r = walk[lane];
+            TWalkLane& w = r.Walk;
+            const std::uint32_t at = w.At;
+            std::uint8_t letter;
+            if (w.Total[at] == 0) {
+                letter = w.Tree[at];
+            } else {
+                letter = PickLetter(w.Left + std::size_t{at} * kLetters, w.Total[at]--, w.Draws);
+                --w.Left[std::size_t{at} * kLetters + letter];
+            }
+            w.Place[r.At] = kLetterOf[static_cast<std::size_t>(r.Cases[r.At])][letter];
+            ++r.At;
+            w.At = r.Next[at * kLetters + letter];
+        }
+    }
+    std::copy(walk.begin(), walk.end(), lanes);
+}
+
 } // namespace
 
 void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws* draws, char* const* outs, std::uint32_t count,
@@ -337,30 +416,7 @@ void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws* draws, cha
             }
             continue;
         }
-        // The tree of last exits towards the last vertex, by Wilson's loop-erased random walks:
-        // each walk leaves a vertex by one of its edges chosen uniformly, the last choice standing.
-        work.Tree.resize(vertices);
-        work.InTree.assign(vertices, 0);
-        std::uint8_t* tree = work.Tree.data();
-        std::uint8_t* inTree = work.InTree.data();
-        inTree[piece.Last] = 1;
-        for (std::uint32_t i = 0; i < vertices; ++i) {
-            for (std::uint32_t u = i; !inTree[u];) {
-                tree[u] = PickLetter(counts + std::size_t{u} * kLetters, degree[u], draws[lane]);
-                u = next[u * kLetters + tree[u]];
-            }
-            for (std::uint32_t u = i; !inTree[u];) {
-                inTree[u] = 1;
-                u = next[u * kLetters + tree[u]];
-            }
-        }
-        // Each vertex's last exit is kept for its last visit; the others come in a uniform order.
-        for (std::uint32_t u = 0; u < vertices; ++u)
-            if (u != piece.Last) {
-                --left[std::size_t{u} * kLetters + tree[u]];
-                --total[u];
-            }
-        lanes[lane] = TWalkLane{draws[lane], piece.First, left, total, tree, place};
+        lanes[lane] = PrepareWalk(counts, degree, next, vertices, piece.First, piece.Last, draws[lane], place, work);
     }
     if (k_ == 1)
         return;
@@ -382,4 +438,56 @@ void TKletShuffler::ShufflePiece(const TPiece& piece, TUnbiasedDraws* draws, cha
     }
     for (std::uint32_t lane = 0; lane < count; ++lane)
         draws[lane] = lanes[lane].Draws;
+}
+
+void TKletShuffler::ShuffleRecords(const TKletShuffler* const* records, const std::uint32_t* states, char* const* outs,
+                                   std::uint32_t count, TShuffleWork* works) {
+    for (std::uint32_t at = 0; at < count; at += kShuffleLanes) {
+        const std::uint32_t group = std::min(kShuffleLanes, count - at);
+        // Side by side go the records of one piece with a graph, as short records of plain
+        // letters are; any other goes alone, as Shuffle makes it.
+        std::array<TRecordWalk, kShuffleLanes> walks;
+        std::array<std::uint32_t, kShuffleLanes> steps{};
+        std::uint32_t lanes = 0;
+        for (std::uint32_t i = at; i < at + group; ++i) {
+            const TKletShuffler& record = *records[i];
+            if (record.k_ == 1 || record.pieces_.size() != 1 || record.pieces_[0].Vertices == 0) {
+                record.Shuffle(states[i], outs[i], works[i]);
+                continue;
+            }
+            record.KeepFixedBytes(outs[i]);
+            const TPiece& piece = record.pieces_[0];
+            const std::uint32_t* degree = record.degree_.data() + piece.Vertex;
+            const std::uint32_t* counts = record.edges_.data() + piece.Vertex * kLetters;
+            const std::uint32_t* next = record.next_.data() + piece.Vertex * kLetters;
+            TShuffleWork& work = works[i];
+            work.Left.assign(counts, counts + std::size_t{piece.Vertices} * kLetters);
+            work.Total.assign(degree, degree + piece.Vertices);
+            walks[lanes] = TRecordWalk{PrepareWalk(counts, degree, next, piece.Vertices, piece.First, piece.Last,
+                                                   TUnbiasedDraws(states[i]), outs[i] + piece.Start, work),
+                                       next, record.case_.data() + piece.Start, record.k_ - 1};
+            steps[lanes] = piece.Length - record.k_ + 1;
+            ++lanes;
+        }
+        if (lanes == 0)
+            continue;
+        // As many steps of each as the shortest has side by side, then the rest of each alone.
+        const std::uint32_t common = *std::min_element(steps.begin(), steps.begin() + lanes);
+        switch (lanes) {
+        case 1:
+            WalkRecords<1>(walks.data(), common);
+            break;
+        case 2:
+            WalkRecords<2>(walks.data(), common);
+            break;
+        case 3:
+            WalkRecords<3>(walks.data(), common);
+            break;
+        default:
+            WalkRecords<4>(walks.data(), common);
+            break;
+        }
+        for (std::uint32_t lane = 0; lane < lanes; ++lane)
+            WalkRecords<1>(walks.data() + lane, steps[lane] - common);
+    }
 }

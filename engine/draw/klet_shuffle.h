@@ -108,6 +108,12 @@ public:
     // Throws EShuffleKRefused. Keeps no reference to `letters`.
     TKletShuffler(std::string_view letters, TShuffleRules rules);
 
+    // Prepares another record in place of this one, as the constructor would, keeping the
+    // storage of the last: a thread that goes through many short records allocates only while
+    // a record is longer, or has more pieces or words, than any before. Throws
+    // EShuffleKRefused, and then holds an empty record.
+    void Reset(std::string_view letters, TShuffleRules rules);
+
     std::size_t Size() const { return case_.size(); }
 
     // Writes one shuffle of the record, Size() bytes, to `out`, drawn from `state`.
@@ -119,6 +125,13 @@ public:
     // others' waits.
     static constexpr std::uint32_t kShuffleLanes = 4;
     void ShuffleSeveral(const std::uint32_t* states, char* const* outs, std::uint32_t count, TShuffleWork* works) const;
+
+    // Writes one shuffle each of `count` records: shuffle i of *records[i] drawn from states[i]
+    // into outs[i] with works[i], the same bytes as records[i]->Shuffle(states[i], outs[i],
+    // works[i]). Records of one stretch of letters walk side by side, four at a time, as
+    // ShuffleSeveral's shuffles do: many short records go faster so.
+    static void ShuffleRecords(const TKletShuffler* const* records, const std::uint32_t* states, char* const* outs,
+                               std::uint32_t count, TShuffleWork* works);
 
 private:
     struct TPiece {

@@ -1,6 +1,7 @@
 #include "python/module/one_hot.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -65,10 +66,8 @@ std::size_t LettersOfOneHot(const T* block, std::size_t length, TOneHotLayout la
             // A column of four one-byte values read as one number: 0, or a single 1 of four.
             const std::array<std::uint8_t, 4> names{'a', 'c', 'g', static_cast<std::uint8_t>(rna ? 'u' : 't')};
             for (std::size_t i = 0; i < length; ++i) {
-                std::array<std::uint8_t, 4> column;
-                std::memcpy(column.data(), block + 4 * i, 4);
                 std::uint32_t value = 0;
-                std::memcpy(&value, column.data(), 4);
+                std::memcpy(&value, block + 4 * i, 4);
                 if (value == 0) {
                     letters[i] = 'n';
                     continue;
@@ -76,7 +75,12 @@ std::size_t LettersOfOneHot(const T* block, std::size_t length, TOneHotLayout la
                 if ((value & (value - 1)) != 0 || (value & 0xFEFEFEFEu) != 0) {
                     return i;
                 }
-                letters[i] = names[column[0] != 0 ? 0 : column[1] != 0 ? 1 : column[2] != 0 ? 2 : 3];
+                // The channel from where the 1 stands, not from tests of the bytes in turn: a
+                // processor cannot foresee which of four letters comes next, and each miss costs
+                // more than the rest of the letter's work.
+                const int low = std::countr_zero(value) / 8;
+                letters[i] =
+                    names[static_cast<std::size_t>(std::endian::native == std::endian::little ? low : 3 - low)];
             }
             return length;
         }

@@ -1,6 +1,7 @@
 #include "python/module/shuffle_binding.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -59,6 +60,58 @@ struct TShuffleInput {
     std::vector<std::uint8_t> Decoded; // the letters of a one-hot array
 };
 
+constexpr std::uint32_t kLanes = TKletShuffler::kShuffleLanes;
+
+// What one thread keeps from record to record: prepared records, refilled in place, and the
+// work of up to four shuffles walked side by side.
+struct TThreadShuffler {
+    explicit TThreadShuffler(TShuffleRules rules)
+        : Shufflers{TKletShuffler({}, rules), TKletShuffler({}, rules), TKletShuffler({}, rules),
+                    TKletShuffler({}, rules)} {}
+
+    std::array<TKletShuffler, kLanes> Shufflers;
+    std::array<TShuffleWork, kLanes> Works;
+};
+
+// Rows a thread takes at once: four records walked side by side where a record has fewer than
+// four shuffles to walk so itself.
+std::size_t RowsAnItem(const TShuffleAsk& ask) {
+    return ask.Shuffles < kLanes ? kLanes : 1;
+}
+
+// Shuffle `shuffle` of each of `count` records, numbered rows[i] and prepared in
+// thread.Shufflers[i], written to place(i).
+template <class TPlace>
+void ShuffleGroup(TThreadShuffler& thread, std::uint32_t seed, const std::size_t* rows, std::uint32_t count,
+                  std::uint32_t shuffle, const TPlace& place) {
+    std::array<const TKletShuffler*, kLanes> records{};
+    std::array<std::uint32_t, kLanes> states{};
+    std::array<char*, kLanes> outs{};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        records[i] = &thread.Shufflers[i];
+        states[i] = ShuffleStreamState(seed, rows[i], shuffle);
+        outs[i] = place(i);
+    }
+    TKletShuffler::ShuffleRecords(records.data(), states.data(), outs.data(), count, thread.Works.data());
+}
+
+// Shuffles first .. first + shuffles - 1 of `record` (prepared in `thread.Shuffler`), shuffle
+// first + i written to `place(i)`: up to four at once, the same bytes as one at a time.
+template <class TPlace>
+void ShuffleRecord(TThreadShuffler& thread, std::uint32_t seed, std::size_t record, std::uint32_t first,
+                   std::uint32_t shuffles, const TPlace& place) {
+    for (std::uint32_t s = 0; s < shuffles; s += kLanes) {
+        const std::uint32_t lanes = std::min(kLanes, shuffles - s);
+        std::array<std::uint32_t, kLanes> states{};
+        std::array<char*, kLanes> outs{};
+        for (std::uint32_t lane = 0; lane < lanes; ++lane) {
+            states[lane] = ShuffleStreamState(seed, record, first + s + lane);
+            outs[lane] = place(s + lane);
+        }
+        thread.Shufflers[0].ShuffleSeveral(states.data(), outs.data(), lanes, thread.Works.data());
+    }
+}
+
 // Shuffles every row `ask.Shuffles` times into `out`, where output row i * Shuffles + s, shuffle
 // s of row i, starts at out + starts[i * Shuffles + s]: the records and shuffles of quilem-cli
 // --shuffle FILE, row i being FILE's record i.
@@ -66,18 +119,34 @@ void ShuffleRows(const TShuffleInput& input, const TShuffleAsk& ask, const std::
                  std::uint8_t* out) {
     TSignalWatch watch;
     const std::size_t rows = input.Rows.size();
-    const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(rows, 1, ask.Threads));
-    std::vector<TShuffleWork> works(threads);
+    const std::size_t perItem = RowsAnItem(ask);
+    const std::size_t items = (rows + perItem - 1) / perItem;
+    const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(items, 1, ask.Threads));
+    std::vector<TThreadShuffler> shufflers(threads, TThreadShuffler(ask.Rules));
     bool whole = false;
     {
         py::gil_scoped_release release;
-        whole = RunItemsOnThreads(rows, threads, watch, [&](unsigned thread, std::size_t row) {
-            const TKletShuffler shuffler(
-                std::string_view(reinterpret_cast<const char*>(input.Rows[row]), input.Lengths[row]), ask.Rules);
+        whole = RunItemsOnThreads(items, threads, watch, [&](unsigned thread, std::size_t item) {
+            TThreadShuffler& mine = shufflers[thread];
+            const std::size_t first = item * perItem;
+            const auto group = static_cast<std::uint32_t>(std::min(perItem, rows - first));
+            std::array<std::size_t, kLanes> numbers{};
+            for (std::uint32_t g = 0; g < group; ++g) {
+                const std::size_t row = first + g;
+                numbers[g] = row;
+                mine.Shufflers[g].Reset(
+                    std::string_view(reinterpret_cast<const char*>(input.Rows[row]), input.Lengths[row]), ask.Rules);
+            }
+            if (perItem == 1) {
+                ShuffleRecord(mine, ask.Seed, first, 0, ask.Shuffles, [&](std::uint32_t s) {
+                    return reinterpret_cast<char*>(out + starts[first * ask.Shuffles + s]);
+                });
+                return;
+            }
             for (std::uint32_t s = 0; s < ask.Shuffles; ++s) {
-                const std::size_t at = row * ask.Shuffles + s;
-                shuffler.Shuffle(ShuffleStreamState(ask.Seed, row, s), reinterpret_cast<char*>(out + starts[at]),
-                                 works[thread]);
+                ShuffleGroup(mine, ask.Seed, numbers.data(), group, s, [&](std::uint32_t g) {
+                    return reinterpret_cast<char*>(out + starts[numbers[g] * ask.Shuffles + s]);
+                });
             }
         });
     }
@@ -112,16 +181,23 @@ template <class T> py::array ShuffleOneHot(const py::array& given, TOneHotLayout
     T* outBase = out.mutable_data();
     const T* inBase = array.data();
     TSignalWatch watch;
-    const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(count, 1, ask.Threads));
+    const std::size_t perItem = RowsAnItem(ask);
+    const std::size_t items = (count + perItem - 1) / perItem;
+    const auto threads = static_cast<std::uint32_t>(std::clamp<std::size_t>(items, 1, ask.Threads));
     struct TThreadRows {
+        explicit TThreadRows(TShuffleRules rules) : Shuffler(rules) {}
+
+        // The letters of the item's rows, and of up to four shuffles, made one-hot once they are
+        // all written.
         std::vector<std::uint8_t> Letters;
         std::vector<std::uint8_t> Shuffled;
-        TShuffleWork Work;
+        TThreadShuffler Shuffler;
     };
-    std::vector<TThreadRows> work(threads);
+    const std::uint32_t lanes = std::min(ask.Shuffles, kLanes);
+    std::vector<TThreadRows> work(threads, TThreadRows(ask.Rules));
     for (TThreadRows& rows : work) {
-        rows.Letters.resize(length);
-        rows.Shuffled.resize(length);
+        rows.Letters.resize(length * perItem);
+        rows.Shuffled.resize(length * kLanes);
     }
     // The first row that is no one-hot block, and its position there.
     std::mutex badMutex;
@@ -130,24 +206,51 @@ template <class T> py::array ShuffleOneHot(const py::array& given, TOneHotLayout
     bool whole = false;
     {
         py::gil_scoped_release release;
-        whole = RunItemsOnThreads(count, threads, watch, [&](unsigned thread, std::size_t row) {
+        whole = RunItemsOnThreads(items, threads, watch, [&](unsigned thread, std::size_t item) {
             TThreadRows& rows = work[thread];
-            const std::size_t bad =
-                LettersOfOneHot(inBase + row * length * 4, length, layout, false, rows.Letters.data());
-            if (bad != length) {
-                const std::lock_guard<std::mutex> lock(badMutex);
-                if (row < badRow) {
-                    badRow = row;
-                    badPosition = bad;
+            const std::size_t first = item * perItem;
+            const std::size_t end = std::min(first + perItem, count);
+            // The item's good rows, each prepared in a shuffler of its own.
+            std::array<std::size_t, kLanes> numbers{};
+            std::uint32_t group = 0;
+            for (std::size_t row = first; row < end; ++row) {
+                std::uint8_t* letters = rows.Letters.data() + group * length;
+                const std::size_t bad = LettersOfOneHot(inBase + row * length * 4, length, layout, false, letters);
+                if (bad != length) {
+                    const std::lock_guard<std::mutex> lock(badMutex);
+                    if (row < badRow) {
+                        badRow = row;
+                        badPosition = bad;
+                    }
+                    continue;
+                }
+                rows.Shuffler.Shufflers[group].Reset(std::string_view(reinterpret_cast<const char*>(letters), length),
+                                                     ask.Rules);
+                numbers[group++] = row;
+            }
+            const auto place = [&](std::uint32_t lane) {
+                return reinterpret_cast<char*>(rows.Shuffled.data() + lane * length);
+            };
+            if (perItem == 1) {
+                if (group == 0) {
+                    return;
+                }
+                for (std::uint32_t s = 0; s < ask.Shuffles; s += lanes) {
+                    const std::uint32_t some = std::min(lanes, ask.Shuffles - s);
+                    ShuffleRecord(rows.Shuffler, ask.Seed, first, s, some, place);
+                    for (std::uint32_t lane = 0; lane < some; ++lane) {
+                        FillOneHot(rows.Shuffled.data() + lane * length, length, layout,
+                                   outBase + (first * ask.Shuffles + s + lane) * length * 4);
+                    }
                 }
                 return;
             }
-            const TKletShuffler shuffler(std::string_view(reinterpret_cast<const char*>(rows.Letters.data()), length),
-                                         ask.Rules);
             for (std::uint32_t s = 0; s < ask.Shuffles; ++s) {
-                shuffler.Shuffle(ShuffleStreamState(ask.Seed, row, s), reinterpret_cast<char*>(rows.Shuffled.data()),
-                                 rows.Work);
-                FillOneHot(rows.Shuffled.data(), length, layout, outBase + (row * ask.Shuffles + s) * length * 4);
+                ShuffleGroup(rows.Shuffler, ask.Seed, numbers.data(), group, s, place);
+                for (std::uint32_t g = 0; g < group; ++g) {
+                    FillOneHot(rows.Shuffled.data() + g * length, length, layout,
+                               outBase + (numbers[g] * ask.Shuffles + s) * length * 4);
+                }
             }
         });
     }

@@ -108,6 +108,18 @@ def TestKindsComeBackAsGiven():
             assert np.array_equal(hot, quilem.one_hot(strings, layout=layout, dtype=dtype))
 
 
+# A record's shuffles are made four at a time: those past the first four must still be the ones
+# of their own numbers, in one-hot arrays as in letters, on one thread as on several.
+def TestShufflesPastTheFirstFourKeepTheirNumbers():
+    sequences = RandomSequences(5, 60, seed=9)
+    strings = quilem.shuffle(sequences, k=3, seed=4, shuffles=9)
+    assert quilem.shuffle(sequences, k=3, seed=4, shuffles=9, threads=1) == strings
+    assert strings[5::9] == quilem.shuffle(sequences, k=3, seed=4, shuffles=6)[5::6]
+    for threads in [1, 3]:
+        hot = quilem.shuffle(quilem.one_hot(sequences), k=3, seed=4, shuffles=9, threads=threads)
+        assert np.array_equal(hot, quilem.one_hot(strings))
+
+
 def TestOneHotKeepsTheZeroColumnsInPlace():
     hot = quilem.one_hot(["acgtnnacgtacgaacgt"])
     shuffled = quilem.shuffle(hot, seed=3)

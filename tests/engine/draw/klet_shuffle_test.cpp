@@ -273,6 +273,63 @@ TEST_P(KletShuffleSeveral, GivesEachShuffleTheBytesOfItsOwnState) {
 INSTANTIATE_TEST_SUITE_P(Cases, KletShuffleSeveral, testing::ValuesIn(kSeveralCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+struct TRecordsCase {
+    const char* Name;
+    std::vector<std::string> Records;
+    TShuffleRules Rules;
+};
+
+void PrintTo(const TRecordsCase& row, std::ostream* os) {
+    *os << row.Name;
+}
+
+// Shuffles of different records made side by side give each record the bytes it has alone:
+// records of plain letters of different lengths, ones cut into pieces (which go alone) among
+// them, k = 1, a record too short for a graph, and more records than lanes.
+const TRecordsCase kRecordsCases[] = {
+    {"plain_of_different_lengths",
+     {"acgtacgatcgaacgtaacgtTTGCAacgatcgatcagcatgcaugc", "ggcattacgatcga", "tttgcaacgtgacgtagtgatgc", "acgtac"},
+     {2, 0}},
+    {"kept_bytes_among_plain", {"acgtacgatcgaacgta", "acgtNNacgatcgatcagc", "ttgcaacgtgcatgca"}, {2, 0}},
+    {"windows_and_k3", {"acgtacgatcgaacgtaacgtTTGCAacgatcg", "gatcagcatgcaugcaacgt"}, {3, 7}},
+    {"k3", {"acgtacgatcgaacgtaacgtTTGCAacgatcg", "gatcagcatgcaugcaacgt", "cgcgcgatatatgcgc"}, {3, 0}},
+    {"k1", {"acgtacgatcgaacgta", "ggcatta"}, {1, 0}},
+    {"too_short_for_a_graph", {"acgtacgatcgaacgta", "acg", "gattaca"}, {4, 0}},
+    {"more_than_lanes",
+     {"acgtacgatcga", "tgcatgcaacgt", "aaccggttacgt", "gcgcatatgcat", "ttgacgatgcaa", "cagtcagtacga"},
+     {2, 0}},
+};
+
+class KletShuffleRecords : public testing::TestWithParam<TRecordsCase> {};
+
+TEST_P(KletShuffleRecords, GivesEachRecordTheBytesOfItsOwnShuffle) {
+    const TRecordsCase& row = GetParam();
+    const std::size_t count = row.Records.size();
+    // Each shuffler held a longer record of other words first: its storage is refilled, not new.
+    std::vector<TKletShuffler> shufflers(count,
+                                         TKletShuffler("ttttggggccccaaaaNacgtacgtgcatgcatNNNgattaca", row.Rules));
+    std::vector<const TKletShuffler*> records;
+    std::vector<std::uint32_t> states;
+    std::vector<std::string> made;
+    for (std::size_t i = 0; i < count; ++i) {
+        shufflers[i].Reset(row.Records[i], row.Rules);
+        records.push_back(&shufflers[i]);
+        states.push_back(ShuffleStreamState(99, i, 0));
+        made.emplace_back(row.Records[i].size(), '\0');
+    }
+    std::vector<char*> outs;
+    for (std::string& out : made)
+        outs.push_back(out.data());
+    std::vector<TShuffleWork> works(count);
+    TKletShuffler::ShuffleRecords(records.data(), states.data(), outs.data(), static_cast<std::uint32_t>(count),
+                                  works.data());
+    for (std::size_t i = 0; i < count; ++i)
+        EXPECT_EQ(made[i], ShuffleOf(row.Records[i], row.Rules, states[i])) << "record " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KletShuffleRecords, testing::ValuesIn(kRecordsCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 // A run's streams: each (record, shuffle) its own, the same for the same numbers.
 TEST(KletShuffle, EveryRecordAndShuffleHasItsOwnStream) {
     std::set<std::uint32_t> states;
