@@ -303,7 +303,9 @@ TCliOptions RecordedOptions(const std::vector<std::string>& arguments, TFileSyst
     if (parse.Action == acRun) {
         RefuseRecordedStream(system, parse.Options.LikeInput, "--like");
         RefuseRecordedStream(system, parse.Options.ShapeInput, "--shape");
-        parse.Errors = ResolveOptions(parse.Options, system);
+        TResolution resolution = ResolveOptions(parse.Options, system);
+        static_cast<TResolvedOptions&>(parse.Options) = std::move(resolution.Resolved);
+        parse.Errors = std::move(resolution.Errors);
         if (!parse.Errors.empty())
             parse.Action = acUsageError;
     }
@@ -383,7 +385,7 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     if (shape) {
         options.Shape = shape;
         options.CountGiven = true;
-        if (const auto errors = ApplyShape(options, "its shape"); !errors.empty())
+        if (const auto errors = ApplyShape(options, options, "its shape"); !errors.empty())
             throw EError("the arguments recorded do not fit its shape: " + errors.front().Line);
     }
     // Progress on a terminal; the notes of the run were the run's.
@@ -398,11 +400,11 @@ int Check(const std::string& reportName, const TCliEnvironment& environment, TFi
     options.Output = "/dev/null";
     if (options.Paired)
         options.Paired = "/dev/null";
-    const std::uint64_t letters =
-        shape ? shape->LettersBefore(options.FirstRecord + options.Count) - shape->LettersBefore(options.FirstRecord)
-              : std::uint64_t{options.Count} * options.Length;
+    const std::uint64_t letters = shape ? shape->LettersBefore(options.FirstRecord + options.Records()) -
+                                              shape->LettersBefore(options.FirstRecord)
+                                        : std::uint64_t{options.Records()} * options.Length;
     if (letters > kLargeRunLetters)
-        messages.Note(reportName + ": making the run again: " + std::to_string(options.Count) + " records of " +
+        messages.Note(reportName + ": making the run again: " + std::to_string(options.Records()) + " records of " +
                       (shape ? std::string("its shape") : std::to_string(options.Length) + " letters") + ", " +
                       std::to_string(letters) + " letters in all");
     TDiscardingFileSystem nowhere;

@@ -393,7 +393,8 @@ std::string OptionSpelling(std::span<const std::string> args, char shortName, st
 
 TCliParse ParseCommandLine(std::span<const std::string> args) {
     TCliParse result;
-    TCliOptions& options = result.Options;
+    // The parse reads what was asked only; ResolveOptions works out the rest.
+    TAskedOptions& options = result.Options;
 
     CLI::App app{Wrap(kDescription, kHelpWidth) + "\n", std::string(kCliProgramName)};
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -563,37 +564,42 @@ TCliParse ParseCommandLine(std::span<const std::string> args) {
     return result;
 }
 
-std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system) {
+TResolution ResolveOptions(const TAskedOptions& options, TFileSystem& system) {
+    TResolution resolution;
+    TResolvedOptions& resolved = resolution.Resolved;
+    std::vector<TOptionError>& errors = resolution.Errors;
     // A shuffle's letters are FILE's own: nothing else to work out.
-    if (options.Shuffle)
-        return ReadShuffleOption(options);
+    if (options.Shuffle) {
+        errors = ReadShuffleOption(options, resolved);
+        return resolution;
+    }
     // Every file is read and every refusal told, so that one command shows all that is wrong:
     // the shape first, as it is quicker to read than a genome's composition.
-    std::vector<TOptionError> errors = ReadShapeOption(options);
+    errors = ReadShapeOption(options, resolved);
     const auto add = [&errors](std::vector<TOptionError> more) {
         errors.insert(errors.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     };
     // A chain for each record, after the shape whose records take them.
     if (options.LikeInput && options.PerRecord) {
         if (errors.empty())
-            add(MeasureRecordChains(*options.LikeInput, options.Order, options));
-        return errors;
+            add(MeasureRecordChains(*options.LikeInput, options.Order, options, resolved));
+        return resolution;
     }
     // The chain is counted in the same read of --like's file that measures its composition.
     if (options.LikeInput && options.Order != 0) {
-        add(MeasureLike(*options.LikeInput, options.Order, options));
-        return errors;
+        add(MeasureLike(*options.LikeInput, options.Order, resolved));
+        return resolution;
     }
     if (options.ChainFile) {
-        add(ReadChainFile(system, *options.ChainFile, options));
+        add(ReadChainFile(system, *options.ChainFile, resolved));
         // The chains of records go with the shape of those records.
-        const std::size_t chains = options.RecordChains.size();
-        if (chains != 0 && (!options.Shape || options.Shape->Count() != chains))
+        const std::size_t chains = resolved.RecordChains.size();
+        if (chains != 0 && (!resolved.Shape || resolved.Shape->Count() != chains))
             add({{"--chain: " + *options.ChainFile + " holds the chains of " + std::to_string(chains) +
                   " records, and they go with a --shape of as many records"}});
     }
-    add(ResolveComposition(options));
-    return errors;
+    add(ResolveComposition(options, resolved));
+    return resolution;
 }
 
 TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system) {
@@ -601,7 +607,9 @@ TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system
     if (parse.Action != acRun)
         return parse;
     // The file of --like is read only for a command that is otherwise sound.
-    parse.Errors = ResolveOptions(parse.Options, system);
+    TResolution resolution = ResolveOptions(parse.Options, system);
+    static_cast<TResolvedOptions&>(parse.Options) = std::move(resolution.Resolved);
+    parse.Errors = std::move(resolution.Errors);
     if (!parse.Errors.empty())
         parse.Action = acUsageError;
     return parse;

@@ -32,21 +32,17 @@
 class TMarkovChain;
 class TRecordShape;
 
-struct TCliOptions {
+// What the user asked: the options read into numbers by ParseCommandLine, once, and from then
+// on only read. No file of theirs is read yet.
+struct TAskedOptions {
     // The composition asked for by -a, -c, -g, -t and --gc, and the file that --like measures,
     // which the run must not write.
     TCompositionRequest Asked;
     std::optional<std::string> LikeInput;
-    // Each record's composition, adding up to 100, and the line for stderr that tells it when the
-    // options did not name every letter: ResolveOptions sets them from the two above.
-    TComposition Composition{25, 25, 25, 25};
-    std::string CompositionNote;
-    // Lines for stderr on what the files of the options hold, told before the run like the note:
-    // a --like file too small for the --order asked.
-    std::vector<std::string> Warnings;
     bool Rna = false;
     std::string Output = "-";   // the standard output
     std::uint32_t Length = 100; // 0..100000000
+    // -n; with a shape or a shuffle's file, Records() is that of the records written.
     std::uint32_t Count = 1;
     std::optional<std::uint32_t> Seed; // none: seed from the clock
     bool Quiet = false;
@@ -60,31 +56,59 @@ struct TCliOptions {
     std::uint32_t Threads = 0;
     // Compression, index and report (output_options.h).
     TOutputChoices Extras;
-    // The Markov chain that the letters follow (--like with --order 1 or more, or --chain);
-    // none: the pools of the composition. ResolveOptions sets it from the two below.
-    std::shared_ptr<const TMarkovChain> Chain;
+    // --order, and --chain's file of the Markov chain that the letters follow.
     std::uint32_t Order = 0;
     std::optional<std::string> ChainFile;
-    // --per-record: a chain for each record of Shape, counted in its own record of --like's file
-    // (or read from --chain's); ResolveOptions sets them, and Shape too when --shape is not given.
+    // --per-record: a chain for each record, counted in its own record of --like's file (or read
+    // from --chain's).
     bool PerRecord = false;
-    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
-    // The records' names and lengths (--shape FILE), which ResolveOptions reads from ShapeInput;
-    // none: Count records of Length. With a shape, Count is that of the records written, from
-    // FirstRecord on, and CountGiven says whether -n gave it (a slice).
+    // --shape FILE: the records' names and lengths; CountGiven says whether -n gave the count (a
+    // slice of them).
     std::optional<std::string> ShapeInput;
-    std::shared_ptr<const TRecordShape> Shape;
     bool CountGiven = false;
-    // --shuffle FILE with -k, --shuffles and --window (shuffle_options.h): the records of FILE,
-    // which ResolveOptions reads, and the output's records, N for each of them. -n and
-    // --first-record then count FILE's records.
+    // --shuffle FILE with -k, --shuffles and --window (shuffle_options.h). -n and --first-record
+    // then count FILE's records.
     std::optional<TShuffleSettings> Shuffle;
+};
+
+// What ResolveOptions works out from the asked options, reading their files.
+struct TResolvedOptions {
+    // Each record's composition, adding up to 100, and the line for stderr that tells it when the
+    // options did not name every letter.
+    TComposition Composition{25, 25, 25, 25};
+    std::string CompositionNote;
+    // Lines for stderr on what the files of the options hold, told before the run like the note:
+    // a --like file too small for the --order asked.
+    std::vector<std::string> Warnings;
+    // The Markov chain that the letters follow (--like with --order 1 or more, or --chain);
+    // none: the pools of the composition.
+    std::shared_ptr<const TMarkovChain> Chain;
+    // --per-record: a chain for each record of Shape.
+    std::vector<std::shared_ptr<const TMarkovChain>> RecordChains;
+    // The records' names and lengths, of --shape's file or of --per-record's records; none: Count
+    // records of Length.
+    std::shared_ptr<const TRecordShape> Shape;
+    // The count of the records written when a shape or a shuffle's file gave it, -n not given:
+    // those from FirstRecord on.
+    std::optional<std::uint32_t> ShapedCount;
+    // --shuffle: the records of FILE, and the output's records, N for each of them.
     std::shared_ptr<const TRecordShape> ShuffleInput;
     std::shared_ptr<const TRecordShape> ShuffleShape;
 };
 
+// A run's options: what was asked, and what was worked out from it.
+struct TCliOptions : TAskedOptions, TResolvedOptions {
+    // The records written: -n's count, or that of a shape's records from FirstRecord on.
+    std::uint32_t Records() const { return ShapedCount.value_or(Count); }
+};
+
+// What ResolveOptions works out, or the errors of what cannot be done.
+struct TResolution {
+    TResolvedOptions Resolved;
+    std::vector<TOptionError> Errors;
+};
 enum TCliAction {
-    acRun,        // Options hold a valid run
+    acRun,        // Options hold a valid run (resolved only by ReadCommandLine)
     acPrint,      // --help or --version: Text goes to stdout, exit 0
     acUsageError, // Errors go to stderr, exit 2
     acCheck,      // --check: Options.Extras.Check names the report to check
@@ -104,7 +128,7 @@ TCliParse ParseCommandLine(std::span<const std::string> args);
 // What the options of a sound command line leave to work out, worked out: the composition, from
 // the shares asked for or the file of --like, and the shape of --shape (the only place that reads
 // their files), and the chain of --chain, read from `system`. The errors of what cannot be done.
-std::vector<TOptionError> ResolveOptions(TCliOptions& options, TFileSystem& system = SystemFileSystem());
+TResolution ResolveOptions(const TAskedOptions& asked, TFileSystem& system = SystemFileSystem());
 
 // The command line read and resolved: ParseCommandLine, and ResolveOptions for a run.
 TCliParse ReadCommandLine(std::span<const std::string> args, TFileSystem& system = SystemFileSystem());

@@ -115,7 +115,7 @@ std::string PercentsText(const TPercents& percents) {
     return text;
 }
 
-std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TCliOptions& options) {
+std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TAskedOptions& options) {
     std::vector<TOptionError> errors;
     TCompositionRequest& request = options.Asked;
     const auto read = [&](const std::optional<std::string>& text, const std::string& option) {
@@ -152,22 +152,22 @@ std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts,
     return errors;
 }
 
-std::vector<TOptionError> ResolveComposition(TCliOptions& options) {
+std::vector<TOptionError> ResolveComposition(const TAskedOptions& options, TResolvedOptions& resolved) {
     if (options.LikeInput)
-        return MeasureComposition(*options.LikeInput, options);
+        return MeasureComposition(*options.LikeInput, resolved);
     const TCompositionRequest& request = options.Asked;
     const TCompositionChoice choice = ShareComposition(request);
     if (!choice.Refusals.empty())
         return choice.Refusals;
-    options.Composition = CompositionOf(choice.Percents);
+    resolved.Composition = CompositionOf(choice.Percents);
     const bool anyNamed = request.Gc || std::any_of(request.Named.begin(), request.Named.end(),
                                                     [](const auto& named) { return named.has_value(); });
     if (choice.Shared && anyNamed)
-        options.CompositionNote = "composition " + PercentsText(choice.Percents);
+        resolved.CompositionNote = "composition " + PercentsText(choice.Percents);
     return {};
 }
 
-std::vector<TOptionError> MeasureComposition(const std::string& path, TCliOptions& options, TKmerCounts* words) {
+std::vector<TOptionError> MeasureComposition(const std::string& path, TResolvedOptions& resolved, TKmerCounts* words) {
     std::array<std::uint64_t, 4> counts{};
     try {
         counts = CountNucleotides(path, words);
@@ -178,9 +178,9 @@ std::vector<TOptionError> MeasureComposition(const std::string& path, TCliOption
     if (total == 0)
         return {{"--like: " + path + ": no a, c, g, t or u in a FASTA or FASTQ sequence"}};
     const TPercents percents = LargestRemainderPercents(counts);
-    options.Composition = CompositionOf(percents);
+    resolved.Composition = CompositionOf(percents);
     const std::string file = path == "-" ? "the standard input" : path;
-    options.CompositionNote =
+    resolved.CompositionNote =
         "composition " + PercentsText(percents) + " (from " + std::to_string(total) + " letters of " + file + ")";
     return {};
 }

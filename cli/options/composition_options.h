@@ -20,7 +20,8 @@
 
 #include "cli/options/option_error.h"
 
-struct TCliOptions;
+struct TAskedOptions;
+struct TResolvedOptions;
 class TKmerCounts;
 
 // The percent of a, c, g and t, in this order.
@@ -58,15 +59,15 @@ struct TCompositionTexts {
 
 // Reads the percentages into the composition that `options` asks for, and the file of --like,
 // which goes with none of them; the errors in the order of the options.
-std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TCliOptions& options);
+std::vector<TOptionError> ReadCompositionOptions(const TCompositionTexts& texts, TAskedOptions& options);
 
 // Sets the composition of `options` and the line that tells it from the file of --like; the
 // refusal when it cannot be read or holds none of the four letters. With `words`, the file's words
 // are counted into it in the same read (--order, markov_options.h).
-std::vector<TOptionError> MeasureComposition(const std::string& path, TCliOptions& options,
+std::vector<TOptionError> MeasureComposition(const std::string& path, TResolvedOptions& resolved,
                                              TKmerCounts* words = nullptr);
 
 // The one place that makes the composition of `options` from what it asks for: shares it out
 // (refusing what cannot add up to 100), or measures it in the file of --like, the only read of
 // that file; sets the composition and the line that tells it when it was not named in full.
-std::vector<TOptionError> ResolveComposition(TCliOptions& options);
+std::vector<TOptionError> ResolveComposition(const TAskedOptions& options, TResolvedOptions& resolved);

@@ -12,14 +12,14 @@ TRunDescription DescribeRun(const TCliOptions& options, int mate) {
         : options.Chain               ? MarkovLetters(options.Chain, options.Rna)
                                       : PoolLetters(options.Composition, options.Rna);
     TRunDescription run = options.Shape
-                              ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Count)
-                              : DescribeUniformRun(letters, options.Length, options.Count, options.FirstRecord);
+                              ? DescribeShapedRun(letters, options.Shape, options.FirstRecord, options.Records())
+                              : DescribeUniformRun(letters, options.Length, options.Records(), options.FirstRecord);
     // A shuffle's records are FILE's, each one's shuffles in a row: -n and --first-record count
     // FILE's records.
     if (const auto& shuffle = options.Shuffle) {
         const std::uint32_t shuffles = shuffle->Shuffles;
         const std::uint32_t first = (options.FirstRecord - 1) * shuffles + 1;
-        const std::uint32_t count = options.Count * shuffles;
+        const std::uint32_t count = options.Records() * shuffles;
         run = DescribeShapedRun(
             ShuffleLetters(*shuffle, options.ShuffleShape, options.FirstRecord - 1, std::uint64_t{first} + count),
             options.ShuffleShape, first, count);

@@ -75,9 +75,10 @@ std::vector<TOptionError> CheckPerRecordCount(const TPerRecordTexts& texts, cons
     return errors;
 }
 
-std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint32_t order, TCliOptions& options) {
+std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint32_t order,
+                                              const TAskedOptions& options, TResolvedOptions& resolved) {
     TKmerCounts words(order);
-    if (auto errors = MeasureComposition(path, options, &words); !errors.empty())
+    if (auto errors = MeasureComposition(path, resolved, &words); !errors.empty())
         return errors;
     const auto whole = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(words));
     TRecordChains counted;
@@ -98,19 +99,20 @@ std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint
         if (counted.Words[i] < fewest && counted.Chains[i] != whole)
             ++sparse;
     if (order != 0 && sparse != 0)
-        options.Warnings.push_back("warning: --order " + std::to_string(order) + " --per-record: " +
-                                   std::to_string(sparse) + " of the " + std::to_string(counted.Words.size()) +
-                                   " records of " + path + " hold fewer than " + std::to_string(fewest) + " words of " +
-                                   std::to_string(order + 1) + " letters, " + std::to_string(kFewestCountsPerContext) +
-                                   " for each of their " + std::to_string(std::uint64_t{1} << (2 * order)) +
-                                   " contexts: their chains copy stretches of them; a lower --order follows their "
-                                   "statistics");
-    if (!options.Shape) {
+        resolved.Warnings.push_back("warning: --order " + std::to_string(order) +
+                                    " --per-record: " + std::to_string(sparse) + " of the " +
+                                    std::to_string(counted.Words.size()) + " records of " + path + " hold fewer than " +
+                                    std::to_string(fewest) + " words of " + std::to_string(order + 1) + " letters, " +
+                                    std::to_string(kFewestCountsPerContext) + " for each of their " +
+                                    std::to_string(std::uint64_t{1} << (2 * order)) +
+                                    " contexts: their chains copy stretches of them; a lower --order follows their "
+                                    "statistics");
+    if (!resolved.Shape) {
         // The records are the file's own.
-        options.Shape = std::make_shared<const TRecordShape>(std::move(counted.Shape));
-        options.RecordChains = std::move(counted.Chains);
-        options.CompositionNote = counts + options.CompositionNote;
-        std::vector<TOptionError> errors = ApplyShape(options, path);
+        resolved.Shape = std::make_shared<const TRecordShape>(std::move(counted.Shape));
+        resolved.RecordChains = std::move(counted.Chains);
+        resolved.CompositionNote = counts + resolved.CompositionNote;
+        std::vector<TOptionError> errors = ApplyShape(options, resolved, path);
         for (TOptionError& error : errors)
             error.Line = "--per-record" + error.Line.substr(error.Line.find(':'));
         return errors;
@@ -120,7 +122,7 @@ std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint
     for (std::uint32_t number = 1; number <= counted.Shape.Count(); ++number)
         numbers.emplace(counted.Shape.Name(number), number);
     std::vector<std::shared_ptr<const TMarkovChain>> chains;
-    const TRecordShape& shape = *options.Shape;
+    const TRecordShape& shape = *resolved.Shape;
     for (std::uint32_t number = 1; number <= shape.Count(); ++number) {
         const auto found = numbers.find(shape.Name(number));
         if (found == numbers.end())
@@ -129,22 +131,22 @@ std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint
                      ", whose chains its records take by name"}};
         chains.push_back(counted.Chains[found->second - 1]);
     }
-    options.RecordChains = std::move(chains);
-    options.CompositionNote = counts + options.CompositionNote;
+    resolved.RecordChains = std::move(chains);
+    resolved.CompositionNote = counts + resolved.CompositionNote;
     return {};
 }
 
-std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options) {
+std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TResolvedOptions& resolved) {
     if (order == 0)
-        return MeasureComposition(path, options);
+        return MeasureComposition(path, resolved);
     TKmerCounts words(order);
-    if (auto errors = MeasureComposition(path, options, &words); !errors.empty())
+    if (auto errors = MeasureComposition(path, resolved, &words); !errors.empty())
         return errors;
-    options.Chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(words));
+    resolved.Chain = std::make_shared<const TMarkovChain>(TMarkovChain::FromCounts(words));
     if (auto warning = SparseChainWarning(words, path == "-" ? "the standard input" : path))
-        options.Warnings.push_back(std::move(*warning));
+        resolved.Warnings.push_back(std::move(*warning));
     // The letters follow the chain; the composition measured is what the report compares.
-    options.CompositionNote = "chain of order " + std::to_string(order) + ", " + options.CompositionNote;
+    resolved.CompositionNote = "chain of order " + std::to_string(order) + ", " + resolved.CompositionNote;
     return {};
 }
 
@@ -191,7 +193,7 @@ std::optional<std::string> SparseChainWarning(const TKmerCounts& words, const st
            ", where a chain wants " + std::to_string(kFewestCountsPerContext) + " or more a context";
 }
 
-std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options) {
+std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TResolvedOptions& resolved) {
     TFileStatus status;
     // Only a regular file is read whole; the reader refuses any other kind.
     const bool regular = system.Status(path, status) == 0 && status.Kind == fkRegular;
@@ -213,9 +215,9 @@ std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& 
     try {
         // The chains of a run's records, from a report of --per-record.
         if (IsRecordChainsText(text))
-            options.RecordChains = RecordChainsFromText(text);
+            resolved.RecordChains = RecordChainsFromText(text);
         else
-            options.Chain = std::make_shared<const TMarkovChain>(ChainFromText(text));
+            resolved.Chain = std::make_shared<const TMarkovChain>(ChainFromText(text));
     } catch (const EChainTextUnreadable& unreadable) {
         return {{"--chain: " + path + ": " + unreadable.Message()}};
     }

@@ -26,7 +26,8 @@ inline constexpr std::uint64_t kMostChainBytes = 16 * 1024 * 1024;
 // The chains of a run's records (--per-record) take a little more as text than in memory.
 inline constexpr std::uint64_t kMostRecordChainsBytes = 2 * kMostRecordChainBytes;
 
-struct TCliOptions;
+struct TAskedOptions;
+struct TResolvedOptions;
 class TFileSystem;
 class TKmerCounts;
 
@@ -55,7 +56,8 @@ std::vector<TOptionError> CheckPerRecordCount(const TPerRecordTexts& texts, cons
 // as MeasureLike does, and the chain of each record into options.RecordChains, for the records
 // of options.Shape when --shape gave one (by name), else for FILE's own, which become
 // options.Shape (with the count of a run without -n, as ReadShapeOption sets it).
-std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint32_t order, TCliOptions& options);
+std::vector<TOptionError> MeasureRecordChains(const std::string& path, std::uint32_t order,
+                                              const TAskedOptions& options, TResolvedOptions& resolved);
 
 // What is wrong with the options of the chain, each starting with the option's name; sets
 // `order` to the order asked for.
@@ -64,7 +66,7 @@ std::vector<TOptionError> CheckMarkovOptions(const TMarkovTexts& texts, std::uin
 // Reads the file of --like: its composition into the percent fields of `options`, as
 // MeasureComposition does, and with an order of 1 or more the chain counted in the same read
 // into options.Chain; the refusal when the file cannot be read or holds no letter.
-std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TCliOptions& options);
+std::vector<TOptionError> MeasureLike(const std::string& path, std::uint32_t order, TResolvedOptions& resolved);
 
 // The counts per context below which a chain copies its file rather than its statistics: with
 // fewer than some ten letters seen after each context, most of its rows send each context to
@@ -82,4 +84,4 @@ std::optional<std::string> SparseChainWarning(const TKmerCounts& words, const st
 
 // Reads the chain of --chain from `system` into options.Chain, or the chains of a run's records
 // into options.RecordChains; the error when the file cannot be read or holds no chain's text.
-std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TCliOptions& options);
+std::vector<TOptionError> ReadChainFile(TFileSystem& system, const std::string& path, TResolvedOptions& resolved);

@@ -33,7 +33,7 @@ TNamedLayout LayoutOfName(std::string_view name) {
     return nlDesktop;
 }
 
-std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options,
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TAskedOptions& options,
                                                const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
     const auto refuse = [&](std::string_view option, const std::string& message) {

@@ -12,7 +12,8 @@
 
 #include "cli/options/option_error.h"
 
-struct TCliOptions;
+struct TAskedOptions;
+struct TResolvedOptions;
 
 struct TPipelineOptionTexts {
     bool Fasta = false;
@@ -37,5 +38,5 @@ TNamedLayout LayoutOfName(std::string_view name);
 // Sets the layout, the first record and the threads of `options` (whose Count is already set) from `texts`;
 // the errors of the values refused, in the order of the options above, each naming its option as
 // `spelling` spells it.
-std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TCliOptions& options,
+std::vector<TOptionError> ApplyPipelineOptions(const TPipelineOptionTexts& texts, TAskedOptions& options,
                                                const TOptionSpelling& spelling);

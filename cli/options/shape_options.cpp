@@ -7,7 +7,7 @@
 #include "cli/options/cli_options.h"
 #include "engine/output/record_shape.h"
 
-std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOptions& options,
+std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TAskedOptions& options,
                                             const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
     options.ShapeInput = texts.Shape;
@@ -29,14 +29,15 @@ std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOption
     return errors;
 }
 
-std::vector<TOptionError> ApplyShape(TCliOptions& options, const std::string& file) {
-    const std::uint32_t records = options.Shape->Count();
+std::vector<TOptionError> ApplyShape(const TAskedOptions& options, TResolvedOptions& resolved,
+                                     const std::string& file) {
+    const std::uint32_t records = resolved.Shape->Count();
     const std::uint32_t first = options.FirstRecord;
     if (first > records)
         return {{"--shape: --first-record " + std::to_string(first) + " is past the last record of " + file + ", " +
                  std::to_string(records)}};
     if (!options.CountGiven) {
-        options.Count = records - first + 1;
+        resolved.ShapedCount = records - first + 1;
         return {};
     }
     const std::uint64_t last = std::uint64_t{first} + options.Count - 1;
@@ -46,13 +47,13 @@ std::vector<TOptionError> ApplyShape(TCliOptions& options, const std::string& fi
     return {};
 }
 
-std::vector<TOptionError> ReadShapeOption(TCliOptions& options) {
+std::vector<TOptionError> ReadShapeOption(const TAskedOptions& options, TResolvedOptions& resolved) {
     if (!options.ShapeInput)
         return {};
     try {
-        options.Shape = std::make_shared<const TRecordShape>(ReadShapeFile(*options.ShapeInput));
+        resolved.Shape = std::make_shared<const TRecordShape>(ReadShapeFile(*options.ShapeInput));
     } catch (const EUnreadableShape& error) {
         return {{"--shape: " + error.Message()}};
     }
-    return ApplyShape(options, *options.ShapeInput);
+    return ApplyShape(options, resolved, *options.ShapeInput);
 }

@@ -11,7 +11,8 @@
 
 #include "cli/options/option_error.h"
 
-struct TCliOptions;
+struct TAskedOptions;
+struct TResolvedOptions;
 
 struct TShapeTexts {
     std::optional<std::string> Shape; // as given to --shape
@@ -23,13 +24,13 @@ struct TShapeTexts {
 // What is wrong with --shape and the options that it cannot go with, each naming its option as
 // `spelling` spells it (options.LikeInput, read before, among them); sets options.ShapeInput and
 // options.CountGiven.
-std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TCliOptions& options,
+std::vector<TOptionError> CheckShapeOptions(const TShapeTexts& texts, TAskedOptions& options,
                                             const TOptionSpelling& spelling);
 
 // Reads the file of --shape into options.Shape, and the count of a run without -n: the records
 // from options.FirstRecord to the last one; the refusal when the file cannot be read as a shape
 // or the records asked are not all in it.
-std::vector<TOptionError> ReadShapeOption(TCliOptions& options);
+std::vector<TOptionError> ReadShapeOption(const TAskedOptions& options, TResolvedOptions& resolved);
 
 // The same for a shape already read (a report's): checks that the records asked are in it.
-std::vector<TOptionError> ApplyShape(TCliOptions& options, const std::string& file);
+std::vector<TOptionError> ApplyShape(const TAskedOptions& options, TResolvedOptions& resolved, const std::string& file);

@@ -9,7 +9,7 @@
 #include "engine/output/record_shape.h"
 #include "fields/integer_text.h"
 
-std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOptions& options,
+std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TAskedOptions& options,
                                               const TOptionSpelling& spelling) {
     std::vector<TOptionError> errors;
     if (!texts.File) {
@@ -54,7 +54,7 @@ std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOp
     return errors;
 }
 
-std::vector<TOptionError> ReadShuffleOption(TCliOptions& options) {
+std::vector<TOptionError> ReadShuffleOption(const TAskedOptions& options, TResolvedOptions& resolved) {
     if (!options.Shuffle)
         return {};
     const TShuffleSettings& settings = *options.Shuffle;
@@ -70,7 +70,7 @@ std::vector<TOptionError> ReadShuffleOption(TCliOptions& options) {
         return {{"--shuffle: --first-record " + std::to_string(first) + " is past the last record of " + settings.File +
                  ", " + std::to_string(records)}};
     if (!options.CountGiven) {
-        options.Count = records - first + 1;
+        resolved.ShapedCount = records - first + 1;
     } else {
         const std::uint64_t last = std::uint64_t{first} + options.Count - 1;
         if (options.Count != 0 && last > records)
@@ -81,7 +81,7 @@ std::vector<TOptionError> ReadShuffleOption(TCliOptions& options) {
     if (!output)
         return {{"--shuffle: " + std::to_string(settings.Shuffles) + " shuffles of each of " + std::to_string(records) +
                  " records are more than 4294967295 records"}};
-    options.ShuffleInput = std::move(input);
-    options.ShuffleShape = std::make_shared<const TRecordShape>(std::move(*output));
+    resolved.ShuffleInput = std::move(input);
+    resolved.ShuffleShape = std::make_shared<const TRecordShape>(std::move(*output));
     return {};
 }

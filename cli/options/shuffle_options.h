@@ -13,7 +13,8 @@
 
 #include "cli/options/option_error.h"
 
-struct TCliOptions;
+struct TAskedOptions;
+struct TResolvedOptions;
 
 // As given, and which of the options that cannot go with --shuffle were given.
 struct TShuffleTexts {
@@ -26,11 +27,11 @@ struct TShuffleTexts {
 
 // What is wrong with them, each naming its option as `spelling` spells it; sets
 // options.Shuffle and options.CountGiven.
-std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TCliOptions& options,
+std::vector<TOptionError> CheckShuffleOptions(const TShuffleTexts& texts, TAskedOptions& options,
                                               const TOptionSpelling& spelling);
 
 // Reads FILE's names and lengths into options.ShuffleInput and the output's records into
 // options.ShuffleShape, and the count of a run without -n: FILE's records from
 // options.FirstRecord to its last; the error when FILE cannot be read or the records asked are
 // not all in it.
-std::vector<TOptionError> ReadShuffleOption(TCliOptions& options);
+std::vector<TOptionError> ReadShuffleOption(const TAskedOptions& options, TResolvedOptions& resolved);

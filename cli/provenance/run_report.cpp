@@ -45,7 +45,7 @@ std::vector<std::string> CanonicalArguments(const TCliOptions& options, std::uin
     // A shape gives each record its length; -n with --first-record is then a slice of it.
     if (!options.Shape && !options.Shuffle)
         arguments.insert(arguments.end(), {"-l", std::to_string(options.Length)});
-    arguments.insert(arguments.end(), {"-n", std::to_string(options.Count), "-s", std::to_string(seed),
+    arguments.insert(arguments.end(), {"-n", std::to_string(options.Records()), "-s", std::to_string(seed),
                                        "--first-record", std::to_string(options.FirstRecord)});
     if (options.Rna)
         arguments.push_back("--rna");
@@ -132,7 +132,7 @@ nlohmann::ordered_json ReportJson(const TRunFacts& facts) {
         // them, as -n and --first-record count them.
         {"length",
          options.Shape || options.Shuffle ? nlohmann::ordered_json() : nlohmann::ordered_json(options.Length)},
-        {"count", options.Count},
+        {"count", options.Records()},
         {"threads", run.Threads},
         {"layout", layoutJson},
         {"output", options.Output},

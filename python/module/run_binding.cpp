@@ -125,7 +125,7 @@ py::tuple Letters(const TArguments& given) {
     const TCliOptions& options = parse.Options;
     if (options.Shape == nullptr) {
         // Records of one length: the array is filled as the run goes, without a copy.
-        const std::uint64_t count = options.Length == 0 ? 0 : options.Count;
+        const std::uint64_t count = options.Length == 0 ? 0 : options.Records();
         py::array_t<std::uint8_t> rows({static_cast<py::ssize_t>(count), static_cast<py::ssize_t>(options.Length)});
         TRecordCollector collector(watch, rows.mutable_data(), count, options.Length);
         const std::string err = Run(parse, args, collector, nullptr);

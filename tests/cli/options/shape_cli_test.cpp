@@ -301,7 +301,7 @@ TEST(ShapeFailedRun, KeepsTheWholeRecordsOfTheirOwnSizes) {
     const TCliParse parse = ReadCommandLine(args);
     ASSERT_EQ(parse.Action, acRun) << testing::PrintToString(parse.Errors);
     const TCliOptions& options = parse.Options;
-    const std::vector<std::uint64_t> ends = RecordEndOffsets(options.Layout, *options.Shape, 2, options.Count);
+    const std::vector<std::uint64_t> ends = RecordEndOffsets(options.Layout, *options.Shape, 2, options.Records());
     for (const std::uint64_t free : {std::uint64_t{0}, std::uint64_t{3}, ends[40] + 7, ends[2] + 1}) {
         TFakeFileSystem disk;
         disk.FreeBytes = free;

@@ -120,10 +120,11 @@ TEST_P(CliResolve, WorksOutTheCompositionAfterTheParse) {
     TCliParse parse = ParseCommandLine(c.Args);
     ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0].Line);
     EXPECT_EQ(Percents(parse.Options.Composition), (std::array{25, 25, 25, 25}));
-    const std::vector<TOptionError> errors = ResolveOptions(parse.Options);
+    const TResolution resolution = ResolveOptions(parse.Options);
+    const std::vector<TOptionError>& errors = resolution.Errors;
     if (c.Error.empty()) {
         EXPECT_TRUE(errors.empty()) << errors.front().Line;
-        EXPECT_EQ(Percents(parse.Options.Composition), c.Percents);
+        EXPECT_EQ(Percents(resolution.Resolved.Composition), c.Percents);
     } else {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_TRUE(errors[0].Line.starts_with(c.Error)) << errors[0].Line;
@@ -153,7 +154,7 @@ TEST_P(CliResolveRefusals, TellsEveryRefusal) {
     const TResolveRefusalsCase& c = GetParam();
     TCliParse parse = ParseCommandLine(c.Args);
     ASSERT_EQ(parse.Action, acRun) << (parse.Errors.empty() ? "" : parse.Errors[0].Line);
-    const std::vector<TOptionError> errors = ResolveOptions(parse.Options);
+    const std::vector<TOptionError> errors = ResolveOptions(parse.Options).Errors;
     ASSERT_EQ(errors.size(), c.Errors.size()) << testing::PrintToString(errors);
     for (std::size_t i = 0; i < errors.size(); ++i)
         EXPECT_TRUE(errors[i].Line.starts_with(c.Errors[i])) << errors[i].Line;
