@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         if (parse.Options.LikeInput || parse.Options.ShapeInput)
             break;
-        TCliOptions options = parse.Options;
-        const std::vector<TOptionError> errors = ResolveOptions(options);
-        const TComposition& c = options.Composition;
+        const TResolution resolution = ResolveOptions(parse.Options);
+        const std::vector<TOptionError>& errors = resolution.Errors;
+        const TComposition& c = resolution.Resolved.Composition;
         if (errors.empty() && c.a + c.c + c.g + c.t != 100)
             std::abort();
         for (const TOptionError& error : errors)
