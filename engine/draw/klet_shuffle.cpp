@@ -294,6 +294,17 @@ struct TWalkLane {
     char* Place = nullptr;
 };
 
+// The letter of a walk's next edge out of the vertex it stands on: the vertex's last exit, the
+// edge of the tree, once its other edges are spent, and before that one of those drawn uniformly.
+inline std::uint8_t LeaveVertex(TWalkLane& w) {
+    const std::uint32_t at = w.At;
+    if (w.Total[at] == 0)
+        return w.Tree[at];
+    const std::uint8_t letter = PickLetter(w.Left + std::size_t{at} * kLetters, w.Total[at]--, w.Draws);
+    --w.Left[std::size_t{at} * kLetters + letter];
+    return letter;
+}
+
 // The paths of kLanes shuffles of one piece, a step of each in turn: the steps of one path hang
 // on each other (its next vertex is known only once its letter is drawn), those of two paths do
 // not, so the processor runs the lanes' steps at once. The lanes live in registers meanwhile.
@@ -307,13 +318,7 @@ void WalkPaths(TWalkLane* lanes, const std::uint32_t* next, const char* cases, s
         for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
             TWalkLane& w = walk[lane];
             const std::uint32_t at = w.At;
-            std::uint8_t letter;
-            if (w.Total[at] == 0) {
-                letter = w.Tree[at];
-            } else {
-                letter = PickLetter(w.Left + std::size_t{at} * kLetters, w.Total[at]--, w.Draws);
-                --w.Left[std::size_t{at} * kLetters + letter];
-            }
+            const std::uint8_t letter = LeaveVertex(w);
             w.Place[i] = letters[letter];
             w.At = next[at * kLetters + letter];
         }
@@ -374,13 +379,7 @@ template <std::uint32_t kLanes> void WalkRecords(TRecordWalk* lanes, std::uint32
             TRecordWalk& r = walk[lane];
             TWalkLane& w = r.Walk;
             const std::uint32_t at = w.At;
-            std::uint8_t letter;
-            if (w.Total[at] == 0) {
-                letter = w.Tree[at];
-            } else {
-                letter = PickLetter(w.Left + std::size_t{at} * kLetters, w.Total[at]--, w.Draws);
-                --w.Left[std::size_t{at} * kLetters + letter];
-            }
+            const std::uint8_t letter = LeaveVertex(w);
             w.Place[r.At] = kLetterOf[static_cast<std::size_t>(r.Cases[r.At])][letter];
             ++r.At;
             w.At = r.Next[at * kLetters + letter];
